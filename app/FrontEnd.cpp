@@ -1,0 +1,45 @@
+#include "app/FrontEnd.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+std::atomic<FrontEnd*> g_FrontEnd{nullptr};
+}
+
+FrontEnd* CurrentFrontEnd() { return g_FrontEnd.load(std::memory_order_acquire); }
+
+void AttachFrontEnd(FrontEnd* frontEnd) { g_FrontEnd.store(frontEnd, std::memory_order_release); }
+
+int DefaultButton(unsigned style)
+{
+    const unsigned buttons = style & 0xF;
+    const unsigned defaultIndex = (style & 0xF00) >> 8;  // 0 = first button
+    switch (buttons) {
+    case MB_OKCANCEL:
+        return defaultIndex == 1 ? IDCANCEL : IDOK;
+    case MB_YESNO:
+        return defaultIndex == 1 ? IDNO : IDYES;
+    case MB_YESNOCANCEL:
+        return defaultIndex == 1 ? IDNO : defaultIndex == 2 ? IDCANCEL : IDYES;
+    default:
+        return IDOK;
+    }
+}
+
+int ShowMessage(WindowHandle owner, unsigned style, const char* caption, const char* format, ...)
+{
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+
+    if (FrontEnd* frontEnd = CurrentFrontEnd())
+        return frontEnd->ShowMessageBox(owner, style, caption ? caption : "", text);
+
+    std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text);
+    std::fflush(stderr);
+    return DefaultButton(style);
+}

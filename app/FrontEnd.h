@@ -1,0 +1,67 @@
+#pragma once
+// The one small interface through which the core reaches whatever front end
+// is attached (the Qt window, the command-line tool, a test). With none
+// attached the core runs headless: message boxes go to stderr and answer
+// their default button, everything else is dropped.
+//
+// Calls marked "any thread" can come from the playback thread: an
+// implementation must hand them over without waiting for its own thread.
+#include <string>
+
+using WindowHandle = void*;
+
+// Message-box styles and results, with the values of the classic Windows API
+// so that callers read like the rest of the system's descriptions.
+constexpr unsigned MB_OK = 0x0;
+constexpr unsigned MB_OKCANCEL = 0x1;
+constexpr unsigned MB_YESNOCANCEL = 0x3;
+constexpr unsigned MB_YESNO = 0x4;
+constexpr unsigned MB_ICONERROR = 0x10;
+constexpr unsigned MB_ICONQUESTION = 0x20;
+constexpr unsigned MB_ICONWARNING = 0x30;
+constexpr unsigned MB_ICONINFORMATION = 0x40;
+constexpr unsigned MB_DEFBUTTON2 = 0x100;
+constexpr unsigned MB_DEFBUTTON3 = 0x200;
+
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+// The button a message box of this style answers when nobody is there to press one.
+int DefaultButton(unsigned style);
+
+class FrontEnd {
+public:
+    virtual ~FrontEnd() = default;
+
+    // A modal message box; returns the button pressed (IDOK, IDYES, ...). UI thread.
+    virtual int ShowMessageBox(WindowHandle owner, unsigned style, const std::string& caption,
+                               const std::string& text) = 0;
+    // Appends one line to the Output page's message list. UI thread.
+    virtual void AppendMessage(const std::string& line) { (void)line; }
+    // Brings the Output page to the front (after a failed build). UI thread.
+    virtual void ShowOutputPage() {}
+    // Position display "%02d:%02d:%02d" of part + 1, bar + 1, beat + 1. Any thread.
+    virtual void ShowPlayPosition(int part, int bar, int beat) { (void)part; (void)bar; (void)beat; }
+    // Play button reads "Play", position display "00:00:00". Any thread.
+    virtual void ResetPlayControls() {}
+    // Length display "Length: %d mins %d sec". UI thread.
+    virtual void ShowLength(int minutes, int seconds) { (void)minutes; (void)seconds; }
+    // The main window's caption; called only when a main window exists. UI thread.
+    virtual void SetCaption(const std::string& caption) { (void)caption; }
+    // Asks every page to store its edits into the project (UM_STOREPAGE). UI thread.
+    virtual void StorePages() {}
+    // Whether a main window exists (App::SetTitle only sets a caption then).
+    virtual bool HasMainWindow() const { return false; }
+};
+
+// The front end in use, or null when headless. The pointer itself may be read from any thread.
+FrontEnd* CurrentFrontEnd();
+// Attaches a front end (null detaches); the caller keeps ownership.
+void AttachFrontEnd(FrontEnd* frontEnd);
+
+// printf-style message box through the front end (at most 1023 characters of text).
+// Headless: prints "caption: text" to stderr and answers the default button.
+int ShowMessage(WindowHandle owner, unsigned style, const char* caption, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));

@@ -1,0 +1,76 @@
+#include "app/Log.h"
+
+#include "app/FrontEnd.h"
+#include "app/ProgramFolder.h"
+
+#include <cstdarg>
+
+Log& Log::Instance()
+{
+    static Log log;
+    return log;
+}
+
+Log::Log()
+{
+    std::lock_guard lock(m_Lock);
+    OpenLocked();
+}
+
+Log::~Log()
+{
+    std::lock_guard lock(m_Lock);
+    if (m_File)
+        std::fclose(m_File);
+    m_File = nullptr;
+}
+
+void Log::OpenLocked()
+{
+    if (m_File)
+        std::fclose(m_File);
+    m_Path = ProgramFolder() / "log.txt";
+    m_File = std::fopen(m_Path.c_str(), "w");
+    if (!m_File)
+        ShowMessage(nullptr, MB_OK, "System Error", "Can not open file log.txt");
+}
+
+void Log::Reopen()
+{
+    std::lock_guard lock(m_Lock);
+    OpenLocked();
+}
+
+bool Log::IsOpen() const
+{
+    std::lock_guard lock(m_Lock);
+    return m_File != nullptr;
+}
+
+std::filesystem::path Log::Path() const
+{
+    std::lock_guard lock(m_Lock);
+    return m_Path;
+}
+
+void Log::Write(const char* format, ...)
+{
+    char line[kMaxLineLength + 1];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    Instance().WriteLine(line);
+}
+
+void Log::WriteLine(std::string_view text)
+{
+    if (text.size() > kMaxLineLength)
+        text = text.substr(0, kMaxLineLength);
+    std::lock_guard lock(m_Lock);
+    if (!m_File)
+        return;
+    std::fwrite(text.data(), 1, text.size(), m_File);
+    std::fputc('\n', m_File);
+    std::fflush(m_File);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The system's one plain-text log, "log.txt" in the program folder, rewritten
+// at every start. One line per event, no time stamp, flushed at once.
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+class Log {
+public:
+    // The one log; opened on the first call in the program folder.
+    static Log& Instance();
+
+    // Formats printf-style and appends the text (at most 255 characters) as one line.
+    static void Write(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+    // Appends text as it stands (cut at 255 characters) as one line.
+    void WriteLine(std::string_view text);
+
+    // Closes the file and opens "log.txt" afresh in the current program folder.
+    // The program opens it once; tests reopen it in a folder of their own.
+    void Reopen();
+
+    bool IsOpen() const;
+    std::filesystem::path Path() const;
+
+    Log(const Log&) = delete;
+    Log& operator=(const Log&) = delete;
+
+    static constexpr size_t kMaxLineLength = 255;
+
+private:
+    Log();
+    ~Log();
+    void OpenLocked();
+
+    mutable std::mutex m_Lock;
+    std::FILE* m_File = nullptr;
+    std::filesystem::path m_Path;
+};
