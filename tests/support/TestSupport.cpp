@@ -1,0 +1,146 @@
+#include "support/TestSupport.h"
+
+#include "app/Log.h"
+#include "app/ProgramFolder.h"
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace testing_support {
+
+TempDir::TempDir()
+{
+    static std::atomic<int> counter{0};
+    auto base = std::filesystem::path(KANTRIX_BINARY_DIR) / "test-tmp";
+    std::filesystem::create_directories(base);
+    m_Path = base / ("t" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    std::filesystem::remove_all(m_Path);
+    std::filesystem::create_directories(m_Path);
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    std::filesystem::permissions(m_Path, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(m_Path, ec);
+}
+
+RecordingFrontEnd::RecordingFrontEnd() { AttachFrontEnd(this); }
+
+RecordingFrontEnd::~RecordingFrontEnd()
+{
+    if (CurrentFrontEnd() == this)
+        AttachFrontEnd(nullptr);
+}
+
+int RecordingFrontEnd::ShowMessageBox(WindowHandle, unsigned style, const std::string& caption,
+                                      const std::string& text)
+{
+    std::lock_guard lock(m_Lock);
+    m_Boxes.push_back({style, caption, text});
+    return m_Answer ? m_Answer : DefaultButton(style);
+}
+
+void RecordingFrontEnd::AppendMessage(const std::string& line)
+{
+    std::lock_guard lock(m_Lock);
+    m_Messages.push_back(line);
+}
+
+void RecordingFrontEnd::ShowOutputPage() { ++m_OutputPageShown; }
+
+void RecordingFrontEnd::ShowPlayPosition(int part, int bar, int beat)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", part + 1, bar + 1, beat + 1);
+    std::lock_guard lock(m_Lock);
+    m_Positions.push_back(text);
+}
+
+void RecordingFrontEnd::ResetPlayControls() { ++m_ResetPlayControls; }
+
+void RecordingFrontEnd::ShowLength(int minutes, int seconds)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "Length: %d mins %d sec", minutes, seconds);
+    m_Length = text;
+}
+
+void RecordingFrontEnd::SetCaption(const std::string& caption) { m_Caption = caption; }
+
+std::vector<RecordedBox> RecordingFrontEnd::Boxes() const
+{
+    std::lock_guard lock(m_Lock);
+    return m_Boxes;
+}
+
+std::vector<std::string> RecordingFrontEnd::Messages() const
+{
+    std::lock_guard lock(m_Lock);
+    return m_Messages;
+}
+
+std::vector<std::string> RecordingFrontEnd::Positions() const
+{
+    std::lock_guard lock(m_Lock);
+    return m_Positions;
+}
+
+LogInTempFolder::LogInTempFolder()
+{
+    SetProgramFolder(m_Dir.Path());
+    Log::Instance().Reopen();
+}
+
+LogInTempFolder::~LogInTempFolder()
+{
+    SetProgramFolder(std::filesystem::path(KANTRIX_BINARY_DIR) / "test-tmp");
+    Log::Instance().Reopen();
+}
+
+std::vector<std::string> LogInTempFolder::Lines() const
+{
+    std::vector<std::string> lines;
+    std::ifstream in(m_Dir.Path() / "log.txt");
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
+bool LogInTempFolder::Has(const std::string& line) const
+{
+    for (const auto& l : Lines())
+        if (l == line)
+            return true;
+    return false;
+}
+
+bool LogInTempFolder::Contains(const std::string& text) const
+{
+    for (const auto& l : Lines())
+        if (l.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& content)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+}  // namespace testing_support
