@@ -4,6 +4,11 @@
 #include "script/ScriptCategory.h"
 #include "script/ScriptEntry.h"
 
+#include <angelscript.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +32,17 @@ public:
     ScriptEntry* Append(int category, std::unique_ptr<ScriptEntry> entry);
     // Frees every entry, category 0 to 7, each list in order.
     void Clear();
+
+    // Loading and rebuilding. `folder` is a category folder; `progress` receives the
+    // status line "Loading %s script: <%s> ..." before each file; `pause` is the wait
+    // after each file (the splash screen waits 50 ms so the line can be read).
+    void ScanFolder(AngelScript::asIScriptEngine* engine, int category, const std::filesystem::path& folder,
+                    const std::function<void(const std::string&)>& progress = {},
+                    std::chrono::milliseconds pause = std::chrono::milliseconds(0));
+    // Loads and builds one file; on success appends a new entry.
+    bool LoadScript(AngelScript::asIScriptEngine* engine, int category, const std::filesystem::path& file);
+    // Rebuilds every script whose file has a later last-write time; false when one failed to rebuild.
+    bool UpdateScripts(AngelScript::asIScriptEngine* engine);
 
 private:
     std::vector<std::unique_ptr<ScriptEntry>> m_Lists[kScriptCategoryCount];

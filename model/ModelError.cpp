@@ -1,0 +1,30 @@
+#include "model/ModelError.h"
+
+#include "app/Log.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+ModelErrorHandler g_Handler = nullptr;
+std::atomic<int> g_Count{0};
+}
+
+void SetModelErrorHandler(ModelErrorHandler handler) { g_Handler = handler; }
+
+int ModelErrorCount() { return g_Count.load(); }
+
+void ReportModelError(const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    ++g_Count;
+    if (g_Handler)
+        g_Handler(text);
+    else
+        Log::Instance().WriteLine(text);
+}

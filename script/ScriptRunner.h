@@ -1,0 +1,39 @@
+#pragma once
+// The one sequence that runs a script function: create a context, look the
+// function up by declaration in the entry's module, prepare, pass object
+// arguments, execute, read the result, release. Every run has a wall-time
+// budget (aborted past it, with a log and message-list line naming the
+// script), and a script exception ends only that run, logged with the
+// script's name, the function, the line and the exception text.
+#include "script/ScriptEntry.h"
+
+#include <angelscript.h>
+
+#include <initializer_list>
+#include <string>
+
+enum class ScriptRunResult {
+    Finished,     // Execute reported finished
+    NoFunction,   // the declaration is not in the module
+    Exception,    // a script exception ended the run (logged)
+    Aborted,      // the time budget ran out (logged)
+    Failed,       // no context, or preparing failed (logged)
+};
+
+struct ScriptRunOptions {
+    double m_TimeBudgetSeconds = 10.0;
+};
+
+// Runs `declaration` of `entry`'s module with the given objects as arguments 0, 1, ...
+ScriptRunResult RunScriptFunction(AngelScript::asIScriptEngine* engine, const ScriptEntry& entry,
+                                  const char* declaration, std::initializer_list<void*> objectArgs,
+                                  const ScriptRunOptions& options = {});
+
+// Runs "string GetDescription()" when the module has it; `description` receives the text.
+ScriptRunResult RunDescription(AngelScript::asIScriptEngine* engine, const std::string& module,
+                               const std::string& scriptName, std::string& description,
+                               const ScriptRunOptions& options = {});
+
+// The process-wide default budget for every run (tests lower it).
+void SetDefaultScriptTimeBudget(double seconds);
+double DefaultScriptTimeBudget();
