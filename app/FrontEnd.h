@@ -40,6 +40,8 @@ public:
                                const std::string& text) = 0;
     // Appends one line to the Output page's message list. UI thread.
     virtual void AppendMessage(const std::string& line) { (void)line; }
+    // Empties the Output page's message list (at the start of every script update). UI thread.
+    virtual void ClearMessages() {}
     // Brings the Output page to the front (after a failed build). UI thread.
     virtual void ShowOutputPage() {}
     // Position display "%02d:%02d:%02d" of part + 1, bar + 1, beat + 1. Any thread.

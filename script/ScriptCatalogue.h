@@ -44,6 +44,17 @@ public:
     // Rebuilds every script whose file has a later last-write time; false when one failed to rebuild.
     bool UpdateScripts(AngelScript::asIScriptEngine* engine);
 
+    // Where the owner of the failed-compile message box is read from when one is shown
+    // (App points it at its m_MainWindow); null or pointing at null: no owner.
+    void SetOwnerWindow(const WindowHandle* owner) { m_OwnerWindow = owner; }
+
 private:
     std::vector<std::unique_ptr<ScriptEntry>> m_Lists[kScriptCategoryCount];
+    const WindowHandle* m_OwnerWindow = nullptr;
 };
+
+// The process-wide module counter: every LoadScript takes the next number, whatever its
+// outcome, and names its module with it ("0", "1", ...). The reset is for tests that start
+// from a fresh engine.
+int NextScriptModuleNumber();
+void ResetScriptModuleCounter();

@@ -22,6 +22,7 @@ struct ScriptCategoryInfo {
     const char* m_DisplayName;       // e.g. "Inner Structure"
     const char* m_EntryDeclaration;  // e.g. "void GenerateInnerStructure(UniquePart@)"
     const char* m_RegistrationLine;  // e.g. "Inner Structure Script Reg: %s (%s)"
+    const char* m_EntryName;         // e.g. "GenerateInnerStructure" (for "Error: %s function not found...")
 };
 
 // The table row of a category 0..7 (callers pass a valid category).

@@ -21,7 +21,8 @@ enum class ScriptRunResult {
 };
 
 struct ScriptRunOptions {
-    double m_TimeBudgetSeconds = 10.0;
+    // Wall-time budget of the run; zero or less takes DefaultScriptTimeBudget().
+    double m_TimeBudgetSeconds = 0.0;
 };
 
 // Runs `declaration` of `entry`'s module with the given objects as arguments 0, 1, ...
@@ -34,6 +35,12 @@ ScriptRunResult RunDescription(AngelScript::asIScriptEngine* engine, const std::
                                const std::string& scriptName, std::string& description,
                                const ScriptRunOptions& options = {});
 
-// The process-wide default budget for every run (tests lower it).
+// The same on a context the caller created (the loader creates it first, to report a missing
+// context before anything else). The context is left prepared-or-finished; the caller releases it.
+ScriptRunResult RunDescriptionIn(AngelScript::asIScriptContext* context, AngelScript::asIScriptModule* module,
+                                 const std::string& scriptName, std::string& description,
+                                 const ScriptRunOptions& options = {});
+
+// The process-wide default budget for every run, 10 seconds at start (tests lower it).
 void SetDefaultScriptTimeBudget(double seconds);
 double DefaultScriptTimeBudget();

@@ -1,0 +1,128 @@
+#include "cli/CliFrontEnd.h"
+
+#include <cstdio>
+
+namespace {
+// One line: line breaks in a message box's text become spaces.
+std::string OneLine(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\r')
+            continue;
+        out += c == '\n' ? ' ' : c;
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+}  // namespace
+
+CliFrontEnd::CliFrontEnd(bool verbose) : m_Verbose(verbose) {}
+
+CliFrontEnd::~CliFrontEnd() { Detach(); }
+
+void CliFrontEnd::Attach()
+{
+    AttachFrontEnd(this);
+    m_Attached = true;
+}
+
+void CliFrontEnd::Detach()
+{
+    if (m_Attached && CurrentFrontEnd() == this)
+        AttachFrontEnd(nullptr);
+    m_Attached = false;
+}
+
+void CliFrontEnd::SetBeforePrint(std::function<void()> beforePrint)
+{
+    std::lock_guard lock(m_Lock);
+    m_BeforePrint = std::move(beforePrint);
+}
+
+int CliFrontEnd::ShowMessageBox(WindowHandle, unsigned style, const std::string& caption, const std::string& text)
+{
+    const std::string line = caption.empty() ? OneLine(text) : caption + ": " + OneLine(text);
+    if (caption.rfind("Error", 0) == 0 || caption.rfind("System Error", 0) == 0)
+        ++m_ErrorBoxes;
+    std::function<void()> beforePrint;
+    {
+        std::lock_guard lock(m_Lock);
+        m_LastBox = line;
+        beforePrint = m_BeforePrint;
+    }
+    if (beforePrint)
+        beforePrint();
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+    return DefaultButton(style);
+}
+
+void CliFrontEnd::AppendMessage(const std::string& line)
+{
+    std::function<void()> beforePrint;
+    {
+        std::lock_guard lock(m_Lock);
+        if (m_Capturing)
+            m_Capture.push_back(line);
+        beforePrint = m_BeforePrint;
+    }
+    if (!m_Verbose)
+        return;
+    if (beforePrint)
+        beforePrint();
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+void CliFrontEnd::ShowPlayPosition(int part, int bar, int beat)
+{
+    const uint64_t packed = (uint64_t(uint16_t(part)) << 48) | (uint64_t(uint32_t(bar)) << 16) | uint16_t(beat);
+    m_Position.store(packed, std::memory_order_relaxed);
+    m_Shown.store(true, std::memory_order_release);
+}
+
+void CliFrontEnd::ResetPlayControls() { m_Shown.store(false, std::memory_order_release); }
+
+std::string CliFrontEnd::LastBox() const
+{
+    std::lock_guard lock(m_Lock);
+    return m_LastBox;
+}
+
+void CliFrontEnd::StartCapture()
+{
+    std::lock_guard lock(m_Lock);
+    m_Capturing = true;
+    m_Capture.clear();
+}
+
+std::vector<std::string> CliFrontEnd::TakeCapture()
+{
+    std::lock_guard lock(m_Lock);
+    m_Capturing = false;
+    return std::move(m_Capture);
+}
+
+CliFrontEnd::Position CliFrontEnd::CurrentPosition() const
+{
+    Position p;
+    p.m_Shown = m_Shown.load(std::memory_order_acquire);
+    const uint64_t packed = m_Position.load(std::memory_order_relaxed);
+    p.m_Part = int16_t(uint16_t(packed >> 48));
+    p.m_Bar = int32_t(uint32_t(packed >> 16));
+    p.m_Beat = int16_t(uint16_t(packed));
+    return p;
+}
+
+std::string CliFrontEnd::FormatPosition(const Position& position)
+{
+    if (!position.m_Shown)
+        return "00:00:00";
+    char text[48];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", position.m_Part + 1, position.m_Bar + 1,
+                  position.m_Beat + 1);
+    return text;
+}

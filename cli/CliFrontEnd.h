@@ -1,0 +1,68 @@
+#pragma once
+// The command-line tool's front end. A message box becomes one line on
+// standard error ("Error: Failed to compile ...") and answers its default
+// button; engine and script messages reach standard error only when asked
+// (--verbose), since they always reach log.txt through the core. The play
+// position arrives from the playback thread and is only stored here (in
+// atomics), to be drawn by the main thread: the playback thread never waits.
+#include "app/FrontEnd.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CliFrontEnd : public FrontEnd {
+public:
+    explicit CliFrontEnd(bool verbose);
+    ~CliFrontEnd() override;  // detaches itself when attached
+
+    void Attach();
+    void Detach();
+
+    int ShowMessageBox(WindowHandle owner, unsigned style, const std::string& caption,
+                       const std::string& text) override;
+    void AppendMessage(const std::string& line) override;
+    void ShowPlayPosition(int part, int bar, int beat) override;
+    void ResetPlayControls() override;
+
+    // Called before anything is printed (to clear a progress line); main thread only.
+    void SetBeforePrint(std::function<void()> beforePrint);
+
+    // Message boxes with an error caption ("Error", "System Error") shown so far.
+    int ErrorBoxCount() const { return m_ErrorBoxes.load(); }
+    // The text of the last message box, as printed.
+    std::string LastBox() const;
+
+    // Engine and script lines are also kept while capturing (to name the reason a script failed).
+    void StartCapture();
+    std::vector<std::string> TakeCapture();  // the lines since StartCapture; stops capturing
+
+    // The position display: part, bar and beat as the core passed them, and whether
+    // one was shown since the last reset.
+    struct Position {
+        int m_Part = -1;
+        int m_Bar = -1;
+        int m_Beat = 0;
+        bool m_Shown = false;
+    };
+    Position CurrentPosition() const;
+    // "%02d:%02d:%02d" of part + 1, bar + 1, beat + 1, as the window's position display reads.
+    static std::string FormatPosition(const Position& position);
+
+private:
+    bool m_Verbose;
+    bool m_Attached = false;
+    std::atomic<int> m_ErrorBoxes{0};
+    // Part, bar and beat packed into one word, so a redraw never mixes two positions.
+    std::atomic<uint64_t> m_Position{0};
+    std::atomic<bool> m_Shown{false};
+
+    mutable std::mutex m_Lock;  // the fields below
+    std::string m_LastBox;
+    bool m_Capturing = false;
+    std::vector<std::string> m_Capture;
+    std::function<void()> m_BeforePrint;
+};

@@ -1,0 +1,60 @@
+#pragma once
+// Everything the command line asked for, already checked for form (numbers
+// are numbers, required options are there). What the values mean is the
+// commands' business.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+enum class CliCommand {
+    None,
+    Help,     // the tool's help, or a command's help
+    Version,
+    New,
+    Load,
+    Play,
+    Devices,
+    Scripts,
+    Batch,
+};
+
+// The files a command writes; empty = not asked for; "-" = standard output.
+struct CliOutputs {
+    std::string m_Midi;
+    std::string m_Wav;
+    std::string m_Save;
+    std::string m_Json;
+
+    bool Any() const { return !m_Midi.empty() || !m_Wav.empty() || !m_Save.empty() || !m_Json.empty(); }
+    bool UsesStdout() const { return m_Midi == "-" || m_Wav == "-" || m_Save == "-" || m_Json == "-"; }
+};
+
+// The choices of a new project, as the new-project dialog has them.
+struct CliNewProject {
+    std::string m_Structure;    // empty: the first structure script in catalogue order
+    std::string m_Arrangement;  // empty: the first arrangement script
+    std::optional<int32_t> m_StructureSeed;    // none: drawn from the clock
+    std::optional<int32_t> m_ArrangementSeed;  // none: drawn from the clock
+};
+
+struct CliOptions {
+    CliCommand m_Command = CliCommand::None;
+    CliCommand m_HelpTopic = CliCommand::None;  // for Help: the command whose help is wanted
+    bool m_Verbose = false;
+
+    // load, play FILE
+    std::string m_ProjectFile;
+    // new, play new, batch
+    CliNewProject m_New;
+    bool m_PlayNew = false;  // play: "new ..." instead of a file
+    CliOutputs m_Outputs;
+
+    // play
+    int m_Device = 0;
+
+    // batch
+    int m_Count = 0;
+    std::optional<int32_t> m_FirstSeed;
+    std::string m_OutDir;
+    bool m_BatchWav = false;
+};

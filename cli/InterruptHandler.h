@@ -1,0 +1,15 @@
+#pragma once
+// Ctrl-C (SIGINT) and SIGTERM ask the tool to stop cleanly: the handler only
+// raises a flag that the commands poll, so playback can send its stop
+// sequence and no half-written file stays behind. A second Ctrl-C while the
+// first is still being handled ends the process at once, for a script that
+// never returns.
+class InterruptHandler {
+public:
+    static void Install();
+    static bool Requested();
+    // The signal that asked (SIGINT, SIGTERM), 0 for none.
+    static int Signal();
+    // Forgets a request (tests, and between commands).
+    static void Reset();
+};

@@ -1,0 +1,40 @@
+#pragma once
+// One file the tool writes, written so that no partial file is ever left at
+// the target: the writer fills a temporary file beside the target (same
+// folder, same extension, so writers that go by the extension still work),
+// and Commit renames it over the target in one step. Anything not committed
+// is removed. The target "-" is standard output: the temporary file then
+// lives in the system's temporary folder and is copied to stdout on Commit.
+#include <filesystem>
+#include <string>
+
+class OutputFile {
+public:
+    explicit OutputFile(std::string target);
+    ~OutputFile();  // Discard() unless committed
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Creates the (empty) temporary file. False with `error` ("Can not write <target>: ...")
+    // when the target is a folder, its folder does not exist or is not writable.
+    bool Prepare(std::string& error);
+    // Where the writer writes.
+    const std::filesystem::path& TempPath() const { return m_Temp; }
+    const std::string& Target() const { return m_Target; }
+    bool ToStdout() const { return m_Target == "-"; }
+
+    // The temporary file becomes the target. False with `error` when the writer left no
+    // file, or the rename / copy failed; the temporary file is removed either way.
+    bool Commit(std::string& error);
+    // Removes the temporary file.
+    void Discard();
+
+    // How the target is named in messages: the path as given, "standard output" for "-".
+    std::string DisplayName() const;
+
+private:
+    std::string m_Target;
+    std::filesystem::path m_Temp;
+    bool m_Prepared = false;
+    bool m_Committed = false;
+};

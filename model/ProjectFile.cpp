@@ -1,0 +1,321 @@
+#include "model/ProjectFile.h"
+
+#include "model/ModelError.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void WriteUInt32(std::string& out, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+void WriteInt(std::string& out, int32_t value) { WriteUInt32(out, static_cast<uint32_t>(value)); }
+
+void WriteDouble(std::string& out, double value)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    for (int i = 0; i < 8; ++i)
+        out.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
+}
+
+uint64_t LittleEndian(const std::string& bytes, size_t pos, int count)
+{
+    uint64_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value |= static_cast<uint64_t>(static_cast<unsigned char>(bytes[pos + i])) << (8 * i);
+    return value;
+}
+
+// Walks the bytes once; the first fault stops it and keeps its description.
+class Reader {
+public:
+    explicit Reader(const std::string& bytes) : m_Bytes(bytes) {}
+
+    void SetContext(std::string context) { m_Context = std::move(context); }
+    bool Failed() const { return !m_Error.empty(); }
+    const std::string& Error() const { return m_Error; }
+    size_t Remaining() const { return m_Bytes.size() - m_Pos; }
+
+    int32_t Int()
+    {
+        if (!Need(4))
+            return 0;
+        auto value = static_cast<int32_t>(static_cast<uint32_t>(LittleEndian(m_Bytes, m_Pos, 4)));
+        m_Pos += 4;
+        return value;
+    }
+
+    double Double()
+    {
+        if (!Need(8))
+            return 0.0;
+        uint64_t bits = LittleEndian(m_Bytes, m_Pos, 8);
+        m_Pos += 8;
+        double value = 0.0;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+
+    std::string String()
+    {
+        std::string text;
+        if (Failed())
+            return text;
+        if (Remaining() >= 4 && LittleEndian(m_Bytes, m_Pos, 4) > Remaining() - 4) {
+            Fail("string longer than the rest of the file in " + m_Context);
+            return text;
+        }
+        if (!ReadString(m_Bytes, m_Pos, text))
+            Fail("file ends inside " + m_Context);
+        return text;
+    }
+
+    void Fail(const std::string& message)
+    {
+        if (m_Error.empty())
+            m_Error = message;
+    }
+
+private:
+    bool Need(size_t count)
+    {
+        if (Failed())
+            return false;
+        if (Remaining() < count) {
+            Fail("file ends inside " + m_Context);
+            return false;
+        }
+        return true;
+    }
+
+    const std::string& m_Bytes;
+    size_t m_Pos = 0;
+    std::string m_Context = "the header";
+    std::string m_Error;
+};
+
+bool CheckCount(Reader& in, int32_t count, const char* what, int limit)
+{
+    if (in.Failed())
+        return false;
+    std::ostringstream message;
+    if (count < 0)
+        message << "negative " << what << " count " << count;
+    else if (count > limit)
+        message << what << " count " << count << " above the limit of " << limit;
+    else
+        return true;
+    in.Fail(message.str());
+    return false;
+}
+
+std::string ErrnoText() { return std::strerror(errno); }
+
+// Writes every byte to `fd`, retrying short writes.
+bool WriteAll(int fd, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+void WriteString(std::string& out, std::string_view text)
+{
+    WriteUInt32(out, static_cast<uint32_t>(text.size()));
+    out.append(text.data(), text.size());
+}
+
+bool ReadString(const std::string& bytes, size_t& pos, std::string& text)
+{
+    if (pos > bytes.size() || bytes.size() - pos < 4)
+        return false;
+    uint64_t length = LittleEndian(bytes, pos, 4);
+    if (length > bytes.size() - pos - 4)
+        return false;
+    text.assign(bytes, pos + 4, static_cast<size_t>(length));
+    pos += 4 + static_cast<size_t>(length);
+    return true;
+}
+
+std::string ProjectFile::Encode() const
+{
+    std::string out;
+    WriteString(out, m_Title);
+    WriteString(out, m_Author);
+    WriteString(out, m_Notes);
+    WriteString(out, m_StructureScript);
+    WriteInt(out, m_StructureSeed);
+    WriteString(out, m_ArrangementScript);
+    WriteInt(out, m_ArrangementSeed);
+    WriteInt(out, m_Tempo);
+    WriteInt(out, static_cast<int32_t>(m_UniqueParts.size()));
+    WriteInt(out, static_cast<int32_t>(m_Parts.size()));
+    for (const auto& u : m_UniqueParts) {
+        WriteInt(out, u.m_Metrum);
+        WriteInt(out, u.m_HarmonySeed);
+        WriteInt(out, u.m_MelodySeed);
+        WriteInt(out, u.m_StructureSeed);
+        WriteInt(out, u.m_OrnamentationSeed);
+        WriteInt(out, u.m_RhythmSeed);
+        WriteString(out, u.m_StructureScript);
+        WriteString(out, u.m_RhythmScript);
+        WriteString(out, u.m_HarmonyScript);
+        WriteString(out, u.m_MelodyScript);
+        WriteString(out, u.m_OrnamentationScript);
+    }
+    for (const auto& p : m_Parts) {
+        WriteInt(out, p.m_UniquePart);
+        WriteDouble(out, p.m_TempoFactor);
+        WriteInt(out, p.m_Transpose);
+        WriteInt(out, p.m_ArrHint);
+        WriteString(out, p.m_Scale);
+    }
+    return out;
+}
+
+bool ProjectFile::Decode(const std::string& bytes, std::string& error)
+{
+    Reader in(bytes);
+    ProjectFile file;
+    file.m_Title = in.String();
+    file.m_Author = in.String();
+    file.m_Notes = in.String();
+    file.m_StructureScript = in.String();
+    file.m_StructureSeed = in.Int();
+    file.m_ArrangementScript = in.String();
+    file.m_ArrangementSeed = in.Int();
+    file.m_Tempo = in.Int();
+    const int32_t uniqueParts = in.Int();
+    const int32_t parts = in.Int();
+    if (CheckCount(in, uniqueParts, "unique part", kMaxParts) && CheckCount(in, parts, "part", kMaxParts)) {
+        file.m_UniqueParts.resize(static_cast<size_t>(uniqueParts));
+        file.m_Parts.resize(static_cast<size_t>(parts));
+    }
+    for (size_t i = 0; i < file.m_UniqueParts.size() && !in.Failed(); ++i) {
+        in.SetContext("unique part " + std::to_string(i));
+        auto& u = file.m_UniqueParts[i];
+        u.m_Metrum = in.Int();
+        u.m_HarmonySeed = in.Int();
+        u.m_MelodySeed = in.Int();
+        u.m_StructureSeed = in.Int();
+        u.m_OrnamentationSeed = in.Int();
+        u.m_RhythmSeed = in.Int();
+        u.m_StructureScript = in.String();
+        u.m_RhythmScript = in.String();
+        u.m_HarmonyScript = in.String();
+        u.m_MelodyScript = in.String();
+        u.m_OrnamentationScript = in.String();
+    }
+    for (size_t i = 0; i < file.m_Parts.size() && !in.Failed(); ++i) {
+        in.SetContext("part " + std::to_string(i));
+        auto& p = file.m_Parts[i];
+        p.m_UniquePart = in.Int();
+        p.m_TempoFactor = in.Double();
+        p.m_Transpose = in.Int();
+        p.m_ArrHint = in.Int();
+        p.m_Scale = in.String();
+    }
+    if (in.Failed()) {
+        error = in.Error();
+        return false;
+    }
+    // Bytes after the last part record are not part of the layout; they are ignored.
+    *this = std::move(file);
+    return true;
+}
+
+bool ProjectFile::Read(const std::filesystem::path& path, std::string& error)
+{
+    const std::string prefix = "Can not load project " + path.string() + ": ";
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = prefix + "it is a folder";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = prefix + "can not open the file (" + ErrnoText() + ")";
+        return false;
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad()) {
+        error = prefix + "can not read the file";
+        return false;
+    }
+    std::string what;
+    if (!Decode(bytes.str(), what)) {
+        error = prefix + what;
+        return false;
+    }
+    return true;
+}
+
+bool ProjectFile::Write(const std::filesystem::path& target, std::string& error) const
+{
+    const std::string prefix = "Can not save project " + target.string() + ": ";
+    std::error_code ec;
+    // Saving through a link replaces the file it points at, not the link.
+    std::filesystem::path path = target;
+    if (std::filesystem::is_symlink(target, ec)) {
+        auto resolved = std::filesystem::canonical(target, ec);
+        if (!ec)
+            path = resolved;
+    }
+    if (std::filesystem::is_directory(path, ec)) {
+        error = prefix + "it is a folder";
+        return false;
+    }
+
+    // A fresh name beside the target, so the rename stays within one file system.
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = path.string() + "." + std::to_string(::getpid()) + "." + std::to_string(attempt) + ".tmp";
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        error = prefix + "can not create a file in its folder (" + ErrnoText() + ")";
+        return false;
+    }
+
+    const std::string bytes = Encode();
+    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    std::string why = ok ? "" : ErrnoText();
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        why = ErrnoText();
+    }
+    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        why = ErrnoText();
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        error = prefix + "writing failed (" + why + "); the previous file is unchanged";
+        return false;
+    }
+    return true;
+}

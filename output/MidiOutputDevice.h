@@ -1,0 +1,42 @@
+#pragma once
+// One MIDI output device: device 0 is the embedded General MIDI synthesizer,
+// devices 1..n the system's MIDI ports. Packs short messages and scales the
+// volume; a device that failed to open swallows every call, so the system
+// runs on without sound.
+#include "output/MidiBackend.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class MidiOutputDevice {
+public:
+    // Opens device `deviceNumber` and logs "MidiOutputDevice -> Device %d opened"
+    // and " Driver Name: %s", or "MidiOutputDevice -> Failed to open midi output device".
+    explicit MidiOutputDevice(int deviceNumber);
+    // The same on a backend of the caller's (a recording for tests); null means
+    // the device failed to open. The device keeps the backend until it is destroyed.
+    MidiOutputDevice(int deviceNumber, std::unique_ptr<MidiBackend> backend);
+    ~MidiOutputDevice();
+
+    MidiOutputDevice(const MidiOutputDevice&) = delete;
+    MidiOutputDevice& operator=(const MidiOutputDevice&) = delete;
+
+    // Sends (status | channel) + data1 x 256 + data2 x 65536, each used as a byte.
+    void ShortMessage(int status, int channel, int data1, int data2);
+    // Sets both output levels to percent x 655 (100 stays just below full scale).
+    void SetVolume(int percent);
+    void Close();
+    bool IsOpen() const { return m_Open.load(); }
+
+    // The packed form ShortMessage sends.
+    static uint32_t Pack(int status, int channel, int data1, int data2);
+    // Both levels, left low and right high, for a percentage (held to 0..100).
+    static uint32_t VolumeLevels(int percent);
+
+private:
+    void Opened(int deviceNumber);
+
+    std::unique_ptr<MidiBackend> m_Backend;
+    std::atomic<bool> m_Open{false};
+};

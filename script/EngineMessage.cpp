@@ -1,0 +1,54 @@
+#include "script/EngineMessage.h"
+
+#include "app/FrontEnd.h"
+#include "app/Log.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+using namespace AngelScript;
+
+namespace {
+constexpr size_t kMaxListText = 1023;
+}
+
+void AppendToMessageList(const std::string& text)
+{
+    FrontEnd* frontEnd = CurrentFrontEnd();
+    if (!frontEnd)
+        return;
+    std::string line = text.substr(0, kMaxListText);
+    if (!line.empty() && line.back() == '\n')
+        line.pop_back();
+    frontEnd->AppendMessage(line);
+}
+
+void OnEngineMessage(const char* text, void* userData)
+{
+    (void)userData;
+    if (!text)
+        text = "";
+    Log::Write("MESSAGE FROM SCRIPT ENGINE: %s", text);
+    AppendToMessageList(text);
+}
+
+void EngineMessagef(const char* format, ...)
+{
+    char text[kMaxListText + 1];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    OnEngineMessage(text);
+}
+
+void OnEngineMessageInfo(const asSMessageInfo* info, void* userData)
+{
+    if (!info)
+        return;
+    const char* type = info->type == asMSGTYPE_ERROR ? "Error" : info->type == asMSGTYPE_WARNING ? "Warning" : "Info";
+    char text[kMaxListText + 1];
+    std::snprintf(text, sizeof text, "%s (%d, %d) : %s : %s", info->section ? info->section : "", info->row,
+                  info->col, type, info->message ? info->message : "");
+    OnEngineMessage(text, userData);
+}

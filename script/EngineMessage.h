@@ -1,0 +1,21 @@
+#pragma once
+// The one channel for engine and loader messages: the log ("MESSAGE FROM
+// SCRIPT ENGINE: ...") and, when a front end is attached, the Output page's
+// message list.
+#include <angelscript.h>
+
+#include <string>
+
+// Writes the log line and appends the text (at most 1023 characters, one
+// trailing line feed dropped) to the message list. `userData` is unused.
+void OnEngineMessage(const char* text, void* userData = nullptr);
+// printf-style convenience over OnEngineMessage.
+void EngineMessagef(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The engine's message callback: formats a compile message as
+// "<section> (<row>, <column>) : <Error|Warning|Info> : <text>" and hands it to OnEngineMessage.
+void OnEngineMessageInfo(const AngelScript::asSMessageInfo* info, void* userData);
+
+// Appends one line to the message list when a front end is attached: at most
+// 1023 characters, one trailing line feed dropped.
+void AppendToMessageList(const std::string& text);
