@@ -9,7 +9,9 @@
 #include <angelscript.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +22,9 @@ class App : public Thread {
 public:
     // The one App, constructed on the first call, destroyed at process exit (before the log).
     static App& Instance();
+    // The App while it exists (from the start of its construction until its destruction
+    // begins), else null; never constructs it.
+    static App* Existing();
 
     ~App() override;
 
@@ -32,6 +37,9 @@ public:
     bool RegisterScriptInterface();
     // Loads every category folder under "scripts" in the program folder (start-up scan).
     void LoadScripts();
+    // The same with a progress line per file ("Loading %s script: <%s> ...") and a pause
+    // after each file (the splash screen waits 50 ms so the line can be read).
+    void LoadScripts(const std::function<void(const std::string&)>& progress, std::chrono::milliseconds pause);
     // Replaces the current project (stopping playback first); takes ownership, null allowed.
     void SetProject(Project* project);
 

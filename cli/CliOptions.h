@@ -41,6 +41,8 @@ struct CliOptions {
     CliCommand m_Command = CliCommand::None;
     CliCommand m_HelpTopic = CliCommand::None;  // for Help: the command whose help is wanted
     bool m_Verbose = false;
+    // A soundfont to use instead of the standard ones (audio export, device 0).
+    std::string m_SoundFont;
 
     // load, play FILE
     std::string m_ProjectFile;

@@ -235,6 +235,11 @@ private:
             std::string name;
             std::optional<std::string> value;
             SplitOption(arg, name, value);
+            if (name == "--soundfont" && m_Command != CliCommand::Scripts && m_Command != CliCommand::Devices) {
+                if (!TakeValue(name, value, o.m_SoundFont, error))
+                    return false;
+                continue;
+            }
             if (name == "--verbose" || name == "-v") {
                 if (value) {
                     error = "option '--verbose' takes no value";

@@ -33,6 +33,8 @@ const char* const kOutputs =
   --json FILE.json  a summary of the song: title, tempo, length, scripts and seeds,
                     unique parts, parts (with their start and end beats), tracks
                     with note counts, tempo modifications
+  --soundfont FILE  the soundfont for --wav and for device 0 (default: the
+                    system's General MIDI soundfont)
 A file is written completely or not at all; an existing file is replaced.
 )";
 
@@ -108,6 +110,7 @@ finished so far.
   --structure NAME    structure script (default: the first one)
   --arrangement NAME  arrangement script (default: the first one)
   --wav               also write audio
+  --soundfont FILE    the soundfont for the audio
 )";
 
 }  // namespace

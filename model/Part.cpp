@@ -3,6 +3,7 @@
 #include "app/FrontEnd.h"
 #include "app/Log.h"
 #include "app/Scale.h"
+#include "model/Pitch.h"
 
 Part::Part() : m_Scale(ScaleAt(0)) {}
 
@@ -34,7 +35,7 @@ int Part::ComputePitch(int d) const
 {
     if (!m_Scale)
         return 0;
-    return m_Scale->DegreeToSemitone(d == INT32_MIN ? d : d - 1);
+    return m_Scale->DegreeToSemitone(SaturateToInt32(static_cast<int64_t>(d) - 1));
 }
 
 void Part::CopySettingsFrom(const Part& other)

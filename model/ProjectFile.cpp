@@ -1,6 +1,7 @@
 #include "model/ProjectFile.h"
 
 #include "model/ModelError.h"
+#include "model/UniquePart.h"
 
 #include <cerrno>
 #include <cstring>
@@ -215,6 +216,11 @@ bool ProjectFile::Decode(const std::string& bytes, std::string& error)
         in.SetContext("unique part " + std::to_string(i));
         auto& u = file.m_UniqueParts[i];
         u.m_Metrum = in.Int();
+        // Scripts can only set metra the model accepts; anything else is a damaged file.
+        if (!in.Failed() && (u.m_Metrum < UniquePart::kMinMetrum || u.m_Metrum > UniquePart::kMaxMetrum))
+            in.Fail("metrum " + std::to_string(u.m_Metrum) + " of unique part " + std::to_string(i) +
+                    " outside " + std::to_string(UniquePart::kMinMetrum) + ".." +
+                    std::to_string(UniquePart::kMaxMetrum));
         u.m_HarmonySeed = in.Int();
         u.m_MelodySeed = in.Int();
         u.m_StructureSeed = in.Int();

@@ -62,7 +62,7 @@ public:
     // Replaces the content by the file's bytes; false with `error` saying what was
     // wrong (e.g. "file ends inside unique part 3"). Counts above the model's limits
     // and strings longer than the rest of the file are refused before anything is
-    // allocated for them.
+    // allocated for them, and so is a metrum the model would not accept.
     bool Decode(const std::string& bytes, std::string& error);
 
     // Reads and decodes a file; the error names the file

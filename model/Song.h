@@ -104,11 +104,6 @@ public:
     std::vector<RenderPart*> m_RenderParts;  // owned: one reference each
     std::vector<TempoMod> m_TempoMods;
 
-    // Playback state, used by output/ (the playback thread only reads the rest).
-    bool m_Playing = false;
-    double m_PlayBeat = 0.0;
-    size_t m_PlayNextNote = 0;
-
 private:
     ~Song() override;
     void ClearUniqueParts();

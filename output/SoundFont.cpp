@@ -1,16 +1,35 @@
 #include "output/SoundFont.h"
 
 #include <fstream>
+#include <mutex>
 #include <system_error>
 
-const std::vector<std::filesystem::path>& SoundFontCandidates()
+namespace {
+
+std::vector<std::filesystem::path> StandardCandidates()
 {
-    static const std::vector<std::filesystem::path> candidates = {
+    return {
         "/usr/share/sounds/sf2/FluidR3_GM.sf2",
         "/usr/share/sounds/sf2/default-GM.sf2",
         "/usr/share/sounds/sf2/TimGM6mb.sf2",
     };
-    return candidates;
+}
+
+std::mutex g_Lock;
+std::vector<std::filesystem::path> g_Candidates = StandardCandidates();
+
+}  // namespace
+
+std::vector<std::filesystem::path> SoundFontCandidates()
+{
+    std::lock_guard lock(g_Lock);
+    return g_Candidates;
+}
+
+void SetSoundFontCandidates(std::vector<std::filesystem::path> candidates)
+{
+    std::lock_guard lock(g_Lock);
+    g_Candidates = candidates.empty() ? StandardCandidates() : std::move(candidates);
 }
 
 std::optional<std::filesystem::path> FindSoundFont()

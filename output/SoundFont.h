@@ -4,7 +4,10 @@
 #include <optional>
 #include <vector>
 
-// The places looked at, best first.
-const std::vector<std::filesystem::path>& SoundFontCandidates();
+// The places looked at, best first: FluidR3_GM, default-GM, TimGM6mb.
+std::vector<std::filesystem::path> SoundFontCandidates();
+// Replaces the places looked at (tests, or a front end that offers a choice);
+// an empty list restores the standard ones.
+void SetSoundFontCandidates(std::vector<std::filesystem::path> candidates);
 // The first candidate that is a readable file, or none.
 std::optional<std::filesystem::path> FindSoundFont();

@@ -149,6 +149,7 @@ TEST(ProjectFileFormat, BrokenFilesAreRefusedWithWhatWasWrong)
          "unique part count " + std::to_string(kMaxParts + 1) + " above the limit of " + std::to_string(kMaxParts)},
         {"too many parts", withInt(countsAt + 4, 0x7FFFFFFF),
          "part count 2147483647 above the limit of " + std::to_string(kMaxParts)},
+        {"metrum zero", withInt(headerEnd, 0), "metrum 0 of unique part 0 outside 1..64"},
         {"more parts than bytes", withInt(countsAt + 4, 2), "file ends inside part 1"},
         {"more unique parts than bytes", withInt(countsAt, 2),
          "string longer than the rest of the file in unique part 1"},

@@ -1,0 +1,14 @@
+#pragma once
+// `play`: real-time playback of a project file or a new project on a MIDI
+// output device. The playback thread is the application's own; this thread
+// only watches it, redraws the progress line every 100 ms and, on Ctrl-C,
+// runs the window's stop sequence, so no note is left hanging.
+#include "cli/CliOptions.h"
+
+class CliSession;
+class Reporter;
+
+class PlayCommand {
+public:
+    static int Run(const CliOptions& options, CliSession& session, Reporter& reporter);
+};

@@ -1,0 +1,17 @@
+#pragma once
+// Picks a stage script by name as the core does (the closest name of the
+// category), or the category's first script when no name is given, as the
+// new-project dialog preselects it.
+#include <string>
+
+struct ScriptEntry;
+class ScriptCatalogue;
+class Reporter;
+
+class ScriptChoice {
+public:
+    // The entry, or null with `error` when the category has no script at all.
+    // When the name was not exact, `reporter` is told which script was taken.
+    static ScriptEntry* Resolve(const ScriptCatalogue& catalogue, int category, const std::string& name,
+                                Reporter& reporter, std::string& error);
+};

@@ -1,0 +1,142 @@
+#include "cli/SongOutputs.h"
+
+#include "cli/CliFrontEnd.h"
+#include "cli/InterruptHandler.h"
+#include "cli/OutputFile.h"
+#include "cli/Reporter.h"
+#include "cli/SongSummary.h"
+#include "model/Song.h"
+#include "output/SoundFont.h"
+#include "pipeline/Project.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Job {
+    const char* m_What;  // "project file", "MIDI file" ...
+    std::unique_ptr<OutputFile> m_File;
+    // Writes to the temporary path; false with `error` (empty when the core already said it).
+    std::function<bool(const fs::path&, std::string&)> m_Write;
+};
+
+bool WriteText(const fs::path& path, const std::string& text, std::string& error)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        error = "can not open it";
+        return false;
+    }
+    const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!ok || !closed) {
+        error = "write error";
+        return false;
+    }
+    return true;
+}
+
+std::string SoundFontList()
+{
+    std::string list;
+    for (const fs::path& candidate : SoundFontCandidates())
+        list += (list.empty() ? "" : ", ") + candidate.string();
+    return list;
+}
+
+}  // namespace
+
+bool SongOutputs::Check(const CliOutputs& outputs, std::string& error)
+{
+    std::vector<std::pair<const char*, std::string>> named{
+        {"--midi", outputs.m_Midi}, {"--wav", outputs.m_Wav}, {"--save", outputs.m_Save}, {"--json", outputs.m_Json}};
+    for (size_t i = 0; i < named.size(); ++i) {
+        for (size_t k = i + 1; k < named.size(); ++k) {
+            const std::string& a = named[i].second;
+            const std::string& b = named[k].second;
+            if (a.empty() || b.empty() || a == "-" || b == "-")
+                continue;
+            std::error_code ec;
+            const fs::path pa = fs::weakly_canonical(a, ec);
+            const fs::path pb = fs::weakly_canonical(b, ec);
+            if (a == b || (!pa.empty() && pa == pb)) {
+                error = std::string("options '") + named[i].first + "' and '" + named[k].first +
+                        "' name the same file '" + a + "'";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+SongOutputs::Result SongOutputs::Write(Project& project, const CliOutputs& outputs, CliFrontEnd& frontEnd,
+                                       Reporter& reporter, bool announce)
+{
+    std::vector<Job> jobs;
+    auto add = [&](const std::string& target, const char* what,
+                   std::function<bool(const fs::path&, std::string&)> write) {
+        if (!target.empty())
+            jobs.push_back({what, std::make_unique<OutputFile>(target), std::move(write)});
+    };
+    add(outputs.m_Save, "project file", [&](const fs::path& path, std::string& error) {
+        std::string problem;
+        if (project.Save(path.string(), problem))
+            return true;
+        error = problem;
+        return false;
+    });
+    add(outputs.m_Midi, "MIDI file", [&](const fs::path& path, std::string&) {
+        return project.m_Song && project.m_Song->ExportMidi(path.string());
+    });
+    add(outputs.m_Json, "summary", [&](const fs::path& path, std::string& error) {
+        return WriteText(path, SongSummary::Json(project), error);
+    });
+    add(outputs.m_Wav, "audio file", [&](const fs::path& path, std::string& error) {
+        // Said here, in the user's words, rather than after a failed render.
+        if (!FindSoundFont()) {
+            error = "no General MIDI soundfont found (looked for " + SoundFontList() + ")";
+            return false;
+        }
+        return project.m_Song && project.m_Song->ExportAudio(path.string());
+    });
+
+    // Every target is checked before the first (and slowest) file is made.
+    for (Job& job : jobs) {
+        std::string error;
+        if (!job.m_File->Prepare(error)) {
+            reporter.Error(error);
+            return Result::Failed;
+        }
+    }
+    for (Job& job : jobs) {
+        if (InterruptHandler::Requested())
+            return Result::Interrupted;
+        std::string error;
+        const int boxesBefore = frontEnd.ErrorBoxCount();
+        if (!job.m_Write(job.m_File->TempPath(), error)) {
+            // A message box of the core has already said what went wrong, in one line.
+            if (!error.empty() || frontEnd.ErrorBoxCount() == boxesBefore)
+                reporter.Error("Can not write " + job.m_File->DisplayName() + ": " +
+                               (error.empty() ? std::string("see log.txt") : error));
+            return Result::Failed;
+        }
+    }
+    if (InterruptHandler::Requested())
+        return Result::Interrupted;
+    for (Job& job : jobs) {
+        std::string error;
+        if (!job.m_File->Commit(error)) {
+            reporter.Error(error);
+            return Result::Failed;
+        }
+        if (announce && !job.m_File->ToStdout())
+            reporter.Info(std::string("Wrote ") + job.m_What + ": " + job.m_File->Target());
+    }
+    return Result::Written;
+}

@@ -1,0 +1,90 @@
+// kantrix-cli: the command-line front end on the Kantrix core.
+#include "cli/BatchCommand.h"
+#include "cli/CliFrontEnd.h"
+#include "cli/CliSession.h"
+#include "cli/CommandLine.h"
+#include "cli/DevicesCommand.h"
+#include "cli/ExitStatus.h"
+#include "cli/HelpText.h"
+#include "cli/InterruptHandler.h"
+#include "cli/NewCommand.h"
+#include "cli/PlayCommand.h"
+#include "cli/Reporter.h"
+#include "cli/ScriptsCommand.h"
+#include "cli/SongOutputs.h"
+#include "output/SoundFont.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+int RunCommand(const CliOptions& options)
+{
+    Reporter reporter;
+    reporter.SetInfoToStderr(options.m_Outputs.UsesStdout());
+
+    std::string error;
+    if (!SongOutputs::Check(options.m_Outputs, error)) {
+        std::fprintf(stderr, "kantrix-cli %s: %s\n", CommandLine::CommandName(options.m_Command), error.c_str());
+        return kExitUsage;
+    }
+    if (!options.m_SoundFont.empty())
+        SetSoundFontCandidates({options.m_SoundFont});
+
+    InterruptHandler::Install();
+    if (options.m_Command == CliCommand::Devices)
+        return DevicesCommand::Run(reporter);
+
+    CliFrontEnd frontEnd(options.m_Verbose);
+    frontEnd.SetBeforePrint([&reporter] { reporter.BeforePrint(); });
+    CliSession session(frontEnd);
+    if (!session.Start(error)) {
+        reporter.Error(error);
+        return kExitFailure;
+    }
+    session.LoadScripts();
+    if (InterruptHandler::Requested())
+        return kExitInterrupted;
+
+    int status = kExitFailure;
+    switch (options.m_Command) {
+    case CliCommand::New:
+    case CliCommand::Load: status = NewCommand::Run(options, session, reporter); break;
+    case CliCommand::Play: status = PlayCommand::Run(options, session, reporter); break;
+    case CliCommand::Scripts: status = ScriptsCommand::Run(session, reporter); break;
+    case CliCommand::Batch: status = BatchCommand::Run(options, session, reporter); break;
+    default: break;
+    }
+    // The application object outlives main; it must not reach this front end then.
+    frontEnd.Detach();
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const CommandLine::Result parsed = CommandLine::Parse(argc, argv);
+    if (!parsed.m_Ok) {
+        std::fprintf(stderr, "%s\n", parsed.m_Error.c_str());
+        return kExitUsage;
+    }
+    const CliOptions& options = parsed.m_Options;
+    if (options.m_Command == CliCommand::Help) {
+        std::fputs(HelpText::For(options.m_HelpTopic).c_str(), stdout);
+        return kExitOk;
+    }
+    if (options.m_Command == CliCommand::Version) {
+        std::fputs(HelpText::Version().c_str(), stdout);
+        return kExitOk;
+    }
+    try {
+        return RunCommand(options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Error: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "Error: unexpected failure\n");
+    }
+    return kExitFailure;
+}

@@ -1,0 +1,58 @@
+// App::ThreadProc and the loop it runs.
+#include "output/PlaybackLoop.h"
+
+#include "app/App.h"
+#include "app/AppContext.h"
+#include "app/Log.h"
+#include "model/Song.h"
+#include "output/MidiOutputDevice.h"
+#include "output/PlaybackState.h"
+#include "output/Timer.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+constexpr double kStepSeconds = 0.001;
+// Waking a little after a message is due keeps rounding in the clock from
+// leaving the message for one more step.
+constexpr double kDueMargin = 0.00002;
+
+void SleepBeforeNextStep(const Song& song)
+{
+    const double due = PlaybackState::Instance().SecondsUntilDue(song, kStepSeconds);
+    if (due >= kStepSeconds) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(due + kDueMargin));
+}
+
+}  // namespace
+
+int RunPlaybackLoop(PlaybackSongSource currentSong, std::atomic<bool>& stop, MidiOutputDevice& device)
+{
+    Timer timer(true);
+    stop = false;
+    Log::Write("thread proc");
+    timer.Update();
+    while (Song* song = currentSong ? currentSong() : nullptr) {
+        if (song->PlayStep(timer.GetElapsed(), stop.load(), device) || stop.load())
+            break;
+        SleepBeforeNextStep(*song);
+        timer.Update();
+    }
+    Log::Write("ending thread proc");
+    return 0;
+}
+
+int App::ThreadProc()
+{
+    if (!m_MidiOut) {
+        // Only when App's construction ended early: play on a device that swallows everything.
+        static MidiOutputDevice silent(-1, nullptr);
+        return RunPlaybackLoop(CurrentSong, m_StopPlayback, silent);
+    }
+    return RunPlaybackLoop(CurrentSong, m_StopPlayback, *m_MidiOut);
+}

@@ -1,0 +1,146 @@
+// Song::ExportAudio: the song rendered offline through FluidSynth to a WAV
+// file (44.1 kHz, 16-bit stereo), from the very bytes the MIDI export writes,
+// so tempo map and notes are the same.
+#include "app/FrontEnd.h"
+#include "app/Log.h"
+#include "model/Song.h"
+#include "output/MidiFileEncoder.h"
+#include "output/SoundFont.h"
+#include "output/TempoCheck.h"
+
+#include <fluidsynth.h>
+
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+constexpr double kSampleRate = 44100.0;
+// Rendering goes on this long after the last event, so that releases and
+// reverb tails are not cut off.
+constexpr double kTailSeconds = 2.0;
+
+// Owns what one rendering needs; releases it in the order FluidSynth wants.
+struct OfflineRender {
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+    fluid_player_t* player = nullptr;
+    fluid_file_renderer_t* renderer = nullptr;
+
+    ~OfflineRender() { Release(); }
+    // Closes the file (the WAV header is completed here).
+    void Release()
+    {
+        if (renderer)
+            delete_fluid_file_renderer(renderer);
+        renderer = nullptr;
+        if (player)
+            delete_fluid_player(player);
+        player = nullptr;
+        if (synth)
+            delete_fluid_synth(synth);
+        synth = nullptr;
+        if (settings)
+            delete_fluid_settings(settings);
+        settings = nullptr;
+    }
+};
+
+std::string CandidateList()
+{
+    std::string list;
+    for (const auto& path : SoundFontCandidates())
+        list += (list.empty() ? "" : ", ") + path.string();
+    return list;
+}
+
+bool Fail(const char* caption, const std::string& text)
+{
+    Log::Write("%s", text.c_str());
+    ShowMessage(nullptr, MB_OK, caption, "%s", text.c_str());
+    return false;
+}
+
+}  // namespace
+
+bool Song::ExportAudio(const std::string& path)
+{
+    if (!CheckPlayableTempo(*this))
+        return false;
+    const auto soundFont = FindSoundFont();
+    if (!soundFont)
+        return Fail("Error", "Can not export audio: no General MIDI soundfont found (looked for " +
+                                 CandidateList() + ")");
+
+    Log::Write("Rendering audio to %s...", path.c_str());
+    const std::string midi = EncodeMidiFile(*this, false);
+
+    // Rendered beside the target and moved over it at the end: an existing
+    // file stays intact and no half-written file is left when rendering fails.
+    const std::filesystem::path target(path);
+    std::filesystem::path temp = target;
+    temp += ".partial" + std::to_string(::getpid());
+
+    // FluidSynth's informational chatter stays out of the user's terminal;
+    // its warnings and errors still reach stderr.
+    fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+    fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+
+    OfflineRender render;
+    render.settings = new_fluid_settings();
+    if (!render.settings)
+        return Fail("Error", "Can not export audio: the synthesizer could not be created");
+    fluid_settings_setstr(render.settings, "audio.file.name", temp.c_str());
+    fluid_settings_setstr(render.settings, "audio.file.type", "wav");
+    fluid_settings_setstr(render.settings, "audio.file.format", "s16");
+    fluid_settings_setnum(render.settings, "synth.sample-rate", kSampleRate);
+    fluid_settings_setint(render.settings, "synth.lock-memory", 0);
+    fluid_settings_setstr(render.settings, "player.timing-source", "sample");
+
+    render.synth = new_fluid_synth(render.settings);
+    if (!render.synth)
+        return Fail("Error", "Can not export audio: the synthesizer could not be created");
+    if (fluid_synth_sfload(render.synth, soundFont->c_str(), 1) == FLUID_FAILED)
+        return Fail("Error", "Can not export audio: the soundfont " + soundFont->string() + " could not be loaded");
+    render.player = new_fluid_player(render.synth);
+    if (!render.player || fluid_player_add_mem(render.player, midi.data(), midi.size()) != FLUID_OK)
+        return Fail("Error", "Can not export audio: the song could not be handed to the synthesizer");
+
+    render.renderer = new_fluid_file_renderer(render.synth);
+    if (!render.renderer)
+        return Fail("Error", "Can not open file " + path);
+
+    auto discard = [&] {
+        render.Release();
+        std::error_code ec;
+        std::filesystem::remove(temp, ec);
+    };
+
+    int periodSize = 64;
+    fluid_settings_getint(render.settings, "audio.period-size", &periodSize);
+    fluid_player_play(render.player);
+    while (fluid_player_get_status(render.player) == FLUID_PLAYER_PLAYING) {
+        if (fluid_file_renderer_process_block(render.renderer) != FLUID_OK) {
+            discard();
+            return Fail("Error", "Can not write file " + path);
+        }
+    }
+    const long tailBlocks = static_cast<long>(kTailSeconds * kSampleRate) / (periodSize > 0 ? periodSize : 64);
+    for (long i = 0; i < tailBlocks; ++i) {
+        if (fluid_file_renderer_process_block(render.renderer) != FLUID_OK) {
+            discard();
+            return Fail("Error", "Can not write file " + path);
+        }
+    }
+    render.Release();
+
+    std::error_code ec;
+    std::filesystem::rename(temp, target, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        return Fail("Error", "Can not write file " + path);
+    }
+    Log::Write("Rendering audio to %s... DONE", path.c_str());
+    return true;
+}

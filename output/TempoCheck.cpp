@@ -1,0 +1,78 @@
+#include "output/TempoCheck.h"
+
+#include "app/FrontEnd.h"
+#include "app/Log.h"
+#include "model/Song.h"
+#include "model/Part.h"
+#include "output/SongTimeline.h"
+
+#include <cstdio>
+
+namespace {
+
+bool InRange(double bpm) { return bpm >= kMinTempo && bpm <= kMaxTempo; }  // false for NaN
+
+std::string Describe(int part, double bpm)
+{
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "Part %d plays at %.3f beats per minute; Kantrix plays tempos from 1 to 60000000 beats per minute.",
+                  part + 1, bpm);
+    return text;
+}
+
+std::string DescribeChange(int part, const TempoMod& mod, double bpm)
+{
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "Part %d: the tempo change at bar %d, beat %1.3f makes %.3f beats per minute; "
+                  "Kantrix plays tempos from 1 to 60000000 beats per minute.",
+                  part + 1, mod.m_Bar, mod.m_Position, bpm);
+    return text;
+}
+
+// Whether timeline time (bar, pos) lies in [from, to] bars, both ends included:
+// a change at a part boundary is reached in either part (the file writes it in
+// the earlier part's run, playback applies it in the later part).
+bool Within(int bar, double pos, int from, int to, bool open_start)
+{
+    const bool afterStart = open_start || bar > from || (bar == from && pos >= 0.0);
+    const bool beforeEnd = bar < to || (bar == to && pos <= 0.0);
+    return afterStart && beforeEnd;
+}
+
+}  // namespace
+
+std::optional<std::string> FindUnplayableTempo(const Song& song)
+{
+    const int parts = song.GetParts();
+    for (int i = 0; i < parts; ++i) {
+        const double bpm = song.m_Tempo * song.m_Parts[i]->m_TempoFactor;
+        if (!InRange(bpm))
+            return Describe(i, bpm);
+    }
+    for (int i = 0; i < parts; ++i) {
+        const double bpm = song.m_Tempo * song.m_Parts[i]->m_TempoFactor;
+        const int from = PartStartTimelineBar(song, i);
+        const int to = from + PlayingLength(song, i);
+        for (const TempoMod& mod : song.m_TempoMods) {
+            // Changes before the song's start are reached at once, in the first part.
+            if (!Within(mod.m_Bar, mod.m_Position, from, to, i == 0))
+                continue;
+            const double changed = bpm * mod.m_Factor;
+            if (!InRange(changed))
+                return DescribeChange(i, mod, changed);
+        }
+    }
+    return std::nullopt;
+}
+
+bool CheckPlayableTempo(const Song& song)
+{
+    const auto fault = FindUnplayableTempo(song);
+    if (!fault)
+        return true;
+    Log::Write("%s", fault->c_str());
+    ShowMessage(nullptr, MB_OK | MB_ICONERROR, "Error", "%s", fault->c_str());
+    return false;
+}

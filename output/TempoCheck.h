@@ -1,0 +1,18 @@
+#pragma once
+// Tempos a song can be played and exported at. A part's tempo (song tempo x
+// the part's factor), or that tempo under a tempo change, below 1 beat per
+// minute would stall the clock and divide by zero in the file's tempo
+// events; above kMaxTempo the file cannot express it.
+#include <optional>
+#include <string>
+
+class Song;
+
+constexpr double kMinTempo = 1.0;
+constexpr double kMaxTempo = 60000000.0;  // one microsecond per quarter note
+
+// The first part whose tempo is out of range, as a message naming it; none when every tempo plays.
+std::optional<std::string> FindUnplayableTempo(const Song& song);
+// As above; when a tempo is out of range, logs the message and shows it
+// (caption "Error"), and answers false.
+bool CheckPlayableTempo(const Song& song);

@@ -1,0 +1,230 @@
+#include "pipeline/Project.h"
+
+#include "app/App.h"
+#include "app/AppContext.h"
+#include "app/Log.h"
+#include "app/Random.h"
+#include "app/Scale.h"
+#include "model/Part.h"
+#include "model/ProjectFile.h"
+#include "model/Song.h"
+#include "model/UniquePart.h"
+#include "pipeline/StageScript.h"
+#include "script/ScriptCatalogue.h"
+#include "script/ScriptCategory.h"
+#include "script/ScriptEntry.h"
+
+namespace {
+
+std::string NameOf(const ScriptEntry* entry) { return entry ? entry->m_Name : std::string(); }
+
+ScriptEntry* Resolve(int category, const std::string& name)
+{
+    ScriptCatalogue* catalogue = CurrentCatalogue();
+    return catalogue ? catalogue->FindScript(category, name) : nullptr;
+}
+
+}  // namespace
+
+Project::Project() { m_Song = new Song(); }
+
+Project::Project(ScriptEntry* structureScript, int32_t structureSeed, ScriptEntry* arrangementScript,
+                 int32_t arrangementSeed, bool makeCurrent)
+{
+    Log::Write("Creating new project...");
+    m_StructureScript = structureScript;
+    m_StructureSeed = structureSeed;
+    m_ArrangementScript = arrangementScript;
+    m_ArrangementSeed = arrangementSeed;
+    // Scripts reach the song through the current project (GetSongTempo, EndsSong),
+    // so it must be current before the first one runs.
+    if (makeCurrent)
+        MakeCurrent();
+    m_Song = new Song();
+    RunStructureStage();
+    Log::Write("Running scripts...");
+    m_Song->RunPartStages();
+    if (makeCurrent) {
+        RunArrangementStage();
+        m_Song->RenderStage();
+        m_Song->CollectNotes();
+    }
+    m_Title = "Random Song";
+    m_Author = "Enter author here";
+    m_Notes = "Enter you notes here";
+}
+
+Project::~Project()
+{
+    // Deleted while current (instead of through App::SetProject): App must not keep it.
+    if (App* app = App::Existing(); app && app->m_Project == this)
+        app->m_Project = nullptr;
+    if (m_Song)
+        m_Song->Release();
+    m_Song = nullptr;
+}
+
+void Project::MakeCurrent()
+{
+    App::Instance().SetProject(this);
+}
+
+Project* Project::Load(const std::string& path, std::string& error)
+{
+    Log::Write("Creating new project (load) ...");
+    Log::Write("Project Load...");
+    ProjectFile file;
+    if (!file.Read(path, error)) {
+        Log::Write("%s", error.c_str());
+        return nullptr;
+    }
+    auto* project = new Project();
+    project->FromFile(file);
+    // Only a file that read completely replaces the current project.
+    project->MakeCurrent();
+    project->RunScripts(true);
+    return project;
+}
+
+void Project::RunStructureStage()
+{
+    Log::Write("Generating project structure...");
+    SetSeed(m_StructureSeed);
+    RunStageScript(m_StructureScript, Structure, {m_Song});
+
+    // The tempo comes from the same stream, after the script's draws.
+    const int r = RandomDraw();
+    if (r % 3 == 0)
+        m_Song->m_Tempo = 120;
+    else if (r % 3 == 1)
+        m_Song->m_Tempo = 90 + RandomDraw() % 60;
+    else
+        m_Song->m_Tempo = 50 + RandomDraw() % 160;
+}
+
+void Project::RunArrangementStage()
+{
+    Log::Write("Generating project arrangement...");
+    SetSeed(m_ArrangementSeed);
+    m_Song->ClearArrangement();
+    RunStageScript(m_ArrangementScript, Arrangement, {m_Song});
+}
+
+void Project::RunScripts(bool full)
+{
+    Log::Write("Running scripts...");
+    if (!m_Song)
+        return;
+    m_Song->RunPartStages();
+    if (!full)
+        return;
+    RunArrangementStage();
+    m_Song->RenderStage();
+    m_Song->CollectNotes();
+}
+
+bool Project::Save(const std::string& path, std::string& error) const
+{
+    if (ToFile().Write(path, error))
+        return true;
+    Log::Write("%s", error.c_str());
+    return false;
+}
+
+bool Project::UsesScript(const ScriptEntry* entry) const
+{
+    if (!entry)
+        return false;
+    if (entry == m_StructureScript || entry == m_ArrangementScript)
+        return true;
+    return m_Song && m_Song->UsesScript(entry);
+}
+
+int Project::LengthSeconds() const { return m_Song ? m_Song->GetLengthSeconds() : 0; }
+
+ProjectFile Project::ToFile() const
+{
+    ProjectFile file;
+    file.m_Title = m_Title;
+    file.m_Author = m_Author;
+    file.m_Notes = m_Notes;
+    file.m_StructureScript = NameOf(m_StructureScript);
+    file.m_StructureSeed = m_StructureSeed;
+    file.m_ArrangementScript = NameOf(m_ArrangementScript);
+    file.m_ArrangementSeed = m_ArrangementSeed;
+    if (!m_Song)
+        return file;
+    file.m_Tempo = m_Song->m_Tempo;
+    for (const UniquePart* u : m_Song->m_UniqueParts) {
+        ProjectFile::UniquePartRecord record;
+        record.m_Metrum = u->m_Metrum;
+        record.m_HarmonySeed = u->m_HarmonySeed;
+        record.m_MelodySeed = u->m_MelodySeed;
+        record.m_StructureSeed = u->m_StructureSeed;
+        record.m_OrnamentationSeed = u->m_OrnamentationSeed;
+        record.m_RhythmSeed = u->m_RhythmSeed;
+        record.m_StructureScript = NameOf(u->m_StructureScript);
+        record.m_RhythmScript = NameOf(u->m_RhythmScript);
+        record.m_HarmonyScript = NameOf(u->m_HarmonyScript);
+        record.m_MelodyScript = NameOf(u->m_MelodyScript);
+        record.m_OrnamentationScript = NameOf(u->m_OrnamentationScript);
+        file.m_UniqueParts.push_back(std::move(record));
+    }
+    for (const Part* p : m_Song->m_Parts) {
+        ProjectFile::PartRecord record;
+        record.m_UniquePart = p->m_UniquePart;
+        record.m_TempoFactor = p->m_TempoFactor;
+        record.m_Transpose = p->m_Transpose;
+        record.m_ArrHint = p->m_ArrHint;
+        record.m_Scale = p->GetScale();
+        file.m_Parts.push_back(std::move(record));
+    }
+    return file;
+}
+
+void Project::FromFile(const ProjectFile& file)
+{
+    m_Title = file.m_Title;
+    m_Author = file.m_Author;
+    m_Notes = file.m_Notes;
+    m_StructureScript = Resolve(Structure, file.m_StructureScript);
+    m_StructureSeed = file.m_StructureSeed;
+    m_ArrangementScript = Resolve(Arrangement, file.m_ArrangementScript);
+    m_ArrangementSeed = file.m_ArrangementSeed;
+
+    if (m_Song)
+        m_Song->Release();
+    m_Song = new Song();
+    m_Song->m_Tempo = file.m_Tempo;
+    // Parts first, then unique parts, as the structure script would make them;
+    // everything the file holds is then overwritten from it.
+    m_Song->SetParts(static_cast<int>(file.m_Parts.size()));
+    m_Song->SetUniqueParts(static_cast<int>(file.m_UniqueParts.size()));
+
+    for (size_t i = 0; i < file.m_UniqueParts.size() && i < m_Song->m_UniqueParts.size(); ++i) {
+        const auto& record = file.m_UniqueParts[i];
+        UniquePart* u = m_Song->m_UniqueParts[i];
+        u->m_Metrum = record.m_Metrum;
+        u->m_HarmonySeed = record.m_HarmonySeed;
+        u->m_MelodySeed = record.m_MelodySeed;
+        u->m_StructureSeed = record.m_StructureSeed;
+        u->m_OrnamentationSeed = record.m_OrnamentationSeed;
+        u->m_RhythmSeed = record.m_RhythmSeed;
+        u->m_StructureScript = Resolve(InnerStructure, record.m_StructureScript);
+        u->m_RhythmScript = Resolve(Rhythm, record.m_RhythmScript);
+        u->m_HarmonyScript = Resolve(Harmony, record.m_HarmonyScript);
+        u->m_MelodyScript = Resolve(Melody, record.m_MelodyScript);
+        u->m_OrnamentationScript = Resolve(Ornamentation, record.m_OrnamentationScript);
+    }
+    for (size_t i = 0; i < file.m_Parts.size() && i < m_Song->m_Parts.size(); ++i) {
+        const auto& record = file.m_Parts[i];
+        Part* p = m_Song->m_Parts[i];
+        p->m_UniquePart = record.m_UniquePart;
+        p->m_TempoFactor = record.m_TempoFactor;
+        p->m_Transpose = record.m_Transpose;
+        p->m_ArrHint = record.m_ArrHint;
+        // FindScale shows its own message for an unknown name; the part then gets the first scale.
+        const Scale* scale = FindScale(record.m_Scale);
+        p->m_Scale = scale ? scale : ScaleAt(0);
+    }
+}

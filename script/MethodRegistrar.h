@@ -1,0 +1,35 @@
+#pragma once
+// Registers the methods of one script type in order, remembering whether the
+// engine accepted every one.
+#include <angelscript.h>
+
+class MethodRegistrar {
+public:
+    MethodRegistrar(AngelScript::asIScriptEngine* engine, const char* type) : m_Engine(engine), m_Type(type) {}
+
+    // A native method of the object.
+    MethodRegistrar& Method(const char* declaration, const AngelScript::asSFuncPtr& function)
+    {
+        return Add(declaration, function, AngelScript::asCALL_THISCALL);
+    }
+    // A generic-convention adapter (for Time by value).
+    MethodRegistrar& Generic(const char* declaration, const AngelScript::asSFuncPtr& function)
+    {
+        return Add(declaration, function, AngelScript::asCALL_GENERIC);
+    }
+
+    bool Ok() const { return m_Ok; }
+
+private:
+    MethodRegistrar& Add(const char* declaration, const AngelScript::asSFuncPtr& function,
+                         AngelScript::asDWORD convention)
+    {
+        if (m_Engine->RegisterObjectMethod(m_Type, declaration, function, convention) < 0)
+            m_Ok = false;
+        return *this;
+    }
+
+    AngelScript::asIScriptEngine* m_Engine;
+    const char* m_Type;
+    bool m_Ok = true;
+};

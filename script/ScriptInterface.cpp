@@ -1,0 +1,45 @@
+#include "script/ScriptInterface.h"
+
+#include "app/App.h"
+#include "app/Log.h"
+#include "model/ModelError.h"
+#include "script/EngineMessage.h"
+
+using namespace AngelScript;
+
+void ScriptModelErrorHandler(const std::string& message)
+{
+    Log::Instance().WriteLine(message);
+    if (asIScriptContext* context = asGetActiveContext())
+        context->SetException(message.c_str());
+}
+
+bool RegisterScriptInterface(asIScriptEngine* engine)
+{
+    if (!engine)
+        return false;
+    bool ok = engine->SetMessageCallback(asFUNCTION(OnEngineMessageInfo), nullptr, asCALL_CDECL) >= 0;
+    ok = engine->SetEngineProperty(asEP_MAX_CALL_STACK_SIZE, kMaxScriptCallStack) >= 0 && ok;
+    SetModelErrorHandler(ScriptModelErrorHandler);
+
+    ok = RegisterScriptString(engine) && ok;
+    ok = RegisterScriptTime(engine) && ok;
+    ok = RegisterScriptGlobals(engine) && ok;
+    // Every type before the first method: method declarations name the other types.
+    ok = RegisterScriptModelTypes(engine) && ok;
+    ok = RegisterSongMethods(engine) && ok;
+    ok = RegisterUniquePartMethods(engine) && ok;
+    ok = RegisterSentenceMethods(engine) && ok;
+    ok = RegisterPhraseMethods(engine) && ok;
+    ok = RegisterUniquePhraseMethods(engine) && ok;
+    ok = RegisterPartMethods(engine) && ok;
+    ok = RegisterRenderPartMethods(engine) && ok;
+    return ok;
+}
+
+bool App::RegisterScriptInterface()
+{
+    // The failed-compile box of a later load (the Scripts page's Duplicate) belongs to the main window.
+    m_Scripts.SetOwnerWindow(&m_MainWindow);
+    return ::RegisterScriptInterface(m_Engine);
+}

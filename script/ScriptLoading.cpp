@@ -1,0 +1,253 @@
+// ScriptCatalogue: scanning category folders, loading one script file as a
+// module of its own, and rebuilding the scripts whose files changed.
+#include "script/ScriptCatalogue.h"
+
+#include "app/FrontEnd.h"
+#include "script/EngineMessage.h"
+#include "script/ScriptFile.h"
+#include "script/ScriptRunner.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <system_error>
+#include <thread>
+
+using namespace AngelScript;
+
+namespace {
+
+int g_ModuleCounter = 0;
+
+constexpr const char* kNoDescription = "No description available...";
+constexpr const char* kSectionName = "script";
+
+std::string Lowered(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool IsScriptFileName(const std::string& fileName)
+{
+    return fileName.size() > 3 && Lowered(fileName.substr(fileName.size() - 3)) == ".as";
+}
+
+// Reports a failed read with the subject the caller names (file name at load, path at update).
+bool ReportRead(ScriptFileResult result, const std::string& subject)
+{
+    switch (result) {
+    case ScriptFileResult::Ok:
+        return true;
+    case ScriptFileResult::OpenFailed:
+        EngineMessagef("Failed to open script file: %s", subject.c_str());
+        return false;
+    case ScriptFileResult::TooShort:
+        EngineMessagef("The file <%s> is too short to be a valid script...", subject.c_str());
+        return false;
+    case ScriptFileResult::ReadFailed:
+        EngineMessagef("Failed to load script file <%s>", subject.c_str());
+        return false;
+    }
+    return false;
+}
+
+// The description of a freshly built module; a run that does not finish is logged
+// naming `subject`, and leaves the placeholder text.
+std::string TakeDescription(asIScriptContext* context, asIScriptModule* module, const std::string& scriptName,
+                            const std::string& subject)
+{
+    std::string description;
+    const ScriptRunResult result = RunDescriptionIn(context, module, scriptName, description);
+    if (result == ScriptRunResult::NoFunction)
+        return kNoDescription;
+    if (result != ScriptRunResult::Finished) {
+        EngineMessagef("Failed to execute description in <%s>", subject.c_str());
+        return kNoDescription;
+    }
+    return description;
+}
+
+void WriteRegistrationLine(int category, const std::string& subject, const std::string& description)
+{
+    char line[1024];
+    std::snprintf(line, sizeof line, CategoryInfo(category).m_RegistrationLine, subject.c_str(), description.c_str());
+    OnEngineMessage(line);
+}
+
+}  // namespace
+
+int NextScriptModuleNumber() { return g_ModuleCounter; }
+void ResetScriptModuleCounter() { g_ModuleCounter = 0; }
+
+void ScriptCatalogue::ScanFolder(asIScriptEngine* engine, int category, const std::filesystem::path& folder,
+                                 const std::function<void(const std::string&)>& progress,
+                                 std::chrono::milliseconds pause)
+{
+    const std::string folderName = folder.filename().string();
+    std::vector<std::string> files;
+    std::error_code error;
+    std::filesystem::directory_iterator it(folder, error);
+    if (error) {
+        EngineMessagef("Failed to open script folder: %s", folder.string().c_str());
+        return;
+    }
+    for (const std::filesystem::directory_iterator end; it != end; it.increment(error)) {
+        if (error)
+            break;
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError))
+            continue;
+        const std::string fileName = it->path().filename().string();
+        if (IsScriptFileName(fileName))
+            files.push_back(fileName);
+    }
+    if (error)
+        EngineMessagef("Failed to list script folder: %s", folder.string().c_str());
+
+    // The order of a category list is part of the music (random picks take positions), so it
+    // must not depend on the file system: by name without case, then by bytes for a stable tie.
+    std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
+        const std::string la = Lowered(a);
+        const std::string lb = Lowered(b);
+        return la != lb ? la < lb : a < b;
+    });
+
+    for (const std::string& fileName : files) {
+        if (progress) {
+            char status[1024];
+            std::snprintf(status, sizeof status, "Loading %s script: <%s> ...", folderName.c_str(), fileName.c_str());
+            progress(status);
+        }
+        LoadScript(engine, category, folder / fileName);
+        if (pause.count() > 0)
+            std::this_thread::sleep_for(pause);
+    }
+}
+
+bool ScriptCatalogue::LoadScript(asIScriptEngine* engine, int category, const std::filesystem::path& file)
+{
+    const std::string module = std::to_string(g_ModuleCounter++);
+    const std::string fileName = file.filename().string();
+    if (!engine || category < 0 || category >= kScriptCategoryCount) {
+        EngineMessagef("Failed to open script file: %s", fileName.c_str());
+        return false;
+    }
+
+    // The time is taken before the content, so a save during the load is seen by the next update.
+    int64_t lastWrite = 0;
+    const bool haveTime = ScriptFileTime(file, lastWrite);
+    std::string text;
+    if (!ReportRead(ReadScriptFile(file, text), fileName))
+        return false;
+    if (!haveTime) {
+        EngineMessagef("Failed to open script file: %s", fileName.c_str());
+        return false;
+    }
+
+    const std::string name = fileName.substr(0, fileName.size() >= 3 ? fileName.size() - 3 : 0);
+    asIScriptModule* scriptModule = engine->GetModule(module.c_str(), asGM_ALWAYS_CREATE);
+    if (!scriptModule || scriptModule->AddScriptSection(kSectionName, text.data(), text.size(), 0) < 0) {
+        EngineMessagef("AddScriptSection() failed <%s>", name.c_str());
+        engine->DiscardModule(module.c_str());
+        return false;
+    }
+    if (scriptModule->Build() < 0) {
+        EngineMessagef("Build() failed <%s>", name.c_str());
+        ShowMessage(m_OwnerWindow ? *m_OwnerWindow : nullptr, MB_OK, "Error",
+                    "Failed to compile %s script <%s>\nCheck log.txt for details...",
+                    CategoryInfo(category).m_DisplayName, name.c_str());
+        engine->DiscardModule(module.c_str());
+        return false;
+    }
+
+    asIScriptContext* context = engine->CreateContext();
+    if (!context) {
+        OnEngineMessage("Failed to create the context.");
+        engine->DiscardModule(module.c_str());
+        return false;
+    }
+    const std::string description = TakeDescription(context, scriptModule, name, name);
+    WriteRegistrationLine(category, name, description);
+
+    const ScriptCategoryInfo& info = CategoryInfo(category);
+    if (!scriptModule->GetFunctionByDecl(info.m_EntryDeclaration)) {
+        EngineMessagef("Error: %s function not found...", info.m_EntryName);
+        context->Release();
+        engine->DiscardModule(module.c_str());
+        return false;
+    }
+
+    auto entry = std::make_unique<ScriptEntry>();
+    entry->m_Name = name;
+    entry->m_Description = description;
+    entry->m_Module = module;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+    entry->m_Path = (error ? file : absolute).lexically_normal().string();
+    entry->m_LastWrite = lastWrite;
+    Append(category, std::move(entry));
+    context->Release();
+    return true;
+}
+
+bool ScriptCatalogue::UpdateScripts(asIScriptEngine* engine)
+{
+    if (FrontEnd* frontEnd = CurrentFrontEnd())
+        frontEnd->ClearMessages();
+    OnEngineMessage("Updating scripts...");
+
+    bool failed = false;
+    for (int category = 0; category < kScriptCategoryCount && engine; ++category) {
+        for (const auto& entry : m_Lists[category]) {
+            // A file whose time cannot be read (deleted, renamed) counts as unchanged:
+            // the module built from it last time stays in use.
+            int64_t time = 0;
+            if (!ScriptFileTime(entry->m_Path, time) || time <= entry->m_LastWrite)
+                continue;
+            EngineMessagef("Changes detected in script: %s", entry->m_Name.c_str());
+
+            std::string text;
+            if (!ReportRead(ReadScriptFile(entry->m_Path, text), entry->m_Path))
+                continue;
+
+            engine->DiscardModule(entry->m_Module.c_str());
+            asIScriptModule* module = engine->GetModule(entry->m_Module.c_str(), asGM_ALWAYS_CREATE);
+            if (!module || module->AddScriptSection(kSectionName, text.data(), text.size(), 0) < 0) {
+                EngineMessagef("AddScriptSection() failed <%s>", entry->m_Path.c_str());
+                continue;
+            }
+            if (module->Build() < 0) {
+                EngineMessagef("Build() failed <%s>", entry->m_Path.c_str());
+                failed = true;
+                continue;
+            }
+            asIScriptContext* context = engine->CreateContext();
+            if (!context) {
+                OnEngineMessage("Failed to create the context.");
+                continue;
+            }
+            const std::string description = TakeDescription(context, module, entry->m_Name, entry->m_Path);
+            WriteRegistrationLine(category, entry->m_Path, description);
+
+            const ScriptCategoryInfo& info = CategoryInfo(category);
+            if (!module->GetFunctionByDecl(info.m_EntryDeclaration)) {
+                EngineMessagef("Error: %s function not found...", info.m_EntryName);
+                context->Release();
+                failed = true;
+                continue;
+            }
+            entry->m_Description = description;
+            entry->m_LastWrite = time;
+            context->Release();
+        }
+    }
+
+    OnEngineMessage("Updating scripts... DONE");
+    if (failed) {
+        if (FrontEnd* frontEnd = CurrentFrontEnd())
+            frontEnd->ShowOutputPage();
+    }
+    return !failed;
+}

@@ -1,0 +1,106 @@
+// The lead voice: plays the part's (ornamented) melody events as notes,
+// shaped by the beat (accents on the downbeat), by the arrangement hint
+// (the alternative voice softer and more legato, the chorus stronger) and,
+// with "humanize", by small seeded changes of velocity and timing.
+// Parts with the hint "No Melody" (0) stay silent.
+//
+// Parameters: "humanize" 0..1 (default 0.3), "velocity" (default 96),
+// "legato" 0.5..1 (default 0.9), "swing" 0..1 (0 straight, 1 triplet eighths).
+
+string GetDescription()
+{
+    return "Plays the melody, silent in parts with the No Melody hint; reads \"velocity\", \"legato\", \"swing\" and "
+           "\"humanize\" (seeded velocity and timing variation).";
+}
+
+int g_Metrum = 4;
+
+double Beats(Time t)
+{
+    return t.m_Bar * g_Metrum + t.m_Pos;
+}
+
+Time At(double beat)
+{
+    if (beat < 0)
+        return CreateTime(0, beat);
+    int bar = int(beat / g_Metrum);
+    return CreateTime(bar, beat - bar * g_Metrum);
+}
+
+double Param(RenderPart@ part, const string &in key, double fallback)
+{
+    string value = part.GetParam(key);
+    return value.length() == 0 ? fallback : value.toFloat();
+}
+
+int Floor(double v)
+{
+    int i = int(v);
+    return (v < 0 && double(i) != v) ? i - 1 : i;
+}
+
+// Swung eighths: the second eighth of a beat comes late.
+double Swing(double beat, double swing)
+{
+    int whole = Floor(beat);
+    if (beat - whole == 0.5)
+        return whole + 0.5 + swing / 6.0;
+    return beat;
+}
+
+// Keeps the melody inside the lead's register by whole octaves.
+int Register(RenderPart@ part, int pitch)
+{
+    while (part.ComputePitch(pitch) < 55)
+        pitch += 12;
+    while (part.ComputePitch(pitch) > 96)
+        pitch -= 12;
+    return pitch;
+}
+
+void Render(RenderPart@ part)
+{
+    int hint = part.GetArrHint();
+    if (hint == 0)
+        return;
+    g_Metrum = part.GetUniquePart().GetMetrum();
+    double humanize = Param(part, "humanize", 0.3);
+    double legato = Param(part, "legato", 0.9);
+    double swing = Param(part, "swing", 0);
+    int base = int(Param(part, "velocity", 96));
+    if (hint == 2) {
+        base -= 12;
+        legato = legato + (1 - legato) / 2;
+    } else if (hint == 3) {
+        base += 8;
+    }
+
+    int events = part.GetEvents();
+    for (int i = 0; i < events; i++) {
+        double start = Swing(Beats(part.GetEventStart(i)), swing);
+        double end = Swing(Beats(part.GetEventEnd(i)), swing);
+        if (end <= start)
+            continue;
+        double length = (end - start) * legato;
+        if (length > end - start - 0.04)
+            length = end - start - 0.04;
+        if (length < 0.05)
+            length = 0.05;
+
+        int velocity = base;
+        double inBar = start - Floor(start / g_Metrum) * g_Metrum;
+        if (inBar == 0)
+            velocity += 8;
+        else if (inBar != double(Floor(inBar)))
+            velocity -= 6;
+        int spread = int(humanize * 12);
+        velocity += RndInt(-spread, spread);
+        if (velocity < 20) velocity = 20;
+        if (velocity > 127) velocity = 127;
+        double delay = RndFloat(0, humanize * 0.03);
+
+        int pitch = Register(part, part.GetEventPitch(i));
+        part.AddNote(At(start + delay), At(start + delay + length), pitch, velocity);
+    }
+}

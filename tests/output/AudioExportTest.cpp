@@ -1,0 +1,108 @@
+#include "model/Song.h"
+#include "output/SoundFont.h"
+
+#include "OutputSong.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+using testing_support::ReadFile;
+using testing_support::RecordingFrontEnd;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+namespace {
+
+uint32_t U32(const std::string& b, size_t at)
+{
+    uint32_t v = 0;
+    std::memcpy(&v, b.data() + at, 4);  // little-endian machine, little-endian file
+    return v;
+}
+
+uint16_t U16(const std::string& b, size_t at)
+{
+    uint16_t v = 0;
+    std::memcpy(&v, b.data() + at, 2);
+    return v;
+}
+
+std::vector<std::string> FolderEntries(const std::filesystem::path& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Restores the standard soundfont places when a test replaced them.
+struct SoundFontPlaces {
+    ~SoundFontPlaces() { SetSoundFontCandidates({}); }
+};
+
+}  // namespace
+
+TEST(ExportAudio, RendersTheSongToStereo16BitWav)
+{
+    if (!FindSoundFont())
+        GTEST_SKIP() << "no General MIDI soundfont";
+    TempDir dir;
+    OutputSong song({{2, 4}});  // 12 beats with the lead-in: 6 s at 120 bpm
+    song.AddTrack("Piano");
+    song.AddNote(0, 4.0, 6.0, 60, 110);
+    song.AddNote(0, 6.0, 8.0, 64, 110);
+    const auto path = dir / "song.wav";
+    ASSERT_TRUE(song->ExportAudio(path.string()));
+
+    const std::string wav = ReadFile(path);
+    ASSERT_GE(wav.size(), 44u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(wav.substr(8, 4), "WAVE");
+    const size_t fmt = wav.find("fmt ");
+    ASSERT_NE(fmt, std::string::npos);
+    EXPECT_EQ(U16(wav, fmt + 8), 1);       // PCM
+    EXPECT_EQ(U16(wav, fmt + 10), 2);      // stereo
+    EXPECT_EQ(U32(wav, fmt + 12), 44100u);
+    EXPECT_EQ(U16(wav, fmt + 22), 16);     // bits per sample
+    const size_t data = wav.find("data");
+    ASSERT_NE(data, std::string::npos);
+    const double seconds = U32(wav, data + 4) / 4.0 / 44100.0;
+    // The notes end at beat 8 (4 s), then the release tail of 2 s.
+    EXPECT_NEAR(seconds, 6.0, 0.1);
+    EXPECT_NE(wav.find_first_not_of('\0', data + 8), std::string::npos);  // not silence
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"song.wav"});
+}
+
+TEST(ExportAudio, WithoutSoundfontFailsClearlyAndLeavesTheTargetAlone)
+{
+    SoundFontPlaces restore;
+    RecordingFrontEnd frontEnd;
+    TempDir dir;
+    SetSoundFontCandidates({dir / "nowhere.sf2"});
+    OutputSong song({{2, 4}});
+    const auto path = dir / "song.wav";
+    WriteFile(path, "earlier render");
+    EXPECT_FALSE(song->ExportAudio(path.string()));
+    ASSERT_EQ(frontEnd.Boxes().size(), 1u);
+    EXPECT_EQ(frontEnd.Boxes()[0].caption, "Error");
+    EXPECT_EQ(frontEnd.Boxes()[0].text.rfind("Can not export audio: no General MIDI soundfont found", 0), 0u);
+    EXPECT_EQ(ReadFile(path), "earlier render");
+}
+
+TEST(ExportAudio, UnwritableFolderFailsWithoutLeavingAFile)
+{
+    if (!FindSoundFont())
+        GTEST_SKIP() << "no General MIDI soundfont";
+    RecordingFrontEnd frontEnd;
+    TempDir dir;
+    OutputSong song({{1, 4}});
+    const auto path = dir / "missing" / "song.wav";
+    EXPECT_FALSE(song->ExportAudio(path.string()));
+    ASSERT_EQ(frontEnd.Boxes().size(), 1u);
+    EXPECT_EQ(frontEnd.Boxes()[0].text, "Can not open file " + path.string());
+    EXPECT_TRUE(FolderEntries(dir.Path()).empty());
+}

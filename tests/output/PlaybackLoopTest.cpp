@@ -1,0 +1,109 @@
+#include "output/PlaybackLoop.h"
+
+#include "model/Song.h"
+#include "output/MidiMessage.h"
+#include "output/MidiOutputDevice.h"
+#include "output/RecordingBackend.h"
+
+#include "OutputSong.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using testing_support::LogInTempFolder;
+
+namespace {
+
+std::atomic<Song*> g_Song{nullptr};
+Song* TestSong() { return g_Song.load(); }
+
+// The lines of the loop's own life cycle and of playback's end, in order.
+std::vector<std::string> LoopLines(const LogInTempFolder& log)
+{
+    static const std::vector<std::string> wanted = {
+        "Timer Created using PerformanceCounter", "thread proc", "jest stop", "End of playback...",
+        "ending thread proc", "Timer Destroyed Successfully"};
+    std::vector<std::string> lines;
+    for (const auto& line : log.Lines())
+        if (std::find(wanted.begin(), wanted.end(), line) != wanted.end())
+            lines.push_back(line);
+    return lines;
+}
+
+class PlaybackLoopTest : public ::testing::Test {
+protected:
+    PlaybackLoopTest() : m_Device(0, MakeBackend()) {}
+    ~PlaybackLoopTest() override { g_Song = nullptr; }
+
+    std::unique_ptr<MidiBackend> MakeBackend()
+    {
+        auto backend = std::make_unique<RecordingBackend>(1000);
+        m_Recording = backend.get();
+        return backend;
+    }
+
+    LogInTempFolder m_Log;
+    RecordingBackend* m_Recording = nullptr;
+    MidiOutputDevice m_Device;
+    std::atomic<bool> m_Stop{false};
+};
+
+}  // namespace
+
+TEST_F(PlaybackLoopTest, PlaysTheSongInRealTimeToItsEnd)
+{
+    // 12 beats at 3000 bpm: a quarter of a second.
+    OutputSong song({{1, 4}}, 3000);
+    song.AddTrack("Piano");
+    for (int beat = 4; beat < 8; ++beat)
+        song.AddNote(0, beat, beat + 0.5, 60 + beat);
+    g_Song = song.get();
+    song->StartPlayback(m_Device);
+    m_Recording->Clear();
+
+    m_Stop = true;  // cleared by the loop when it starts
+    EXPECT_EQ(RunPlaybackLoop(TestSong, m_Stop, m_Device), 0);
+    EXPECT_FALSE(song->IsPlaying());
+    EXPECT_EQ(LoopLines(m_Log), (std::vector<std::string>{"Timer Created using PerformanceCounter", "thread proc",
+                                                          "End of playback...", "ending thread proc",
+                                                          "Timer Destroyed Successfully"}));
+    // Every note on and its note off, in time order, then the silence sequence.
+    const auto messages = m_Recording->Messages();
+    ASSERT_EQ(messages.size(), 8u + 18u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(MessageStatus(messages[2 * i].message), 0x90);
+        EXPECT_EQ(MessageStatus(messages[2 * i + 1].message), 0x80);
+        EXPECT_EQ(MessageData1(messages[2 * i].message), 64 + i);
+    }
+    for (size_t i = 1; i < messages.size(); ++i)
+        EXPECT_LE(messages[i - 1].time, messages[i].time);
+}
+
+TEST_F(PlaybackLoopTest, StopRequestEndsTheLoop)
+{
+    OutputSong song({{100, 4}});
+    g_Song = song.get();
+    song->StartPlayback(m_Device);
+    std::thread loop([&] { RunPlaybackLoop(TestSong, m_Stop, m_Device); });
+    while (!m_Log.Has("thread proc"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    m_Stop = true;
+    loop.join();
+    EXPECT_FALSE(song->IsPlaying());
+    EXPECT_EQ(LoopLines(m_Log), (std::vector<std::string>{"Timer Created using PerformanceCounter", "thread proc",
+                                                          "jest stop", "ending thread proc",
+                                                          "Timer Destroyed Successfully"}));
+}
+
+TEST_F(PlaybackLoopTest, EndsAtOnceWithoutASong)
+{
+    g_Song = nullptr;
+    EXPECT_EQ(RunPlaybackLoop(TestSong, m_Stop, m_Device), 0);
+    EXPECT_EQ(LoopLines(m_Log), (std::vector<std::string>{"Timer Created using PerformanceCounter", "thread proc",
+                                                          "ending thread proc", "Timer Destroyed Successfully"}));
+}
