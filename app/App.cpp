@@ -9,6 +9,7 @@
 #include "script/ScriptCategory.h"
 
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -76,8 +77,7 @@ App::App()
 App::~App()
 {
     // No thread may use the project, the engine or the device while they go.
-    m_StopPlayback = true;
-    End();
+    StopPlaybackThread();
 
     Log::Write("Destroying App class...");
 
@@ -126,7 +126,7 @@ bool App::UpdateSong()
 
     m_StopPlayback = true;
     Log::Write("end nastapil... zaraz???");
-    End();
+    StopPlaybackThread();
 
     FrontEnd* frontEnd = CurrentFrontEnd();
     if (frontEnd)
@@ -179,11 +179,20 @@ void App::LoadScripts(const std::function<void(const std::string&)>& progress, s
         m_Scripts.ScanFolder(m_Engine, category, scripts / CategoryInfo(category).m_Folder, progress, pause);
 }
 
+void App::StopPlaybackThread()
+{
+    m_StopPlayback = true;
+    while (IsRunning()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        m_StopPlayback = true;
+    }
+    End();
+}
+
 void App::SetProject(Project* project)
 {
     // The playback thread reads the project's song: it ends before the song goes.
-    m_StopPlayback = true;
-    End();
+    StopPlaybackThread();
     Project* previous = m_Project;
     m_Project = project;
     if (previous != project)

@@ -42,6 +42,10 @@ public:
     void LoadScripts(const std::function<void(const std::string&)>& progress, std::chrono::milliseconds pause);
     // Replaces the current project (stopping playback first); takes ownership, null allowed.
     void SetProject(Project* project);
+    // Ends the playback thread and waits for it: raises m_StopPlayback until the
+    // thread has returned (the thread clears the flag when it starts, so a request
+    // made just after Begin() is raised again), then joins it. No-op without a thread.
+    void StopPlaybackThread();
 
     // Fields, in the order the application object has always kept them.
     WindowHandle m_MainWindow = nullptr;

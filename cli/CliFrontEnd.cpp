@@ -50,7 +50,6 @@ int CliFrontEnd::ShowMessageBox(WindowHandle, unsigned style, const std::string&
     std::function<void()> beforePrint;
     {
         std::lock_guard lock(m_Lock);
-        m_LastBox = line;
         beforePrint = m_BeforePrint;
     }
     if (beforePrint)
@@ -85,12 +84,6 @@ void CliFrontEnd::ShowPlayPosition(int part, int bar, int beat)
 }
 
 void CliFrontEnd::ResetPlayControls() { m_Shown.store(false, std::memory_order_release); }
-
-std::string CliFrontEnd::LastBox() const
-{
-    std::lock_guard lock(m_Lock);
-    return m_LastBox;
-}
 
 void CliFrontEnd::StartCapture()
 {

@@ -33,8 +33,6 @@ public:
 
     // Message boxes with an error caption ("Error", "System Error") shown so far.
     int ErrorBoxCount() const { return m_ErrorBoxes.load(); }
-    // The text of the last message box, as printed.
-    std::string LastBox() const;
 
     // Engine and script lines are also kept while capturing (to name the reason a script failed).
     void StartCapture();
@@ -61,7 +59,6 @@ private:
     std::atomic<bool> m_Shown{false};
 
     mutable std::mutex m_Lock;  // the fields below
-    std::string m_LastBox;
     bool m_Capturing = false;
     std::vector<std::string> m_Capture;
     std::function<void()> m_BeforePrint;

@@ -28,6 +28,9 @@ void InterruptHandler::Install()
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A reader that goes away (`--json - | head`) is a write error to report, not a
+    // sudden death that would leave the temporary file behind.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 bool InterruptHandler::Requested() { return g_Signal.load() != 0; }

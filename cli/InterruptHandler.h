@@ -3,7 +3,7 @@
 // raises a flag that the commands poll, so playback can send its stop
 // sequence and no half-written file stays behind. A second Ctrl-C while the
 // first is still being handled ends the process at once, for a script that
-// never returns.
+// never returns. A closed pipe on standard output becomes a write error.
 class InterruptHandler {
 public:
     static void Install();

@@ -10,8 +10,6 @@ class SeedDrawer {
 public:
     // The given seed, or the next draw (seeding the generator from the clock first).
     int32_t Take(const std::optional<int32_t>& given);
-    // Whether any seed was drawn.
-    bool Drew() const { return m_Seeded; }
 
 private:
     bool m_Seeded = false;

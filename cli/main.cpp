@@ -7,12 +7,14 @@
 #include "cli/ExitStatus.h"
 #include "cli/HelpText.h"
 #include "cli/InterruptHandler.h"
+#include "cli/LibraryMessages.h"
 #include "cli/NewCommand.h"
 #include "cli/PlayCommand.h"
 #include "cli/Reporter.h"
 #include "cli/ScriptsCommand.h"
 #include "cli/SongOutputs.h"
 #include "output/SoundFont.h"
+#include "script/ScriptCategory.h"
 
 #include <cstdio>
 #include <exception>
@@ -33,6 +35,7 @@ int RunCommand(const CliOptions& options)
         SetSoundFontCandidates({options.m_SoundFont});
 
     InterruptHandler::Install();
+    LibraryMessages::RouteToLog();
     if (options.m_Command == CliCommand::Devices)
         return DevicesCommand::Run(reporter);
 
@@ -44,6 +47,16 @@ int RunCommand(const CliOptions& options)
         return kExitFailure;
     }
     session.LoadScripts();
+    // A failed build has shown its message box; the other failures only reach the
+    // log and the Output page's list, so they are said here, once each.
+    for (const CliSession::LoadFailure& failure : session.Failures()) {
+        bool boxShown = false;
+        for (const std::string& line : failure.m_Lines)
+            boxShown = boxShown || line.rfind("Build() failed", 0) == 0;
+        if (!boxShown)
+            reporter.Warning(std::string(CategoryInfo(failure.m_Category).m_Folder) + "/" + failure.m_File +
+                             " was not loaded" + (failure.m_Lines.empty() ? "" : ": " + failure.m_Lines.back()));
+    }
     if (InterruptHandler::Requested())
         return kExitInterrupted;
 

@@ -7,6 +7,7 @@
 #include "model/Song.h"
 #include "output/MidiOutputDevice.h"
 #include "output/PlaybackState.h"
+#include "output/Thread.h"
 #include "output/Timer.h"
 
 #include <chrono>
@@ -31,14 +32,16 @@ void SleepBeforeNextStep(const Song& song)
 
 }  // namespace
 
-int RunPlaybackLoop(PlaybackSongSource currentSong, std::atomic<bool>& stop, MidiOutputDevice& device)
+int RunPlaybackLoop(PlaybackSongSource currentSong, std::atomic<bool>& stop, MidiOutputDevice& device,
+                    const Thread* owner)
 {
     Timer timer(true);
     stop = false;
     Log::Write("thread proc");
     timer.Update();
+    const auto stopRequested = [&] { return stop.load() || (owner && !owner->IsRunning()); };
     while (Song* song = currentSong ? currentSong() : nullptr) {
-        if (song->PlayStep(timer.GetElapsed(), stop.load(), device) || stop.load())
+        if (song->PlayStep(timer.GetElapsed(), stopRequested(), device) || stopRequested())
             break;
         SleepBeforeNextStep(*song);
         timer.Update();
@@ -52,7 +55,7 @@ int App::ThreadProc()
     if (!m_MidiOut) {
         // Only when App's construction ended early: play on a device that swallows everything.
         static MidiOutputDevice silent(-1, nullptr);
-        return RunPlaybackLoop(CurrentSong, m_StopPlayback, silent);
+        return RunPlaybackLoop(CurrentSong, m_StopPlayback, silent, this);
     }
-    return RunPlaybackLoop(CurrentSong, m_StopPlayback, *m_MidiOut);
+    return RunPlaybackLoop(CurrentSong, m_StopPlayback, *m_MidiOut, this);
 }

@@ -6,9 +6,15 @@
 
 class MidiOutputDevice;
 class Song;
+class Thread;
 
 using PlaybackSongSource = Song* (*)();
 
 // Clears `stop`, logs "thread proc", steps `currentSong()` about once per
 // millisecond (sooner when a note is due before then), logs "ending thread proc".
-int RunPlaybackLoop(PlaybackSongSource currentSong, std::atomic<bool>& stop, MidiOutputDevice& device);
+//
+// With an `owner`, Thread::End on it also counts as a stop request. The loop
+// clears `stop` when it starts; a request raised between Thread::Begin and
+// that moment would otherwise be wiped out, and End would wait for ever.
+int RunPlaybackLoop(PlaybackSongSource currentSong, std::atomic<bool>& stop, MidiOutputDevice& device,
+                    const Thread* owner = nullptr);

@@ -16,10 +16,9 @@
 
 namespace {
 
+// FluidSynth's player goes on rendering for about two seconds after the
+// song's last event, so releases and reverb tails are kept without a tail of our own.
 constexpr double kSampleRate = 44100.0;
-// Rendering goes on this long after the last event, so that releases and
-// reverb tails are not cut off.
-constexpr double kTailSeconds = 2.0;
 
 // Owns what one rendering needs; releases it in the order FluidSynth wants.
 struct OfflineRender {
@@ -117,17 +116,8 @@ bool Song::ExportAudio(const std::string& path)
         std::filesystem::remove(temp, ec);
     };
 
-    int periodSize = 64;
-    fluid_settings_getint(render.settings, "audio.period-size", &periodSize);
     fluid_player_play(render.player);
     while (fluid_player_get_status(render.player) == FLUID_PLAYER_PLAYING) {
-        if (fluid_file_renderer_process_block(render.renderer) != FLUID_OK) {
-            discard();
-            return Fail("Error", "Can not write file " + path);
-        }
-    }
-    const long tailBlocks = static_cast<long>(kTailSeconds * kSampleRate) / (periodSize > 0 ? periodSize : 64);
-    for (long i = 0; i < tailBlocks; ++i) {
         if (fluid_file_renderer_process_block(render.renderer) != FLUID_OK) {
             discard();
             return Fail("Error", "Can not write file " + path);

@@ -8,11 +8,11 @@
 #include "model/Song.h"
 #include "model/Time.h"
 #include "script/EngineMessage.h"
+#include "script/GenericTime.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <new>
 #include <string>
 
 using namespace AngelScript;
@@ -47,8 +47,7 @@ void ScriptLog(const std::string& text)
 
 void CreateTimeGeneric(asIScriptGeneric* gen)
 {
-    const Time t = CreateTime(static_cast<int32_t>(gen->GetArgDWord(0)), gen->GetArgDouble(1));
-    new (gen->GetAddressOfReturnLocation()) Time(t);
+    GenericReturnTime(gen, CreateTime(static_cast<int32_t>(gen->GetArgDWord(0)), gen->GetArgDouble(1)));
 }
 
 void ResetSeed() { ReseedFromCurrentSeed(); }

@@ -4,19 +4,21 @@
 //
 // Parameters: "rhythm" hold | beats | offbeat | pulse | comp | waltz
 // (default hold), "voices" 2..5 (default 3), "center" the semitone the
-// voicing gravitates to (default 7), "velocity" (default 70),
-// "humanize" 0..1 (default 0.3).
+// voicing gravitates to (default 7), "velocity" (default 70), "swing" 0..1
+// delays the off-beat hits of comp and offbeat towards the triplet
+// (default 0), "humanize" 0..1 (default 0.3).
 
 string GetDescription()
 {
     return "Block chords with smooth voice leading; reads \"rhythm\" (hold, beats, offbeat, pulse, comp or waltz), "
-           "\"voices\", \"center\", \"velocity\" and \"humanize\".";
+           "\"voices\", \"center\", \"velocity\", \"swing\" and \"humanize\".";
 }
 
 int g_Metrum = 4;
 double g_Center = 7;
 double g_Previous = 7;
 double g_Humanize = 0.3;
+double g_Swing = 0;
 
 double Beats(Time t)
 {
@@ -69,6 +71,11 @@ void Block(RenderPart@ part, int h, int low, int voices, double from, double to,
         return;
     int spread = int(g_Humanize * 10);
     double delay = RndFloat(0, g_Humanize * 0.02);
+    if (from - int(from) == 0.5) {
+        from += g_Swing / 6.0;
+        if (to - from < 0.1)
+            return;
+    }
     for (int j = 0; j < voices; j++) {
         int v = velocity + RndInt(-spread, spread) - j * 2;
         if (v < 20) v = 20;
@@ -82,6 +89,7 @@ void Render(RenderPart@ part)
     g_Center = Param(part, "center", 7);
     g_Previous = g_Center;
     g_Humanize = Param(part, "humanize", 0.3);
+    g_Swing = Param(part, "swing", 0);
     int voices = int(Param(part, "voices", 3));
     if (voices < 2) voices = 2;
     if (voices > 5) voices = 5;

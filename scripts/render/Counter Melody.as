@@ -61,11 +61,14 @@ void Render(RenderPart@ part)
     double humanize = Param(part, "humanize", 0.3);
     int base = int(Param(part, "velocity", 72));
 
+    double windowStart = part.GetStartBar() * g_Metrum;
     int events = part.GetEvents();
     for (int i = 0; i < events; i++) {
         if (Quick(part, i))
             continue;
         double start = Beats(part.GetEventStart(i));
+        if (start < windowStart)
+            continue;
         double end = Beats(part.GetEventEnd(i));
         // Hold through the quick notes that follow without a gap.
         for (int j = i + 1; j < events && Quick(part, j); j++) {

@@ -7,6 +7,10 @@
 //   8 four sixteenths         9 dotted half
 // A cell string lists codes as often as they should be drawn.
 
+// Written as a quotient: the engine reads the literal 0.75 one unit in the
+// last place too high, which would put the sixteenth a hair off its grid.
+const double DOTTED_EIGHTH = 3.0 / 4.0;
+
 string GetDescription()
 {
     return "Dotted rhythms (dotted quarter and eighth, dotted eighth and sixteenth), a dotted pick-up at sentence starts and a long note at each phrase end; reads the metrum, the sentence and part flags and the tempo.";
@@ -72,8 +76,8 @@ void PlayCell(UniquePhrase@ phrase, int cell, double at)
         Span(phrase, at, at + 0.5);
         Span(phrase, at + 0.5, at + 1);
     } else if (cell == 3) {
-        Span(phrase, at, at + 0.75);
-        Span(phrase, at + 0.75, at + 1);
+        Span(phrase, at, at + DOTTED_EIGHTH);
+        Span(phrase, at + DOTTED_EIGHTH, at + 1);
     } else if (cell == 4) {
         Span(phrase, at + 0.5, at + 1);
     } else if (cell == 5) {

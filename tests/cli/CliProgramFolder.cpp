@@ -18,12 +18,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// stderr on the slave side of a pseudo-terminal: err[0] is the master, err[1] the slave.
+bool OpenTerminal(int err[2])
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+        return false;
+    const char* name = ::ptsname(master);
+    const int slave = name ? ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+    if (slave < 0) {
+        ::close(master);
+        return false;
+    }
+    err[0] = master;
+    err[1] = slave;
+    return true;
+}
+
 std::unique_ptr<CliProcess> Spawn(const std::vector<std::string>& argv, const fs::path& workingDir,
-                                  const std::map<std::string, std::string>& env)
+                                  const std::map<std::string, std::string>& env, bool terminal = false)
 {
     int out[2];
     int err[2];
-    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+    if (::pipe2(out, O_CLOEXEC) != 0 || !(terminal ? OpenTerminal(err) : ::pipe2(err, O_CLOEXEC) == 0))
         return nullptr;
 
     posix_spawn_file_actions_t actions;
@@ -170,6 +187,16 @@ CliProgramFolder::CliProgramFolder()
     fs::copy_file(exe, Dir() / "kantrix-cli", fs::copy_options::overwrite_existing);
     CopyTree(fs::path(KANTRIX_FIXTURES) / "cli" / "scripts", Scripts());
     CopyTree(fs::path(KANTRIX_SOURCE_DIR) / "help", Dir() / "help");
+}
+
+CliRun CliProgramFolder::RunOnTerminal(const std::vector<std::string>& args) const
+{
+    std::vector<std::string> argv{(Dir() / "kantrix-cli").string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    auto process = Spawn(argv, Dir(), {}, true);
+    if (!process)
+        return {};
+    return process->Wait();
 }
 
 CliRun CliProgramFolder::Run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) const

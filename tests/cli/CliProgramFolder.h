@@ -60,6 +60,8 @@ public:
     CliRun Run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {}) const;
     std::unique_ptr<CliProcess> Start(const std::vector<std::string>& args,
                                       const std::map<std::string, std::string>& env = {}) const;
+    // The same with standard error on a terminal (a pseudo-terminal whose output is m_Err).
+    CliRun RunOnTerminal(const std::vector<std::string>& args) const;
 
     std::string LogText() const;
     // The folder's files (recursively, relative paths), to show nothing was left behind.

@@ -78,13 +78,13 @@ inline void MakeBars(UniquePart& u, int bars, int metrum)
     BuildStructure(u, {{0}}, {bars});
 }
 
-struct PartSpec {
+struct PartShape {
     int bars;
     int metrum;
 };
 
 // A song whose part i plays its own unique part i of the given bars and metrum.
-inline void MakeSong(Song& song, const std::vector<PartSpec>& parts)
+inline void MakeSong(Song& song, const std::vector<PartShape>& parts)
 {
     song.SetUniqueParts(static_cast<int>(parts.size()));
     song.SetParts(static_cast<int>(parts.size()));

@@ -70,7 +70,7 @@ TEST_F(SongTest, LengthTruncatesEveryPart)
 {
     const struct {
         int tempo;
-        std::vector<PartSpec> parts;
+        std::vector<PartShape> parts;
         std::vector<double> factors;
         int seconds;
     } cases[] = {
@@ -94,7 +94,7 @@ TEST_F(SongTest, LengthTruncatesEveryPart)
 TEST_F(SongTest, TempoModsBecomeTimelineBars)
 {
     const struct {
-        std::vector<PartSpec> parts;
+        std::vector<PartShape> parts;
         Time t;
         int bar;
         double pos;

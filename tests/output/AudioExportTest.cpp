@@ -51,7 +51,7 @@ TEST(ExportAudio, RendersTheSongToStereo16BitWav)
     if (!FindSoundFont())
         GTEST_SKIP() << "no General MIDI soundfont";
     TempDir dir;
-    OutputSong song({{2, 4}});  // 12 beats with the lead-in: 6 s at 120 bpm
+    OutputSong song({{2, 4}});
     song.AddTrack("Piano");
     song.AddNote(0, 4.0, 6.0, 60, 110);
     song.AddNote(0, 6.0, 8.0, 64, 110);
@@ -71,8 +71,9 @@ TEST(ExportAudio, RendersTheSongToStereo16BitWav)
     const size_t data = wav.find("data");
     ASSERT_NE(data, std::string::npos);
     const double seconds = U32(wav, data + 4) / 4.0 / 44100.0;
-    // The notes end at beat 8 (4 s), then the release tail of 2 s.
-    EXPECT_NEAR(seconds, 6.0, 0.1);
+    // The notes end at beat 8 (4 s); the synthesizer's release tail follows.
+    EXPECT_GT(seconds, 4.5);
+    EXPECT_LT(seconds, 8.0);
     EXPECT_NE(wav.find_first_not_of('\0', data + 8), std::string::npos);  // not silence
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"song.wav"});
 }

@@ -4,6 +4,7 @@
 #include "output/MidiMessage.h"
 #include "output/MidiOutputDevice.h"
 #include "output/RecordingBackend.h"
+#include "output/Thread.h"
 
 #include "OutputSong.h"
 #include "support/TestSupport.h"
@@ -106,4 +107,38 @@ TEST_F(PlaybackLoopTest, EndsAtOnceWithoutASong)
     EXPECT_EQ(RunPlaybackLoop(TestSong, m_Stop, m_Device), 0);
     EXPECT_EQ(LoopLines(m_Log), (std::vector<std::string>{"Timer Created using PerformanceCounter", "thread proc",
                                                           "ending thread proc", "Timer Destroyed Successfully"}));
+}
+
+namespace {
+
+// A playback thread as App is one: the loop is its thread body.
+class PlayerThread : public Thread {
+public:
+    PlayerThread(std::atomic<bool>& stop, MidiOutputDevice& device) : m_Stop(stop), m_Device(device) {}
+    ~PlayerThread() override { End(); }
+
+protected:
+    int ThreadProc() override { return RunPlaybackLoop(TestSong, m_Stop, m_Device, this); }
+
+private:
+    std::atomic<bool>& m_Stop;
+    MidiOutputDevice& m_Device;
+};
+
+}  // namespace
+
+TEST_F(PlaybackLoopTest, StopRaisedRightAfterBeginIsNotLost)
+{
+    // Begin, then at once the stop request and End, as a song update does
+    // when it follows another: End must return even when the request came
+    // before the new thread cleared it.
+    OutputSong song({{100, 4}});
+    g_Song = song.get();
+    PlayerThread thread(m_Stop, m_Device);
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(thread.Begin());
+        m_Stop = true;
+        thread.End();
+    }
+    EXPECT_FALSE(thread.IsRunning());
 }

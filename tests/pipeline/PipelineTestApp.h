@@ -5,6 +5,7 @@
 // generations can be compared as a whole, and a reader of the log lines
 // written since a given moment.
 #include "app/App.h"
+#include "app/AppContext.h"
 #include "app/Log.h"
 #include "app/ProgramFolder.h"
 #include "model/Part.h"
@@ -48,6 +49,8 @@ inline App& TestApp()
         instance.LoadScripts();
         return &instance;
     }();
+    // Other tests in the process may have pointed the model at a catalogue of their own.
+    SetCurrentCatalogue(&app->m_Scripts);
     return *app;
 }
 

@@ -152,7 +152,7 @@ TEST(ProjectFileFormat, BrokenFilesAreRefusedWithWhatWasWrong)
         {"metrum zero", withInt(headerEnd, 0), "metrum 0 of unique part 0 outside 1..64"},
         {"more parts than bytes", withInt(countsAt + 4, 2), "file ends inside part 1"},
         {"more unique parts than bytes", withInt(countsAt, 2),
-         "string longer than the rest of the file in unique part 1"},
+         "metrum 0 of unique part 1 outside 1..64"},
     };
     for (const auto& c : cases) {
         ProjectFile f = OnePartProject();

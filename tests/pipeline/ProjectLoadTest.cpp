@@ -149,7 +149,8 @@ TEST(ProjectLoad, ProjectFileOfAProjectHoldsItsChoices)
     EXPECT_EQ(file.m_UniqueParts[1].m_StructureScript, u.m_StructureScript->m_Name);
     ASSERT_EQ(file.m_Parts.size(), 3u);
     EXPECT_EQ(file.m_Parts[1].m_UniquePart, 1);
-    EXPECT_EQ(file.m_Parts[1].m_TempoFactor, 0.75);
+    EXPECT_EQ(file.m_Parts[1].m_TempoFactor, project.m_Song->m_Parts[1]->m_TempoFactor);
+    EXPECT_DOUBLE_EQ(file.m_Parts[1].m_TempoFactor, 0.75);
     EXPECT_EQ(file.m_Parts[1].m_Scale, project.m_Song->m_Parts[1]->GetScale());
 }
 

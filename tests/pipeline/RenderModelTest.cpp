@@ -138,8 +138,8 @@ TEST_F(RenderModelTest, EventWindowTakesUpbeatsAndLeavesTheLastBeat)
     Owned<Song> song;
     MakeSong(*song, {{4, 4}});
     Part* part = song->GetPart(0);
-    const Time starts[] = {{0, 0.0}, {1, 2.5}, {1, 3.5}, {2, 0.0}, {3, 3.5}};
-    for (int i = 0; i < 5; ++i)
+    const Time starts[] = {{0, 0.0}, {1, 2.5}, {1, 3.0}, {1, 3.5}, {2, 0.0}, {3, 3.5}};
+    for (int i = 0; i < 6; ++i)
         part->AddEvent(starts[i], CreateTime(starts[i].m_Bar, starts[i].m_Pos + 0.5), 10 + i);
     song->AddTrack("Piano", 1, 100, 64);
     song->AddRenderEvent("x", 1, 0, 0, 2, 0, Time{}, 1.0);
@@ -152,20 +152,21 @@ TEST_F(RenderModelTest, EventWindowTakesUpbeatsAndLeavesTheLastBeat)
     ASSERT_EQ(early->GetEvents(), 2);
     EXPECT_EQ(early->GetEventStart(0), CreateTime(0, 0.0));
     EXPECT_EQ(early->GetEventStart(1), CreateTime(1, 2.5));
-    ASSERT_EQ(late->GetEvents(), 2);
-    EXPECT_EQ(late->GetEventStart(0), CreateTime(1, 3.5));  // the upbeat of bar 2
-    EXPECT_EQ(late->GetEventEnd(0), CreateTime(1, 4.0));
-    EXPECT_EQ(late->GetEventPitch(1), 13);
+    ASSERT_EQ(late->GetEvents(), 3);  // the last beat of bar 1 is the upbeat of bar 2
+    EXPECT_EQ(late->GetEventStart(0), CreateTime(1, 3.0));
+    EXPECT_EQ(late->GetEventStart(1), CreateTime(1, 3.5));
+    EXPECT_EQ(late->GetEventEnd(1), CreateTime(1, 4.0));
+    EXPECT_EQ(late->GetEventPitch(2), 14);  // (3, 3.5) would belong to a window after bar 4
     // A view into the part's own list, not a copy.
     EXPECT_EQ(late->m_FirstEvent, 2);
-    part->m_Events[3].pitch = 99;
-    EXPECT_EQ(late->GetEventPitch(1), 99);
+    part->m_Events[4].pitch = 99;
+    EXPECT_EQ(late->GetEventPitch(2), 99);
 
     ModelErrors errors;
-    EXPECT_EQ(late->GetEventStart(2), Time{});
-    EXPECT_EQ(errors.Last(), "GetEventStart: index 2 out of range (2 events)");
+    EXPECT_EQ(late->GetEventStart(3), Time{});
+    EXPECT_EQ(errors.Last(), "GetEventStart: index 3 out of range (3 events)");
     EXPECT_EQ(late->GetEventPitch(-1), 0);
-    EXPECT_EQ(errors.Last(), "GetEventPitch: index -1 out of range (2 events)");
+    EXPECT_EQ(errors.Last(), "GetEventPitch: index -1 out of range (3 events)");
     EXPECT_EQ(late->GetEventEnd(7), Time{});
     EXPECT_EQ(errors.Count(), 3u);
 }

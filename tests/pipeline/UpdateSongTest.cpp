@@ -32,13 +32,6 @@ public:
     std::string m_LastLineBeforeStore;
 };
 
-void StopPlaybackThread()
-{
-    App& app = App::Instance();
-    app.m_StopPlayback = true;
-    app.End();
-}
-
 // Rewrites a script file with a modification time safely after its last build.
 void Rewrite(const ScriptEntry& entry, const std::string& text)
 {
@@ -73,7 +66,7 @@ TEST(UpdateSong, StepsInOrderThenRegeneratesWithTheStoredEdits)
     EXPECT_EQ(frontEnd.m_Length, "Length: " + std::to_string(length / 60) + " mins " + std::to_string(length % 60) +
                                      " sec");
     EXPECT_TRUE(App::Instance().IsRunning());  // idle until playback starts
-    StopPlaybackThread();
+    App::Instance().StopPlaybackThread();
 
     // The stored transpose reached the music: part 1's notes moved, the rest stayed.
     const Song& song = *project->m_Song;
@@ -104,7 +97,7 @@ TEST(UpdateSong, FailedRebuildKeepsTheSongAndReportsFailure)
     // Mended, the next update rebuilds it and regenerates the same song.
     Rewrite(*melody, good);
     EXPECT_TRUE(App::Instance().UpdateSong());
-    StopPlaybackThread();
+    App::Instance().StopPlaybackThread();
     EXPECT_EQ(Snapshot(*project->m_Song), before);
 }
 
@@ -114,7 +107,7 @@ TEST(UpdateSong, WithoutProjectOnlyUpdatesTheScripts)
     App::Instance().SetProject(nullptr);
     testing_support::RecordingFrontEnd frontEnd;
     EXPECT_TRUE(App::Instance().UpdateSong());
-    StopPlaybackThread();
+    App::Instance().StopPlaybackThread();
     EXPECT_EQ(frontEnd.m_Length, "Length: 0 mins 0 sec");
 }
 

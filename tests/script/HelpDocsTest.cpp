@@ -38,7 +38,43 @@ struct Interface {
     std::map<std::string, std::vector<std::string>> m_Methods;
     std::map<std::string, std::vector<std::string>> m_Properties;
     std::vector<std::string> m_Problems;  // documented declarations the engine refused
+    int m_Parsed = 0;                     // declarations found inside type sections
 };
+
+size_t Occurrences(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+// The text between each `open` and the next `close` after it. (Plain searches: the
+// documents are long enough to exhaust the stack of a backtracking regex.)
+std::vector<std::string> Pieces(const std::string& text, const std::string& open, const std::string& close)
+{
+    std::vector<std::string> pieces;
+    for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
+        at += open.size();
+        const size_t end = text.find(close, at);
+        if (end == std::string::npos)
+            break;
+        pieces.push_back(text.substr(at, end - at));
+        at = end + close.size();
+    }
+    return pieces;
+}
+
+// "value" of name="value" in a tag's text; empty when absent.
+std::string Attribute(const std::string& tag, const std::string& name)
+{
+    const std::string key = name + "=\"";
+    const size_t at = tag.find(key);
+    if (at == std::string::npos)
+        return "";
+    const size_t from = at + key.size();
+    return tag.substr(from, tag.find('"', from) - from);
+}
 
 std::filesystem::path HelpFile(const std::string& name)
 {
@@ -90,7 +126,8 @@ void Nothing(asIScriptGeneric*) {}
 
 void CollectMessage(const asSMessageInfo* info, void* messages)
 {
-    static_cast<std::vector<std::string>*>(messages)->push_back(info->message);
+    static_cast<std::vector<std::string>*>(messages)->push_back(
+        "(" + std::to_string(info->row) + ", " + std::to_string(info->col) + ") " + info->message);
 }
 
 // What the help documents, rendered by a scratch engine that knows the same type names.
@@ -111,19 +148,18 @@ Interface Documented(const std::string& html, asIScriptEngine* real)
     }
     api.m_Methods[kGlobal];
 
-    const std::regex section(R"re(<section class="type" id="[^"]*" data-type="([^"]+)">([\s\S]*?)</section>)re");
-    const std::regex decl(R"re(<code class="decl( fn| prop)?">([\s\S]*?)</code>)re");
-    for (std::sregex_iterator s(html.begin(), html.end(), section), end; s != end; ++s) {
-        const std::string type = (*s)[1];
-        const std::string body = (*s)[2];
+    for (const std::string& section : Pieces(html, "<section class=\"type\" ", "</section>")) {
+        const std::string type = Attribute(section.substr(0, section.find('>')), "data-type");
+        const std::string body = section.substr(section.find('>') + 1);
         const bool global = type == kGlobal;
         if (!global && !scratch->GetTypeInfoByName(type.c_str())) {
             api.m_Problems.push_back("section for a type that is not registered: " + type);
             continue;
         }
-        for (std::sregex_iterator d(body.begin(), body.end(), decl); d != end; ++d) {
-            const std::string kind = (*d)[1];
-            const std::string text = Unescape((*d)[2]);
+        for (const std::string& piece : Pieces(body, "<code class=\"decl", "</code>")) {
+            const std::string kind = piece.substr(0, piece.find("\">"));  // "", " fn" or " prop"
+            const std::string text = Unescape(piece.substr(piece.find("\">") + 2));
+            ++api.m_Parsed;
             messages.clear();
             if (kind == " prop") {
                 const int before = static_cast<int>(scratch->GetTypeInfoByName(type.c_str())->GetPropertyCount());
@@ -199,6 +235,8 @@ TEST_F(HelpDocsTest, ReferenceDocumentsExactlyTheRegisteredInterface)
     const Interface registered = Registered(m_Engine);
     const Interface documented = Documented(html, m_Engine);
     EXPECT_TRUE(documented.m_Problems.empty()) << Join(documented.m_Problems);
+    // A declaration written outside a type section, or with a misspelt class, would be skipped.
+    EXPECT_EQ(static_cast<size_t>(documented.m_Parsed), Occurrences(html, "class=\"decl"));
 
     for (const auto& [type, methods] : registered.m_Methods) {
         const auto doc = documented.m_Methods.find(type);
@@ -272,11 +310,12 @@ TEST(HelpDocs, LinksResolveAndNothingIsFetched)
 std::vector<std::pair<std::string, std::string>> Blocks(const std::string& html, const std::string& cls,
                                                         const std::string& attribute)
 {
-    const std::regex block("<pre class=\"" + cls + "\" " + attribute +
-                           "=\"([^\"]+)\"><code>([\\s\\S]*?)</code></pre>");
     std::vector<std::pair<std::string, std::string>> out;
-    for (std::sregex_iterator b(html.begin(), html.end(), block), end; b != end; ++b)
-        out.emplace_back((*b)[1], Unescape((*b)[2]));
+    for (const std::string& piece : Pieces(html, "<pre class=\"" + cls + "\" " + attribute + "=\"", "</code></pre>")) {
+        const size_t code = piece.find("\"><code>");
+        if (code != std::string::npos)
+            out.emplace_back(piece.substr(0, code), Unescape(piece.substr(code + 8)));
+    }
     return out;
 }
 
@@ -327,7 +366,10 @@ TEST_F(HelpDocsTest, CompleteExamplesOfTheGuideBuild)
 {
     const std::string html = testing_support::ReadFile(HelpFile("script_functions.html"));
     const auto examples = Blocks(html, "script", "data-stage");
+    EXPECT_EQ(examples.size(), Occurrences(html, "<pre class=\"script\""));
     std::set<int> stages;
+    std::vector<std::string> messages;
+    m_Engine->SetMessageCallback(asFUNCTION(CollectMessage), &messages, asCALL_CDECL);
     int n = 0;
     for (const auto& [stage, text] : examples) {
         const int category = CategoryOfFolder(stage);
@@ -336,7 +378,9 @@ TEST_F(HelpDocsTest, CompleteExamplesOfTheGuideBuild)
         const std::string name = "example" + std::to_string(n++);
         asIScriptModule* module = m_Engine->GetModule(name.c_str(), asGM_ALWAYS_CREATE);
         ASSERT_GE(module->AddScriptSection("script", text.c_str(), text.size()), 0);
-        EXPECT_GE(module->Build(), 0) << "the " << stage << " example does not build (see log.txt):\n" << text;
+        messages.clear();
+        EXPECT_GE(module->Build(), 0) << "the " << stage << " example does not build:" << Join(messages) << "\n"
+                                      << text;
         EXPECT_NE(module->GetFunctionByDecl(CategoryInfo(category).m_EntryDeclaration), nullptr)
             << "the " << stage << " example lacks " << CategoryInfo(category).m_EntryDeclaration;
         EXPECT_NE(module->GetFunctionByDecl("string GetDescription()"), nullptr) << stage;
@@ -350,6 +394,7 @@ TEST(HelpDocs, ExcerptsOfShippedScriptsAreStillInTheFiles)
     const std::string html = testing_support::ReadFile(HelpFile("script_functions.html"));
     const auto excerpts = Blocks(html, "excerpt", "data-script");
     EXPECT_FALSE(excerpts.empty());
+    EXPECT_EQ(excerpts.size(), Occurrences(html, "<pre class=\"excerpt\""));
     for (const auto& [script, text] : excerpts) {
         const std::filesystem::path file = std::filesystem::path(KANTRIX_SOURCE_DIR) / "scripts" / script;
         ASSERT_TRUE(std::filesystem::exists(file)) << "the guide quotes a script that is gone: " << script;

@@ -40,8 +40,8 @@ std::vector<std::string> Names(const ScriptCatalogue& catalogue, int category)
 TEST(NameSimilarity, ScoresOfKnownPairs)
 {
     struct Case {
-        const char* query;
-        const char* candidate;
+        std::string query;
+        std::string candidate;
         float expected;
     };
     // Values computed by hand in single precision; EXPECT_FLOAT_EQ allows 4 ulps.
@@ -60,7 +60,7 @@ TEST(NameSimilarity, ScoresOfKnownPairs)
         // A long shared tail after a mismatch at the start.
         {"Xmelody", "Ymelody", 6.0f / 7},
         // Below the lower threshold: one match in 101 characters.
-        {"a", std::string(101, 'a').c_str(), 0.0f},
+        {"a", std::string(101, 'a'), 0.0f},
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(NameSimilarity(c.query, c.candidate), c.expected) << c.query << " / " << c.candidate;

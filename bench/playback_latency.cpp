@@ -1,0 +1,162 @@
+// Plays a 60-second song in real time through the playback loop onto a
+// recording MIDI backend, and reports how late every note on and note off
+// was sent compared with when it was due: median, 99th percentile, maximum.
+//
+//   bench_playback_latency [seconds]     (default 60)
+#include "app/Log.h"
+#include "model/Part.h"
+#include "model/Phrase.h"
+#include "model/Sentence.h"
+#include "model/Song.h"
+#include "model/UniquePart.h"
+#include "model/UniquePhrase.h"
+#include "output/MidiMessage.h"
+#include "output/MidiOutputDevice.h"
+#include "output/PlaybackLoop.h"
+#include "output/RecordingBackend.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr int kTempo = 120;
+constexpr int kMetrum = 4;
+
+Song* g_Song = nullptr;
+Song* BenchSong() { return g_Song; }
+
+Time BeatTime(double beats)
+{
+    const double whole = std::floor(beats);
+    return Time{static_cast<int32_t>(whole), beats - whole};
+}
+
+// One part whose playing time (with the lead-in and the closing bar) is
+// `seconds`; four tracks of notes at positions spread over the beat, so
+// that due times fall at every phase of the loop's steps.
+Song* BuildSong(double seconds)
+{
+    const int totalBars = std::max(3, static_cast<int>(seconds * kTempo / 60.0 / kMetrum));
+    Song* song = new Song();
+    song->m_Tempo = kTempo;
+    song->SetUniqueParts(1);
+    song->SetParts(1);
+    UniquePart* u = song->GetUniquePart(0);
+    u->SetMetrum(kMetrum);
+    u->SetUniquePhrases(1);
+    u->GetUniquePhrase(0)->SetBars(totalBars - 2);
+    u->SetSentences(1);
+    u->GetSentence(0)->SetPhrases(1);
+    u->GetSentence(0)->GetPhrase(0)->SetUniquePhrase(0);
+    u->LinkPhrases();
+
+    const double songBeats = totalBars * kMetrum;
+    const struct {
+        const char* name;
+        double step;    // beats between notes
+        double length;  // beats
+        int pitch;
+    } voices[] = {{"Lead", 0.5, 0.4, 72}, {"Chords", 1.0, 0.9, 60}, {"Bass", 2.0, 1.5, 40}, {"Drums", 1.0 / 3, 0.1, 42}};
+    uint32_t random = 12345;
+    for (const auto& voice : voices) {
+        song->AddTrack(voice.name, 1, 100, 64);
+        auto& notes = song->m_Tracks.back().m_Notes;
+        for (double beat = kMetrum; beat + voice.length < songBeats - 1; beat += voice.step) {
+            random = random * 1103515245u + 12345u;
+            const double jitter = ((random >> 16) % 1000) / 1000.0 * 0.05;  // a little off the grid
+            notes.push_back(Note{BeatTime(beat + jitter), BeatTime(beat + jitter + voice.length), voice.pitch, 100});
+        }
+    }
+    return song;
+}
+
+double Percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t index = std::min(values.size() - 1, static_cast<size_t>(p * (values.size() - 1) + 0.5));
+    return values[index];
+}
+
+void Report(const char* what, const std::vector<double>& lateness)
+{
+    if (lateness.empty()) {
+        std::printf("%-10s none\n", what);
+        return;
+    }
+    const auto [lo, hi] = std::minmax_element(lateness.begin(), lateness.end());
+    std::printf("%-10s %6zu events  median %.3f ms  p99 %.3f ms  min %.3f ms  max %.3f ms\n", what, lateness.size(),
+                Percentile(lateness, 0.5) * 1e3, Percentile(lateness, 0.99) * 1e3, *lo * 1e3, *hi * 1e3);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const double seconds = argc > 1 ? std::max(3.0, std::atof(argv[1])) : 60.0;
+    Song* song = BuildSong(seconds);
+    g_Song = song;
+
+    // Due times per (track channel, key, kind), in song order: the n-th note
+    // on of a key on a channel is due at its n-th start.
+    std::map<uint32_t, std::vector<double>> due;
+    size_t expected = 0;
+    for (const Track& track : song->m_Tracks) {
+        for (const Note& n : track.m_Notes) {
+            const uint32_t key = (uint32_t{track.m_Channel} << 8) | static_cast<uint32_t>(n.pitch);
+            due[0x900000 | key].push_back((n.start.m_Bar + n.start.m_Pos) * 60.0 / kTempo);
+            due[0x800000 | key].push_back((n.end.m_Bar + n.end.m_Pos) * 60.0 / kTempo);
+            expected += 2;
+        }
+    }
+    for (auto& [key, times] : due)
+        std::sort(times.begin(), times.end());
+
+    auto backend = std::make_unique<RecordingBackend>(expected + 1000);
+    RecordingBackend* recording = backend.get();
+    MidiOutputDevice device(0, std::move(backend));
+    song->StartPlayback(device);
+    recording->Clear();
+
+    const double playing = (song->PartBars(0) + 2) * kMetrum * 60.0 / kTempo;  // with the lead-in and closing bar
+    std::printf("playing %.0f s (%zu note events) in real time...\n", playing, expected);
+    std::fflush(stdout);
+    std::atomic<bool> stop{false};
+    // The loop's clock starts when it creates its timer, just after this reading
+    // (after one log line): the lateness below is, if anything, overstated by that.
+    const auto start = std::chrono::steady_clock::now();
+    RunPlaybackLoop(BenchSong, stop, device);
+
+    std::vector<double> ons, offs;
+    std::map<uint32_t, size_t> seen;
+    for (const RecordedMessage& m : recording->Messages()) {
+        const int status = MessageStatus(m.message);
+        if ((status & 0xF0) != 0x80 && (status & 0xF0) != 0x90)
+            continue;
+        const uint32_t key = (uint32_t(status & 0xF0) << 16) | (uint32_t(status & 0x0F) << 8) | MessageData1(m.message);
+        auto& times = due[key];
+        const size_t n = seen[key]++;
+        if (n >= times.size())
+            continue;
+        const double sent = std::chrono::duration<double>(m.time - start).count();
+        ((status & 0xF0) == 0x90 ? ons : offs).push_back(sent - times[n]);
+    }
+    std::vector<double> all = ons;
+    all.insert(all.end(), offs.begin(), offs.end());
+    Report("note on", ons);
+    Report("note off", offs);
+    Report("all", all);
+    const double median = Percentile(all, 0.5), p99 = Percentile(all, 0.99);
+    std::printf("target: median < 0.500 ms, p99 < 1.500 ms: %s\n",
+                all.size() == expected && median < 0.0005 && p99 < 0.0015 ? "met" : "NOT met");
+    song->Release();
+    return 0;
+}

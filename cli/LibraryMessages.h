@@ -1,0 +1,14 @@
+#pragma once
+// The sound libraries under the core print their own diagnostics to
+// standard error (FluidSynth: "fluidsynth: error: Failed to open the
+// "default" audio device"; ALSA: "ALSA lib confmisc.c:855:(parse_card)
+// ..."; RtMidi on std::cerr: "MidiOutAlsa::initialize: error creating ALSA
+// sequencer client object."), several lines on every start of a machine
+// without sound. Standard
+// error is the tool's message channel, one line per problem, so these go to
+// log.txt instead, where the core's own line about the device stands.
+class LibraryMessages {
+public:
+    // Call before the application object opens device 0.
+    static void RouteToLog();
+};

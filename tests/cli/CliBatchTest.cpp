@@ -1,0 +1,106 @@
+// `batch`: songs with consecutive seeds, each the song `new` makes with
+// that seed, and a table that any CSV reader reads back.
+#include "cli/CliProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+using testing_support::ReadFile;
+
+namespace {
+
+// The table read back by Python's csv module, one row per line as a Python list.
+std::string ReadTable(const std::filesystem::path& csv, const std::string& expression)
+{
+    const CliRun run = RunProgram({MidoPython().empty() ? "python3" : MidoPython(), "-c",
+                                   "import csv, sys\n"
+                                   "rows = list(csv.DictReader(open(sys.argv[1], newline='', encoding='utf-8')))\n"
+                                   "print(eval(sys.argv[2]))",
+                                   csv.string(), expression});
+    std::string out = run.m_Status == 0 ? run.m_Out : "<error: " + run.m_Err + ">";
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+TEST(CliBatchTest, MakesEachSongAsNewDoesAndDescribesThem)
+{
+    CliProgramFolder folder;
+    const CliRun run = folder.Run({"batch", "--count", "3", "--first-seed", "10", "--structure", "Rondo", "--out",
+                                   "songs"});
+    ASSERT_EQ(run.m_Status, 0) << run.m_Err;
+    EXPECT_EQ(folder.Files("songs"), (std::vector<std::string>{"song-001.ktr", "song-001.mid", "song-002.ktr",
+                                                               "song-002.mid", "song-003.ktr", "song-003.mid",
+                                                               "songs.csv"}));
+    EXPECT_NE(run.m_Out.find("song-002: seed 11, tempo "), std::string::npos) << run.m_Out;
+    // Not a terminal: no progress line.
+    EXPECT_EQ(run.m_Err.find("Song 1 / 3"), std::string::npos);
+
+    const auto csv = folder / "songs" / "songs.csv";
+    EXPECT_EQ(ReadTable(csv, "[(r['file'], r['structure'], r['structure_seed'], r['arrangement_seed']) for r in rows]"),
+              "[('song-001', 'Rondo', '10', '10'), ('song-002', 'Rondo', '11', '11'), "
+              "('song-003', 'Rondo', '12', '12')]");
+    EXPECT_EQ(ReadTable(csv, "[(r['parts'], r['form'], r['tracks'], r['track3_name']) for r in rows]"),
+              "[('5', 'ABACA', '3', 'Drums'), ('5', 'ABACA', '3', 'Drums'), ('5', 'ABACA', '3', 'Drums')]");
+
+    // The second song is the one `new` makes with its seeds, file for file.
+    const CliRun single = folder.Run({"new", "--structure", "Rondo", "--structure-seed", "11", "--arrangement-seed",
+                                      "11", "--midi", "single.mid", "--json", "single.json"});
+    ASSERT_EQ(single.m_Status, 0);
+    EXPECT_EQ(ReadFile(folder / "single.mid"), ReadFile(folder / "songs" / "song-002.mid"));
+    const std::string notes = JsonValue(folder / "single.json", "[str(t['notes']) for t in d['tracks']]");
+    EXPECT_EQ(ReadTable(csv, "[rows[1]['track%d_notes' % k] for k in (1, 2, 3)]"), notes);
+    EXPECT_EQ(ReadTable(csv, "rows[1]['tempo'], rows[1]['length_seconds']"),
+              JsonValue(folder / "single.json", "str(d['tempo']), str(d['length_seconds'])"));
+    // Lowest and highest notes are MIDI note numbers in order.
+    EXPECT_EQ(ReadTable(csv, "all(0 <= int(r['track1_lowest']) <= int(r['track1_highest']) <= 127 for r in rows)"),
+              "True");
+}
+
+TEST(CliBatchTest, TrackNamesWithCommasAndQuotesReadBackWhole)
+{
+    CliProgramFolder folder;
+    const CliRun run = folder.Run({"batch", "--count", "2", "--first-seed", "1", "--arrangement", "Quoted", "--out",
+                                   "odd"});
+    ASSERT_EQ(run.m_Status, 0) << run.m_Err;
+    EXPECT_EQ(ReadTable(folder / "odd" / "songs.csv", "[(r['track1_name'], r['track2_name']) for r in rows]"),
+              "[('Lead, \"one\"', ' Pad '), ('Lead, \"one\"', ' Pad ')]");
+}
+
+TEST(CliBatchTest, CtrlCKeepsTheFinishedSongsAndTheirTable)
+{
+    CliProgramFolder folder;
+    auto process = folder.Start({"batch", "--count", "100000", "--first-seed", "1", "--out", "many"});
+    ASSERT_TRUE(process);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!std::filesystem::exists(folder / "many" / "song-000003.mid") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    process->Signal(SIGINT);
+    const CliRun run = process->Wait(60);
+    EXPECT_EQ(run.m_Status, 130) << run.m_Err;
+
+    // Every song in the folder is whole and has its row; nothing else is there.
+    const auto files = folder.Files("many");
+    const std::string rows = ReadTable(folder / "many" / "songs.csv", "len(rows)");
+    const int songs = std::stoi(rows);
+    EXPECT_GE(songs, 3);
+    EXPECT_EQ(files.size(), size_t(2 * songs + 1)) << ::testing::PrintToString(files);
+    for (const std::string& file : files)
+        EXPECT_EQ(file.find(".tmp"), std::string::npos) << file;
+    EXPECT_EQ(ReadTable(folder / "many" / "songs.csv", "rows[-1]['file']"),
+              "song-" + std::string(6 - std::to_string(songs).size(), '0') + std::to_string(songs));
+}
+
+TEST(CliBatchTest, DrawsTheFirstSeedWhenNoneIsGiven)
+{
+    CliProgramFolder folder;
+    const CliRun run = folder.Run({"batch", "--count", "1", "--out", "one"});
+    ASSERT_EQ(run.m_Status, 0) << run.m_Err;
+    EXPECT_NE(run.m_Out.find("(drawn)"), std::string::npos) << run.m_Out;
+    EXPECT_TRUE(std::filesystem::exists(folder / "one" / "song-001.mid"));
+}
+
+}  // namespace
