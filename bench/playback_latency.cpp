@@ -3,13 +3,7 @@
 // was sent compared with when it was due: median, 99th percentile, maximum.
 //
 //   bench_playback_latency [seconds]     (default 60)
-#include "app/Log.h"
-#include "model/Part.h"
-#include "model/Phrase.h"
-#include "model/Sentence.h"
-#include "model/Song.h"
-#include "model/UniquePart.h"
-#include "model/UniquePhrase.h"
+#include "BenchSong.h"
 #include "output/MidiMessage.h"
 #include "output/MidiOutputDevice.h"
 #include "output/PlaybackLoop.h"
@@ -26,56 +20,11 @@
 
 namespace {
 
-constexpr int kTempo = 120;
-constexpr int kMetrum = 4;
+using bench::kMetrum;
+using bench::kTempo;
 
 Song* g_Song = nullptr;
 Song* BenchSong() { return g_Song; }
-
-Time BeatTime(double beats)
-{
-    const double whole = std::floor(beats);
-    return Time{static_cast<int32_t>(whole), beats - whole};
-}
-
-// One part whose playing time (with the lead-in and the closing bar) is
-// `seconds`; four tracks of notes at positions spread over the beat, so
-// that due times fall at every phase of the loop's steps.
-Song* BuildSong(double seconds)
-{
-    const int totalBars = std::max(3, static_cast<int>(seconds * kTempo / 60.0 / kMetrum));
-    Song* song = new Song();
-    song->m_Tempo = kTempo;
-    song->SetUniqueParts(1);
-    song->SetParts(1);
-    UniquePart* u = song->GetUniquePart(0);
-    u->SetMetrum(kMetrum);
-    u->SetUniquePhrases(1);
-    u->GetUniquePhrase(0)->SetBars(totalBars - 2);
-    u->SetSentences(1);
-    u->GetSentence(0)->SetPhrases(1);
-    u->GetSentence(0)->GetPhrase(0)->SetUniquePhrase(0);
-    u->LinkPhrases();
-
-    const double songBeats = totalBars * kMetrum;
-    const struct {
-        const char* name;
-        double step;    // beats between notes
-        double length;  // beats
-        int pitch;
-    } voices[] = {{"Lead", 0.5, 0.4, 72}, {"Chords", 1.0, 0.9, 60}, {"Bass", 2.0, 1.5, 40}, {"Drums", 1.0 / 3, 0.1, 42}};
-    uint32_t random = 12345;
-    for (const auto& voice : voices) {
-        song->AddTrack(voice.name, 1, 100, 64);
-        auto& notes = song->m_Tracks.back().m_Notes;
-        for (double beat = kMetrum; beat + voice.length < songBeats - 1; beat += voice.step) {
-            random = random * 1103515245u + 12345u;
-            const double jitter = ((random >> 16) % 1000) / 1000.0 * 0.05;  // a little off the grid
-            notes.push_back(Note{BeatTime(beat + jitter), BeatTime(beat + jitter + voice.length), voice.pitch, 100});
-        }
-    }
-    return song;
-}
 
 double Percentile(std::vector<double> values, double p)
 {
@@ -102,7 +51,7 @@ void Report(const char* what, const std::vector<double>& lateness)
 int main(int argc, char** argv)
 {
     const double seconds = argc > 1 ? std::max(3.0, std::atof(argv[1])) : 60.0;
-    Song* song = BuildSong(seconds);
+    Song* song = bench::BuildSong(seconds);
     g_Song = song;
 
     // Due times per (track channel, key, kind), in song order: the n-th note
@@ -127,7 +76,13 @@ int main(int argc, char** argv)
     recording->Clear();
 
     const double playing = (song->PartBars(0) + 2) * kMetrum * 60.0 / kTempo;  // with the lead-in and closing bar
-    std::printf("playing %.0f s (%zu note events) in real time...\n", playing, expected);
+    double load = 0.0;
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1)
+            load = 0.0;
+        std::fclose(f);
+    }
+    std::printf("playing %.0f s (%zu note events) in real time; load average %.2f...\n", playing, expected, load);
     std::fflush(stdout);
     std::atomic<bool> stop{false};
     // The loop's clock starts when it creates its timer, just after this reading

@@ -67,6 +67,7 @@ TEST(Log, TwoThreadsNeverInterleaveWithinALine)
 
 TEST(Log, AnUnopenableLogShowsOneBoxAndTheSystemRunsOn)
 {
+    Log::Instance();  // the log exists before the folder goes bad, as in a running program
     RecordingFrontEnd frontEnd;
     TempDir dir;
     // A folder named log.txt cannot be opened as a file, even by root.
