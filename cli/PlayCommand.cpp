@@ -100,8 +100,7 @@ int PlayCommand::Run(const CliOptions& options, CliSession& session, Reporter& r
     app.Begin();
     song->StartPlayback(*app.m_MidiOut);
     if (!song->IsPlaying()) {
-        app.m_StopPlayback = true;
-        app.End();
+        app.StopPlaybackThread();
         if (frontEnd.ErrorBoxCount() == boxesBefore)
             reporter.Error("playback did not start (see log.txt)");
         return kExitFailure;
@@ -125,8 +124,7 @@ int PlayCommand::Run(const CliOptions& options, CliSession& session, Reporter& r
 
     // The stop sequence: ask the thread to end (its last step stops the song and
     // silences the device), wait for it, then silence the device once more.
-    app.m_StopPlayback = true;
-    app.End();
+    app.StopPlaybackThread();
     if (app.m_MidiOut)
         SilenceDevice(*app.m_MidiOut);
     frontEnd.ResetPlayControls();

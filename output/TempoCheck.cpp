@@ -34,9 +34,9 @@ std::string DescribeChange(int part, const TempoMod& mod, double bpm)
 // Whether timeline time (bar, pos) lies in [from, to] bars, both ends included:
 // a change at a part boundary is reached in either part (the file writes it in
 // the earlier part's run, playback applies it in the later part).
-bool Within(int bar, double pos, int from, int to, bool open_start)
+bool Within(int bar, double pos, int from, int to, bool openStart)
 {
-    const bool afterStart = open_start || bar > from || (bar == from && pos >= 0.0);
+    const bool afterStart = openStart || bar > from || (bar == from && pos >= 0.0);
     const bool beforeEnd = bar < to || (bar == to && pos <= 0.0);
     return afterStart && beforeEnd;
 }

@@ -102,6 +102,14 @@ void OverPart(Song@ song, int i, const string &in script, int track, int octave,
                         CreateTime(0, 0), velocity);
 }
 
+// Marks the render event just added as the song's close when it covers the
+// last part: the accompaniment then ends on one held chord.
+void EndingAt(Song@ song, int i)
+{
+    if (i == song.GetParts() - 1)
+        song.SetParam("ending", "1");
+}
+
 // One render event over the whole song.
 void OverSong(Song@ song, const string &in script, int track, int octave, double velocity)
 {
@@ -199,6 +207,7 @@ void Arrange(Song@ song)
             song.SetParam("voices", "4");
         }
         song.SetParam("humanize", "0.25");
+        EndingAt(song, i);
 
         if (padTrack >= 0 && hint >= 2) {
             OverPart(song, i, "Sustained Pad", padTrack, 1, 1.0);
@@ -214,14 +223,17 @@ void Arrange(Song@ song)
         } else {
             song.SetParam("style", m == 3 ? "rootfifth" : chorusBass);
         }
+        EndingAt(song, i);
 
         if (counterTrack >= 0 && hint == 3) {
             OverPart(song, i, "Counter Melody", counterTrack, 1, 1.0);
             song.SetParam("interval", interval);
             song.SetParam("hints", "3");
         }
+
+        OverPart(song, i, "Drums Groove", drums, 0, 1.0);
+        song.SetParam("humanize", "0.3");
+        EndingAt(song, i);
     }
-    OverSong(song, "Drums Groove", drums, 0, 1.0);
-    song.SetParam("humanize", "0.3");
     Ritardando(song, 0.35);
 }

@@ -94,6 +94,14 @@ void OverPart(Song@ song, int i, const string &in script, int track, int octave,
                         CreateTime(0, 0), velocity);
 }
 
+// Marks the render event just added as the song's close when it covers the
+// last part: the accompaniment then ends on one held chord.
+void EndingAt(Song@ song, int i)
+{
+    if (i == song.GetParts() - 1)
+        song.SetParam("ending", "1");
+}
+
 // One render event over the whole song.
 void OverSong(Song@ song, const string &in script, int track, int octave, double velocity)
 {
@@ -124,21 +132,25 @@ void Arrange(Song@ song)
         song.SetParam("legato", "0.85");
         song.SetParam("humanize", "0.35");
     }
-    OverSong(song, "Block Chords", comp, 0, 1.0);
-    song.SetParam("rhythm", "comp");
-    song.SetParam("voices", "4");
-    song.SetParam("center", "9");
-    song.SetParam("swing", swing);
-    song.SetParam("humanize", "0.3");
-
     for (int i = 0; i < parts; i++) {
+        OverPart(song, i, "Block Chords", comp, 0, 1.0);
+        song.SetParam("rhythm", "comp");
+        song.SetParam("voices", "4");
+        song.SetParam("center", "9");
+        song.SetParam("swing", swing);
+        song.SetParam("humanize", "0.3");
+        EndingAt(song, i);
+
         OverPart(song, i, "Walking Bass", bass, -1, 1.0);
         if (song.GetPart(i).GetArrHint() == 0)
             song.SetParam("feel", "two");
         song.SetParam("humanize", "0.3");
+        EndingAt(song, i);
+
+        OverPart(song, i, "Drums Brushes", drums, 0, 1.0);
+        song.SetParam("swing", swing);
+        song.SetParam("humanize", "0.3");
+        EndingAt(song, i);
     }
-    OverSong(song, "Drums Brushes", drums, 0, 1.0);
-    song.SetParam("swing", swing);
-    song.SetParam("humanize", "0.3");
     Ritardando(song, 0.4);
 }

@@ -96,6 +96,14 @@ void OverPart(Song@ song, int i, const string &in script, int track, int octave,
                         CreateTime(0, 0), velocity);
 }
 
+// Marks the render event just added as the song's close when it covers the
+// last part: the accompaniment then ends on one held chord.
+void EndingAt(Song@ song, int i)
+{
+    if (i == song.GetParts() - 1)
+        song.SetParam("ending", "1");
+}
+
 // One render event over the whole song.
 void OverSong(Song@ song, const string &in script, int track, int octave, double velocity)
 {
@@ -136,6 +144,7 @@ void Arrange(Song@ song)
         } else if (hint == 1) {
             if (m == 4) {
                 OverPart(song, i, "Alberti Bass", left, 0, 1.0);
+                song.SetParam("center", "2");
             } else {
                 OverPart(song, i, "Arpeggio", left, 0, 1.0);
                 song.SetParam("pattern", "153535");
@@ -149,6 +158,7 @@ void Arrange(Song@ song)
             song.SetParam("center", "4");
         }
         song.SetParam("humanize", "0.4");
+        EndingAt(song, i);
     }
     Ritardando(song, 0.5);
 }

@@ -95,6 +95,14 @@ void OverPart(Song@ song, int i, const string &in script, int track, int octave,
                         CreateTime(0, 0), velocity);
 }
 
+// Marks the render event just added as the song's close when it covers the
+// last part: the accompaniment then ends on one held chord.
+void EndingAt(Song@ song, int i)
+{
+    if (i == song.GetParts() - 1)
+        song.SetParam("ending", "1");
+}
+
 // One render event over the whole song.
 void OverSong(Song@ song, const string &in script, int track, int octave, double velocity)
 {
@@ -145,6 +153,7 @@ void Arrange(Song@ song)
             song.SetParam("pattern", "1232");
             song.SetParam("step", "1");
             song.SetParam("center", "9");
+            EndingAt(song, i);
         } else {
             OverPart(song, i, "Sustained Pad", viola, 0, 1.0);
             song.SetParam("voices", "3");
@@ -157,6 +166,7 @@ void Arrange(Song@ song)
         OverPart(song, i, "Root Bass", cello, -1, 1.0);
         song.SetParam("style", hint == 3 ? "rootfifth" : "root");
         song.SetParam("velocity", "80");
+        EndingAt(song, i);
     }
     Ritardando(song, 0.5);
 }

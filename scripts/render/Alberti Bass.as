@@ -5,11 +5,13 @@
 //
 // Parameters: "step" in beats (default by tempo), "center" (default 5),
 // "velocity" (default 62), "humanize" 0..1 (default 0.3).
+// "ending" 1 marks the song's last part: its final chord is held as one
+// sound instead of the figure.
 
 string GetDescription()
 {
     return "An Alberti bass (low, high, middle, high) through every chord, in sixteenths at slow tempos and eighths "
-           "otherwise; reads \"step\", \"center\", \"velocity\" and \"humanize\".";
+           "otherwise; reads \"step\", \"center\", \"velocity\", \"humanize\" and \"ending\".";
 }
 
 int g_Metrum = 4;
@@ -49,6 +51,7 @@ void Render(RenderPart@ part)
     double windowStart = part.GetStartBar() * g_Metrum;
     double windowEnd = part.GetEndBar() * g_Metrum;
 
+    bool ending = part.GetParam("ending") == "1" && part.GetEndBar() >= part.GetUniquePart().GetBars();
     int chords = part.GetHarmonicEvents();
     for (int h = 0; h < chords; h++) {
         double from = Beats(part.GetHarmonicEventStart(h));
@@ -66,6 +69,12 @@ void Render(RenderPart@ part)
         int low = part.GetHarmonicEventPitch(h, 0) + shift;
         int middle = part.GetHarmonicEventPitch(h, 1) + shift;
         int high = part.GetHarmonicEventPitch(h, 2) + shift;
+        if (ending && h == chords - 1) {
+            part.AddNote(At(from), At(to - 0.08), low, velocity + 6);
+            part.AddNote(At(from), At(to - 0.08), middle, velocity);
+            part.AddNote(At(from), At(to - 0.08), high, velocity);
+            continue;
+        }
         int n = 0;
         for (double b = from; b < to - 0.01; b += step) {
             int k = n % 4;

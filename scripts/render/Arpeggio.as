@@ -7,11 +7,13 @@
 // "center" (default 7), "ring" 0/1 lets each tone sound until the pattern
 // comes back to it (default 0), "velocity" (default 68), "humanize" 0..1
 // (default 0.3).
+// "ending" 1 marks the song's last part: its final chord is held as one
+// sound instead of the figure.
 
 string GetDescription()
 {
     return "Arpeggiates each chord in the order of \"pattern\" (chord tones from the bottom, 0 a rest) in notes of "
-           "\"step\" beats; also reads \"center\", \"ring\", \"velocity\" and \"humanize\".";
+           "\"step\" beats; also reads \"center\", \"ring\", \"velocity\", \"humanize\" and \"ending\".";
 }
 
 int g_Metrum = 4;
@@ -85,6 +87,7 @@ void Render(RenderPart@ part)
     double windowStart = part.GetStartBar() * g_Metrum;
     double windowEnd = part.GetEndBar() * g_Metrum;
 
+    bool ending = part.GetParam("ending") == "1" && part.GetEndBar() >= part.GetUniquePart().GetBars();
     int chords = part.GetHarmonicEvents();
     for (int h = 0; h < chords; h++) {
         double from = Beats(part.GetHarmonicEventStart(h));
@@ -97,6 +100,11 @@ void Render(RenderPart@ part)
         if (components <= 0)
             continue;
         int low = Inversion(part, h, components, center);
+        if (ending && h == chords - 1) {
+            for (int j = 0; j < components; j++)
+                part.AddNote(At(from + j * 0.05), At(to - 0.08), part.GetHarmonicEventPitch(h, low + j), velocity);
+            continue;
+        }
         int n = 0;
         for (double b = from; b < to - 0.01; b += step) {
             int voice = Digit(pattern, n % length);

@@ -7,11 +7,13 @@
 // voicing gravitates to (default 7), "velocity" (default 70), "swing" 0..1
 // delays the off-beat hits of comp and offbeat towards the triplet
 // (default 0), "humanize" 0..1 (default 0.3).
+// "ending" 1 marks the song's last part: its final chord is held as one
+// sound instead of the figure.
 
 string GetDescription()
 {
     return "Block chords with smooth voice leading; reads \"rhythm\" (hold, beats, offbeat, pulse, comp or waltz), "
-           "\"voices\", \"center\", \"velocity\", \"swing\" and \"humanize\".";
+           "\"voices\", \"center\", \"velocity\", \"swing\", \"humanize\" and \"ending\".";
 }
 
 int g_Metrum = 4;
@@ -99,6 +101,7 @@ void Render(RenderPart@ part)
     double windowStart = part.GetStartBar() * g_Metrum;
     double windowEnd = part.GetEndBar() * g_Metrum;
 
+    bool ending = part.GetParam("ending") == "1" && part.GetEndBar() >= part.GetUniquePart().GetBars();
     int chords = part.GetHarmonicEvents();
     for (int h = 0; h < chords; h++) {
         double from = Beats(part.GetHarmonicEventStart(h));
@@ -113,7 +116,9 @@ void Render(RenderPart@ part)
             sum += part.GetHarmonicEventPitch(h, low + j);
         g_Previous = sum / voices;
 
-        if (rhythm == "beats" || rhythm == "waltz") {
+        if (ending && h == chords - 1) {
+            Block(part, h, low, voices, from, to - 0.08, velocity);
+        } else if (rhythm == "beats" || rhythm == "waltz") {
             for (double b = from; b < to - 0.01; b += 1) {
                 double inBar = b - int(b / g_Metrum) * g_Metrum;
                 if (rhythm == "waltz" && inBar == 0)

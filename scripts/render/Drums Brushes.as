@@ -3,12 +3,13 @@
 // and brushed snare comments between the beats. All keys are General MIDI.
 //
 // Parameters: "swing" 0..1 (default 1: triplet eighths), "velocity"
-// (default 80), "humanize" 0..1 (default 0.3).
+// (default 80), "humanize" 0..1 (default 0.3), "ending" 1 for the song's
+// last part: its last bar is a single cymbal and kick on the downbeat.
 
 string GetDescription()
 {
     return "Jazz drums for 4/4 and 3/4: swung ride pattern, hi-hat pedal, feathered kick and brushed snare "
-           "comments; reads \"swing\", \"velocity\" and \"humanize\".";
+           "comments; reads \"swing\", \"velocity\", \"humanize\" and \"ending\".";
 }
 
 const int KICK = 35;
@@ -45,9 +46,16 @@ void Render(RenderPart@ part)
     g_Velocity = part.GetParam("velocity").length() > 0 ? part.GetParam("velocity").toInt() : 80;
     double swing = part.GetParam("swing").length() > 0 ? part.GetParam("swing").toFloat() : 1.0;
     double late = 0.5 + swing / 6.0;          // where the swung eighth falls
+    int partBars = part.GetUniquePart().GetBars();
+    bool ending = part.GetParam("ending") == "1" && part.GetEndBar() >= partBars;
 
     for (int bar = part.GetStartBar(); bar < part.GetEndBar(); bar++) {
         double b0 = bar * m;
+        if (ending && bar == partBars - 1) {
+            Hit(part, m, b0, CRASH, 76);
+            Hit(part, m, b0, KICK, 60);
+            continue;
+        }
         if (bar == 0 && hint == 3)
             Hit(part, m, b0, CRASH, 80);
         for (int beat = 0; beat < m; beat++) {

@@ -9,12 +9,13 @@
 // overlaps itself.
 //
 // Parameters: "velocity" (default 90), "fill" 0/1 (default 1),
-// "humanize" 0..1 (default 0.3).
+// "humanize" 0..1 (default 0.3), "ending" 1 for the song's last part: the
+// fill comes a bar early and the last bar is one crash on its downbeat.
 
 string GetDescription()
 {
     return "Pop/rock drums for 4/4 and 3/4 (a waltz pattern) with crashes, ride in choruses and fills at part "
-           "ends; reads \"velocity\", \"fill\" and \"humanize\".";
+           "ends; reads \"velocity\", \"fill\", \"humanize\" and \"ending\" (a final crash).";
 }
 
 const int KICK = 36;
@@ -72,11 +73,17 @@ void Render(RenderPart@ part)
     bool fast = part.GetTempo() >= 150;
     int partBars = part.GetUniquePart().GetBars();
     bool pushKick = RndInt(0, 1) == 0;
+    bool ending = part.GetParam("ending") == "1" && part.GetEndBar() >= partBars;
 
     for (int bar = part.GetStartBar(); bar < part.GetEndBar(); bar++) {
         double b0 = bar * m;
         bool lastBar = bar == partBars - 1;
-        bool fillHere = fills && lastBar && hint != 0;
+        if (ending && lastBar) {
+            Hit(part, m, b0, CRASH, 110);
+            Hit(part, m, b0, KICK, 104);
+            continue;
+        }
+        bool fillHere = fills && hint != 0 && (ending ? bar == partBars - 2 : lastBar);
         if (bar == 0 && hint != 0)
             Hit(part, m, b0, CRASH, 100);
         double fillFrom = fillHere ? b0 + m / 2 : b0 + m;

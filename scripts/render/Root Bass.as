@@ -9,11 +9,13 @@
 //
 // Parameters: "style" (default root), "velocity" (default 88),
 // "humanize" 0..1 (default 0.3).
+// "ending" 1 marks the song's last part: its final chord is held as one
+// sound instead of the figure.
 
 string GetDescription()
 {
     return "A root bass in MIDI 28..55; reads \"style\" (root, pulse, rootfifth or octave), \"velocity\" and "
-           "\"humanize\".";
+           "\"humanize\"; \"ending\" holds the last root.";
 }
 
 int g_Metrum = 4;
@@ -89,6 +91,7 @@ void Render(RenderPart@ part)
     // The octave style needs room for the upper note.
     int top = style == "octave" ? 45 : 52;
 
+    bool ending = part.GetParam("ending") == "1" && part.GetEndBar() >= part.GetUniquePart().GetBars();
     int chords = part.GetHarmonicEvents();
     for (int h = 0; h < chords; h++) {
         double from = Beats(part.GetHarmonicEventStart(h));
@@ -104,7 +107,9 @@ void Render(RenderPart@ part)
         if (part.ComputePitch(fifth) > 55 || part.ComputePitch(fifth) < 28)
             fifth = root;
 
-        if (style == "pulse" || style == "octave") {
+        if (ending && h == chords - 1) {
+            Note(part, from, to - 0.08, root, velocity);
+        } else if (style == "pulse" || style == "octave") {
             int n = 0;
             for (double b = from; b < to - 0.01; b += 0.5) {
                 int pitch = (style == "octave" && n % 2 == 1) ? root + 12 : root;

@@ -6,11 +6,13 @@
 //
 // Parameters: "feel" four | two (default four, two above 190 bpm),
 // "velocity" (default 84), "humanize" 0..1 (default 0.3).
+// "ending" 1 marks the song's last part: its final chord is held as one
+// sound instead of the figure.
 
 string GetDescription()
 {
     return "A walking bass: roots on chord changes, scale steps in between and a step approach to each next root, "
-           "in MIDI 28..55; reads \"feel\" (four or two), \"velocity\" and \"humanize\".";
+           "in MIDI 28..55; reads \"feel\" (four or two), \"velocity\", \"humanize\" and \"ending\".";
 }
 
 int g_Metrum = 4;
@@ -92,6 +94,7 @@ void Render(RenderPart@ part)
     double windowStart = part.GetStartBar() * g_Metrum;
     double windowEnd = part.GetEndBar() * g_Metrum;
 
+    bool ending = part.GetParam("ending") == "1" && part.GetEndBar() >= part.GetUniquePart().GetBars();
     int chords = part.GetHarmonicEvents();
     for (int h = 0; h < chords; h++) {
         double from = Beats(part.GetHarmonicEventStart(h));
@@ -104,6 +107,10 @@ void Render(RenderPart@ part)
         int next = (h + 1 < chords) ? part.GetHarmonicEventPitch(h + 1, 0) : part.GetHarmonicEventPitch(h, 0);
         next = Place(part, next, part.ComputePitch(root));
 
+        if (ending && h == chords - 1) {
+            Note(part, from, to - 0.08, root, velocity);
+            continue;
+        }
         if (two) {
             int fifth = part.GetHarmonicEventPitch(h, 2);
             while (fifth > root + 7) fifth -= 12;
