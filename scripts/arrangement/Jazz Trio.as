@@ -28,7 +28,11 @@ bool HasMelody(Song@ song)
 
 int Metrum(Song@ song, int part)
 {
-    return song.GetUniquePart(song.GetPart(part).GetUniquePart()).GetMetrum();
+    // A part may name a unique part that is gone (an edited structure): count it as 4/4.
+    int unique = song.GetPart(part).GetUniquePart();
+    if (unique < 0 || unique >= song.GetUniqueParts())
+        return 4;
+    return song.GetUniquePart(unique).GetMetrum();
 }
 
 // Playing time in seconds at the parts' current tempo factors.

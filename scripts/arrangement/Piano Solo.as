@@ -30,7 +30,11 @@ bool HasMelody(Song@ song)
 
 int Metrum(Song@ song, int part)
 {
-    return song.GetUniquePart(song.GetPart(part).GetUniquePart()).GetMetrum();
+    // A part may name a unique part that is gone (an edited structure): count it as 4/4.
+    int unique = song.GetPart(part).GetUniquePart();
+    if (unique < 0 || unique >= song.GetUniqueParts())
+        return 4;
+    return song.GetUniquePart(unique).GetMetrum();
 }
 
 // Playing time in seconds at the parts' current tempo factors.
@@ -124,7 +128,7 @@ void Arrange(Song@ song)
     int left = track++;
 
     if (lead >= 0) {
-        OverSong(song, "Lead Melody", lead, 1, 1.0);
+        OverSong(song, "Lead Melody", lead, 1, 1.1);
         song.SetParam("humanize", "0.4");
         song.SetParam("legato", "0.96");
     }
@@ -133,7 +137,7 @@ void Arrange(Song@ song)
         int hint = song.GetPart(i).GetArrHint();
         int m = Metrum(song, i);
         if (hint == 0 || hint == 2) {
-            OverPart(song, i, "Arpeggio", left, 0, hint == 0 ? 0.85 : 0.9);
+            OverPart(song, i, "Arpeggio", left, 0, hint == 0 ? 1.0 : 1.05);
             if (m == 3)
                 song.SetParam("pattern", "123432");
             else
@@ -143,16 +147,16 @@ void Arrange(Song@ song)
             song.SetParam("center", "2");
         } else if (hint == 1) {
             if (m == 4) {
-                OverPart(song, i, "Alberti Bass", left, 0, 1.0);
+                OverPart(song, i, "Alberti Bass", left, 0, 1.15);
                 song.SetParam("center", "2");
             } else {
-                OverPart(song, i, "Arpeggio", left, 0, 1.0);
+                OverPart(song, i, "Arpeggio", left, 0, 1.15);
                 song.SetParam("pattern", "153535");
                 song.SetParam("step", "0.5");
                 song.SetParam("center", "3");
             }
         } else {
-            OverPart(song, i, "Block Chords", left, 0, 1.0);
+            OverPart(song, i, "Block Chords", left, 0, 1.1);
             song.SetParam("rhythm", "beats");
             song.SetParam("voices", "4");
             song.SetParam("center", "4");

@@ -46,7 +46,7 @@ void PhraseChords(UniquePart@ part, int at, int bars, int m, int cadence, bool o
     string chain = cadence == HALF ? ToDominant : ToTonic;
     if (bars <= 2) {
         // Short phrases move two chords a bar in 4/4.
-        int split = m >= 4 ? 2 : 1;
+        int split = m >= 4 ? 2 : m - 1;   // in 3/4 the change falls on the last beat
         if (bars == 1) {
             Chord(part, at, 0, cadence == HALF ? 1 : 5, cadence != HALF);
             Chord(part, at, split, goal, false);

@@ -47,7 +47,7 @@ void PhraseChords(UniquePart@ part, int at, int bars, int m, int cadence)
     int last = at + bars - 1;
     if (bars == 1) {
         // A one-bar idea: tonic, then the dominant (open) or a quick V - I.
-        int split = m >= 4 ? 2 : 1;
+        int split = m >= 4 ? 2 : m - 1;   // in 3/4 the change falls on the last beat
         if (cadence == HALF) {
             Chord(part, at, 0, 1, "135");
             Chord(part, at, split, 5, "135");
@@ -95,7 +95,7 @@ void PhraseChords(UniquePart@ part, int at, int bars, int m, int cadence)
         if (m >= 4) {
             Chord(part, last - 1, 2, 5, "1357");
         } else {
-            Chord(part, last - 1, 1, 5, "1357");
+            Chord(part, last - 1, m - 1, 5, "1357");
         }
     }
     Chord(part, last, 0, 1, "135");

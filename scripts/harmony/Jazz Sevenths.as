@@ -37,7 +37,7 @@ void PhraseChords(UniquePart@ part, int at, int bars, int m, int cadence, bool o
     int last = at + bars - 1;
     if (bars == 1) {
         Chord(part, at, 0, 2);
-        Chord(part, at, m >= 4 ? 2 : 1, 5);
+        Chord(part, at, m >= 4 ? 2 : m - 1, 5);
         return;
     }
 

@@ -28,7 +28,7 @@ void Chord(UniquePart@ part, int bar, double pos, int basis)
 void PhraseChords(UniquePart@ part, int at, int bars, int m, int cadence)
 {
     int last = at + bars - 1;
-    int split = m >= 4 ? 2 : 1;
+    int split = m >= 4 ? 2 : m - 1;   // in 3/4 the change falls on the last beat
     if (bars == 1) {
         if (cadence == HALF) {
             Chord(part, at, 0, LoopDegree(0));

@@ -21,6 +21,7 @@ const double PI = 3.14159265358979;
 
 int g_Metrum = 4;
 int g_Prev = 5;          // the last skeleton pitch
+int g_Recover = 0;       // after a leap: the step that turns the line back
 double g_Shape = 0;      // a per-part draw that shapes the contour
 
 bool OnBeat(double pos)
@@ -84,9 +85,12 @@ int TonicGoal(int prev)
     return prev >= 5 ? 8 : 1;
 }
 
-// Skeleton pitch of on-beat event i at phrase position x (0..1).
+// Skeleton pitch of on-beat event i at phrase position x (0..1). Now and
+// then a downbeat leaps a fourth or fifth towards the contour; the next
+// note then steps back against the leap, as singers expect.
 int SkeletonPitch(UniquePart@ part, int i, double x, int cadence, bool last, bool penultimate, int goal)
 {
+    bool downbeat = part.GetEventStart(i).m_Pos == 0;
     int cand;
     if (last) {
         if (cadence == HALF)
@@ -104,6 +108,16 @@ int SkeletonPitch(UniquePart@ part, int i, double x, int cadence, bool last, boo
             step += RndInt(-1, 1);
         if (step == 0 && RndInt(0, 2) > 0)
             step = RndInt(0, 1) == 0 ? -1 : 1;
+        if (g_Recover != 0) {
+            step = g_Recover;
+            g_Recover = 0;
+        } else if (downbeat && RndInt(0, 7) == 0) {
+            int direction = target >= g_Prev ? 1 : -1;
+            if (g_Prev + 4 * direction > HIGH || g_Prev + 4 * direction < LOW)
+                direction = -direction;
+            step = direction * RndInt(3, 4);
+            g_Recover = -direction;
+        }
         cand = g_Prev + step;
     }
     int p = Fit(part.AlignPitchToHarm(i, cand), g_Prev);
@@ -219,6 +233,7 @@ void CreateMelody(UniquePart@ part)
 {
     g_Metrum = part.GetMetrum();
     g_Prev = RndInt(3, 6);
+    g_Recover = 0;
     g_Shape = RndFloat(0, 1);
     bool endsSong = part.EndsSong();
     int events = part.GetEvents();

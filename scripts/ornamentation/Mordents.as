@@ -1,6 +1,6 @@
 // Baroque-style decoration of long notes: a mordent (main note, the note a
 // step below or above, main note again) at the start of notes of a beat and
-// a half or more. The main note keeps the beat; the quick notes follow it.
+// a half or more, mostly on downbeats. The main note keeps the beat; the quick notes follow it.
 // At fast tempos the figure is played in eighths instead of sixteenths.
 
 string GetDescription()
@@ -38,7 +38,10 @@ void Ornament(UniquePart@ unique, Part@ part)
         double start = Beats(unique.GetEventStart(i));
         double end = Beats(unique.GetEventEnd(i));
         int degree = unique.GetEventPitch(i);
-        if (OnBeat(start) && end - start >= 1.5 && end - start >= 3 * quick && RndInt(0, 9) < 5) {
+        // Mostly on downbeats, now and then on another beat: a mordent on every long note would be a tic.
+        bool downbeat = unique.GetEventStart(i).m_Pos == 0;
+        int chance = downbeat ? 5 : 2;
+        if (OnBeat(start) && end - start >= 1.5 && end - start >= 3 * quick && RndInt(0, 9) < chance) {
             int neighbour = degree + (RndInt(0, 2) == 0 ? 1 : -1);   // the lower mordent is the usual one
             part.AddEvent(At(start), At(start + quick), part.ComputePitch(degree));
             part.AddEvent(At(start + quick), At(start + 2 * quick), part.ComputePitch(neighbour));

@@ -46,6 +46,8 @@ void Render(RenderPart@ part)
     double step = Param(part, "step", part.GetTempo() < 80 ? 0.25 : 0.5);
     if (step < 0.125) step = 0.125;
     double center = Param(part, "center", 5);
+    if (center < -36) center = -36;
+    if (center > 36) center = 36;
     double humanize = Param(part, "humanize", 0.3);
     int velocity = int(Param(part, "velocity", 62));
     double windowStart = part.GetStartBar() * g_Metrum;

@@ -81,6 +81,8 @@ void Render(RenderPart@ part)
     double step = Param(part, "step", 0.5);
     if (step < 0.125) step = 0.125;
     double center = Param(part, "center", 7);
+    if (center < -36) center = -36;
+    if (center > 36) center = 36;
     bool ring = Param(part, "ring", 0) != 0;
     double humanize = Param(part, "humanize", 0.3);
     int velocity = int(Param(part, "velocity", 68));

@@ -89,6 +89,8 @@ void Render(RenderPart@ part)
 {
     g_Metrum = part.GetUniquePart().GetMetrum();
     g_Center = Param(part, "center", 7);
+    if (g_Center < -36) g_Center = -36;
+    if (g_Center > 36) g_Center = 36;
     g_Previous = g_Center;
     g_Humanize = Param(part, "humanize", 0.3);
     g_Swing = Param(part, "swing", 0);

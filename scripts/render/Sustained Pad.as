@@ -67,6 +67,8 @@ void Render(RenderPart@ part)
     if (voices > 5) voices = 5;
     int only = int(Param(part, "voice", 0));
     double center = Param(part, "center", 12);
+    if (center < -36) center = -36;
+    if (center > 36) center = 36;
     double previous = center;
     double humanize = Param(part, "humanize", 0.2);
     int velocity = int(Param(part, "velocity", 58));

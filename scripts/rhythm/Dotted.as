@@ -13,12 +13,14 @@ const double DOTTED_EIGHTH = 3.0 / 4.0;
 
 string GetDescription()
 {
-    return "Dotted rhythms (dotted quarter and eighth, dotted eighth and sixteenth), a dotted pick-up at sentence starts and a long note at each phrase end; reads the metrum, the sentence and part flags and the tempo.";
+    return "Dotted rhythms (dotted quarter and eighth, dotted eighth and sixteenth), a dotted pick-up at sentence starts and long notes at phrase and part ends; reads the metrum, the sentence and part flags and the tempo.";
 }
 
-// Cells drawn for ordinary beats, and for the first beat of a phrase.
+// Cells drawn for ordinary beats, for the first beat of a phrase, and for
+// the bar before the end of a part, where the motion broadens.
 string g_Cells = "66663331125";
 string g_FirstCells = "6631";
+string g_BroadCells = "55519";
 
 int CellBeats(int cell)
 {
@@ -97,13 +99,14 @@ void PlayCell(UniquePhrase@ phrase, int cell, double at)
     }
 }
 
-// A pattern of cells for `beats` beats; `first` makes the opening beat sound.
-string MakePattern(int beats, bool first, int tempo)
+// A pattern of cells for `beats` beats drawn from `cells`; `first` makes the
+// opening beat sound.
+string MakePattern(int beats, const string &in cells, bool first, int tempo)
 {
     string pattern = "";
     int used = 0;
     while (used < beats) {
-        int cell = DrawCell((used == 0 && first) ? g_FirstCells : g_Cells, beats - used, tempo);
+        int cell = DrawCell((used == 0 && first) ? g_FirstCells : cells, beats - used, tempo);
         pattern += cell;
         used += CellBeats(cell);
     }
@@ -137,28 +140,32 @@ void GenerateRhythm(UniquePhrase@ phrase)
     if (bars < 1)
         return;
 
-    if (phrase.StartsSentence())
+    // A pick-up into the part sounds in the last beat of the part before:
+    // it is taken less often than inside the part.
+    if (phrase.StartsSentence() && (!phrase.StartsPart() || RndInt(0, 1) == 0))
         Pickup(phrase, tempo);
 
     if (bars == 1) {
         // One bar: its last beat belongs to the next phrase's pick-up.
-        PlayPattern(phrase, MakePattern(m - 1, true, tempo), 0);
+        PlayPattern(phrase, MakePattern(m - 1, g_Cells, true, tempo), 0);
         return;
     }
 
     // Even bars usually come back to the opening bar's rhythm, so the phrase
     // has a rhythmic motif; odd bars bring new cells.
-    string motif = MakePattern(m, true, tempo);
+    string motif = MakePattern(m, g_Cells, true, tempo);
     for (int bar = 0; bar < bars - 1; bar++) {
         string pattern = motif;
-        if (bar > 0 && (bar % 2 == 1 || RndInt(0, 9) < 3))
-            pattern = MakePattern(m, false, tempo);
+        if (bar > 0 && bar == bars - 2 && phrase.EndsPart())
+            pattern = MakePattern(m, g_BroadCells, false, tempo);
+        else if (bar > 0 && (bar % 2 == 1 || RndInt(0, 9) < 3))
+            pattern = MakePattern(m, g_Cells, false, tempo);
         PlayPattern(phrase, pattern, bar * m);
     }
 
     // The last bar: a long note on its downbeat, held up to the last beat.
     double last = (bars - 1) * m;
-    if (!phrase.EndsSentence() && m >= 4 && RndInt(0, 1) == 0) {
+    if (!phrase.EndsSentence() && !phrase.EndsPart() && m >= 4 && RndInt(0, 1) == 0) {
         Span(phrase, last, last + 2);
         Span(phrase, last + 2, last + 3);
     } else {

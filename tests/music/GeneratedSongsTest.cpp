@@ -25,6 +25,10 @@ constexpr int kVarietySongs = 50;
 
 struct GeneratedSong {
     std::string label;  // scripts and seeds, for failure messages
+    ScriptEntry* structure = nullptr;
+    int structureSeed = 0;
+    ScriptEntry* arrangement = nullptr;
+    int arrangementSeed = 0;
     int seconds = 0;
     std::vector<std::string> logProblems;
     SongFacts facts;
@@ -73,7 +77,13 @@ const std::vector<GeneratedSong>& Songs()
             Project* project = new Project(structure, structureSeed, arrangement, arrangementSeed, true);
             GeneratedSong song{structure->m_Name + " " + std::to_string(structureSeed) + " / " +
                                    arrangement->m_Name + " " + std::to_string(arrangementSeed),
-                               project->LengthSeconds(), ProblemsSince(logStart), SongFacts(*project->m_Song)};
+                               structure,
+                               structureSeed,
+                               arrangement,
+                               arrangementSeed,
+                               project->LengthSeconds(),
+                               ProblemsSince(logStart),
+                               SongFacts(*project->m_Song)};
             made.push_back(std::move(song));
         }
         return made;
@@ -185,4 +195,28 @@ TEST(GeneratedSongs, FiftySeedsGiveDistinctMelodiesAndForms)
                 forms.size());
     EXPECT_GE(melodies.size(), 40u);
     EXPECT_GE(forms.size(), 3u);
+}
+
+TEST(GeneratedSongs, CounterMelodiesMoveAThirdOrSixthUnderTheLead)
+{
+    int withLead = 0, under = 0;
+    for (const auto& song : Songs()) {
+        withLead += song.facts.CounterWithLead();
+        under += song.facts.CounterUnderLead();
+    }
+    std::printf("counter-melody notes a third or sixth under the lead: %.2f%% of %d\n", Percent(under, withLead),
+                withLead);
+    ASSERT_GT(withLead, 0);
+    EXPECT_GE(Percent(under, withLead), 95.0);
+}
+
+// Scripts keep state in module globals between runs; a global that a run
+// forgets to reset makes a song depend on what was generated before it.
+TEST(GeneratedSongs, ASongRegeneratedAfterOthersIsTheSame)
+{
+    for (int k = 0; k < 10 && k < static_cast<int>(Songs().size()); ++k) {
+        const auto& song = Songs()[k];
+        Project* again = new Project(song.structure, song.structureSeed, song.arrangement, song.arrangementSeed, true);
+        EXPECT_EQ(SongFacts(*again->m_Song).NotesHash(), song.facts.NotesHash()) << song.label;
+    }
 }

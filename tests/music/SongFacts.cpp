@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <map>
 
 namespace {
@@ -40,6 +41,7 @@ SongFacts::SongFacts(const Song& song) : m_Song(&song)
 {
     for (int i = 0; i < song.GetParts(); ++i) {
         m_PartStartBeat.push_back(song.BarToBeat(song.GetPartStartBar(i) + 1));
+        m_PartEndBeat.push_back(song.BarToBeat(song.GetPartEndBar(i) + 1));
         m_Form += static_cast<char>('A' + song.m_Parts[i]->m_UniquePart);
     }
     for (size_t t = 0; t < song.m_Tracks.size(); ++t) {
@@ -61,6 +63,12 @@ SongFacts::SongFacts(const Song& song) : m_Song(&song)
     CheckOverlaps();
     MeasureLead();
     CheckEnding();
+    MeasureCounterMelodies();
+    std::string all;
+    for (const PlacedNote& n : m_Notes)
+        all += std::to_string(n.track) + ":" + std::to_string(n.startTick) + "-" + std::to_string(n.endTick) + ":" +
+               std::to_string(n.pitch) + "/" + std::to_string(n.velocity) + " ";
+    m_Hash = std::hash<std::string>()(all);
     m_Song = nullptr;
 }
 
@@ -133,10 +141,17 @@ void SongFacts::CheckTracks()
             if (n.velocity == 0)
                 m_Faults.push_back("track \"" + track.m_Name + "\" has a note of velocity 0 (a note off)");
         }
-        if (track.m_Name == "Lead")
-            for (const PlacedNote& n : m_Notes)
-                if (n.track == static_cast<int>(t))
-                    m_Lead.push_back(n);
+        if (track.m_Name == "Lead") {
+            for (const PlacedNote& n : m_Notes) {
+                if (n.track != static_cast<int>(t))
+                    continue;
+                m_Lead.push_back(n);
+                // "No Melody" parts are silent but for the pick-up into the next part.
+                if (m_Song->m_Parts[n.part]->m_ArrHint == 0 && n.start < m_PartEndBeat[n.part] - 1)
+                    m_Faults.push_back("the lead plays at beat " + std::to_string(n.start) +
+                                       " in part " + std::to_string(n.part) + ", which has no melody");
+            }
+        }
     }
 }
 
@@ -175,6 +190,29 @@ void SongFacts::MeasureLead()
         if (i > 0) {
             ++m_LeadIntervals;
             m_LeadWide += std::abs(n.pitch - m_Lead[i - 1].pitch) > 14;
+        }
+    }
+}
+
+void SongFacts::MeasureCounterMelodies()
+{
+    for (size_t t = 0; t < m_Song->m_Tracks.size(); ++t) {
+        const std::string& name = m_Song->m_Tracks[t].m_Name;
+        if (name != "Counter" && name != "Violin II")
+            continue;
+        for (const PlacedNote& n : m_Notes) {
+            if (n.track != static_cast<int>(t))
+                continue;
+            // The lead note sounding when the counter note begins (both may be humanized late).
+            const PlacedNote* lead = nullptr;
+            for (const PlacedNote& l : m_Lead)
+                if (l.start <= n.start + 0.05 && n.start < l.end)
+                    lead = &l;
+            if (!lead)
+                continue;
+            ++m_CounterWithLead;
+            const int under = PitchClass(lead->pitch - n.pitch);
+            m_CounterUnder += lead->pitch > n.pitch && (under == 3 || under == 4 || under == 8 || under == 9);
         }
     }
 }

@@ -5,8 +5,8 @@
 //
 // Track conventions of the shipped arrangements: the melody plays on the
 // track named "Lead", bass lines on tracks whose names start with "Bass",
-// percussion on the track named "Drums" (channel 9); every other track is
-// tonal accompaniment.
+// percussion on the track named "Drums" (channel 9); counter-melodies on
+// "Counter" and "Violin II"; every other track is tonal accompaniment.
 #include <set>
 #include <string>
 #include <vector>
@@ -43,6 +43,10 @@ public:
     int BassLowest() const { return m_BassLowest; }
     int BassHighest() const { return m_BassHighest; }
     bool HasBass() const { return m_HasBass; }
+    // Counter-melody notes that start while a lead note sounds, and those of
+    // them a third or a sixth (3, 4, 8 or 9 semitones, modulo octaves) under it.
+    int CounterWithLead() const { return m_CounterWithLead; }
+    int CounterUnderLead() const { return m_CounterUnder; }
 
     // Problems found, one line each (empty when the song is sound).
     const std::vector<std::string>& Faults() const { return m_Faults; }
@@ -58,6 +62,8 @@ public:
     std::string Form() const { return m_Form; }
 
     const std::vector<PlacedNote>& Notes() const { return m_Notes; }
+    // Every note of every track, as one number: equal songs give equal hashes.
+    size_t NotesHash() const { return m_Hash; }
 
 private:
     int PartAt(double beat) const;
@@ -67,9 +73,11 @@ private:
     void CheckOverlaps();
     void MeasureLead();
     void CheckEnding();
+    void MeasureCounterMelodies();
 
     const Song* m_Song;  // only while measuring
     std::vector<double> m_PartStartBeat;  // beat of each part's first bar (the lead-in belongs to part 0)
+    std::vector<double> m_PartEndBeat;
     std::vector<PlacedNote> m_Notes;
     std::vector<PlacedNote> m_Lead;
     std::vector<std::string> m_Faults;
@@ -84,6 +92,9 @@ private:
     int m_BassLowest = 127;
     int m_BassHighest = 0;
     bool m_HasBass = false;
+    int m_CounterWithLead = 0;
+    int m_CounterUnder = 0;
+    size_t m_Hash = 0;
     bool m_LastChordIsTonic = false;
     bool m_LastLeadInChord = false;
     std::string m_Melody;

@@ -143,8 +143,9 @@ TEST(Timer, FirstUpdateMeasuresFromConstruction)
 
 TEST(Timer, ElapsedAddsUpToTheTimeAcrossUpdates)
 {
-    Timer timer(true);
+    // Read the clock before the timer exists: its first step counts from its construction.
     const auto start = std::chrono::steady_clock::now();
+    Timer timer(true);
     double total = 0.0;
     for (int i = 0; i < 5; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
