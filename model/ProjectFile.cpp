@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -263,14 +264,23 @@ bool ProjectFile::Read(const std::filesystem::path& path, std::string& error)
         error = prefix + "can not open the file (" + ErrnoText() + ")";
         return false;
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
+    // Any file can be picked in the open dialog; one larger than memory must end
+    // in a message, not in an allocation failure escaping the load.
+    std::string bytes;
+    try {
+        char buffer[65536];
+        while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+            bytes.append(buffer, static_cast<size_t>(in.gcount()));
+    } catch (const std::exception&) {
+        error = prefix + "the file is too large to be a project";
+        return false;
+    }
     if (in.bad()) {
         error = prefix + "can not read the file";
         return false;
     }
     std::string what;
-    if (!Decode(bytes.str(), what)) {
+    if (!Decode(bytes, what)) {
         error = prefix + what;
         return false;
     }

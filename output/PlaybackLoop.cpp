@@ -41,7 +41,11 @@ int RunPlaybackLoop(PlaybackSongSource currentSong, std::atomic<bool>& stop, Mid
     timer.Update();
     const auto stopRequested = [&] { return stop.load() || (owner && !owner->IsRunning()); };
     while (Song* song = currentSong ? currentSong() : nullptr) {
-        if (song->PlayStep(timer.GetElapsed(), stopRequested(), device) || stopRequested())
+        // The request is read once per step: one raised while the step runs
+        // is handed to the next step, which silences the device, instead of
+        // ending the loop with notes sounding and the playing flag still up.
+        const bool stopNow = stopRequested();
+        if (song->PlayStep(timer.GetElapsed(), stopNow, device) || stopNow)
             break;
         SleepBeforeNextStep(*song);
         timer.Update();

@@ -1,6 +1,7 @@
 #include "script/ScriptRunner.h"
 
 #include "script/EngineMessage.h"
+#include "script/ScriptMemoryGuard.h"
 
 #include <atomic>
 #include <chrono>
@@ -18,13 +19,22 @@ constexpr unsigned kClockCheckInterval = 1024;
 
 struct RunWatch {
     std::chrono::steady_clock::time_point m_Deadline;
+    const ScriptMemoryGuard* m_Memory = nullptr;
     unsigned m_Calls = 0;
     bool m_TimedOut = false;
+    ScriptMemoryGuard::Excess m_Excess = ScriptMemoryGuard::Excess::None;
 };
 
 void LineCallback(asIScriptContext* context, void* param)
 {
     auto* watch = static_cast<RunWatch*>(param);
+    // Memory can run out within a few passes of a loop, so this is looked at every time.
+    const ScriptMemoryGuard::Excess excess = watch->m_Memory->Exceeded();
+    if (excess != ScriptMemoryGuard::Excess::None) {
+        watch->m_Excess = excess;
+        context->Abort();
+        return;
+    }
     if (++watch->m_Calls % kClockCheckInterval != 0)
         return;
     if (std::chrono::steady_clock::now() >= watch->m_Deadline) {
@@ -71,9 +81,39 @@ ScriptRunResult Execute(asIScriptContext* context, asIScriptFunction* function, 
     watch.m_Deadline = std::chrono::steady_clock::now() +
                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                            std::chrono::duration<double>(budget));
-    context->SetLineCallback(asFUNCTION(LineCallback), &watch, asCALL_CDECL);
-    const int result = context->Execute();
-    context->ClearLineCallback();
+    int result = asERROR;
+    {
+        ScriptMemoryGuard memory;
+        watch.m_Memory = &memory;
+        context->SetLineCallback(asFUNCTION(LineCallback), &watch, asCALL_CDECL);
+        try {
+            result = context->Execute();
+        } catch (...) {
+            // The engine turns exceptions of native calls into script exceptions; one that
+            // still got out must end only this run.
+            context->ClearLineCallback();
+            EngineMessagef("Script <%s> stopped by an error of the application in %s", scriptName.c_str(),
+                           function->GetDeclaration());
+            context->Abort();
+            return ScriptRunResult::Failed;
+        }
+        context->ClearLineCallback();
+        if (watch.m_Excess == ScriptMemoryGuard::Excess::None)
+            watch.m_Excess = memory.Exceeded();
+    }
+
+    // A run past a memory limit may end as an exception (a refused allocation) or
+    // aborted by the line callback; either way the limit is what stopped it.
+    if (result != asEXECUTION_FINISHED && watch.m_Excess == ScriptMemoryGuard::Excess::Bytes) {
+        EngineMessagef("Script <%s> used more than %zu MB of memory and was stopped", scriptName.c_str(),
+                       ScriptMemoryGuard::ByteBudget() >> 20);
+        return ScriptRunResult::Aborted;
+    }
+    if (result != asEXECUTION_FINISHED && watch.m_Excess == ScriptMemoryGuard::Excess::Objects) {
+        EngineMessagef("Script <%s> kept more than %ld script objects alive and was stopped", scriptName.c_str(),
+                       ScriptMemoryGuard::kMaxLiveEngineObjects);
+        return ScriptRunResult::Aborted;
+    }
 
     switch (result) {
     case asEXECUTION_FINISHED:

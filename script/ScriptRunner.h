@@ -2,9 +2,10 @@
 // The one sequence that runs a script function: create a context, look the
 // function up by declaration in the entry's module, prepare, pass object
 // arguments, execute, read the result, release. Every run has a wall-time
-// budget (aborted past it, with a log and message-list line naming the
-// script), and a script exception ends only that run, logged with the
-// script's name, the function, the line and the exception text.
+// budget and a memory budget (ScriptMemoryGuard); past either it is aborted
+// with a log and message-list line naming the script. A script exception ends
+// only that run, logged with the script's name, the function, the line and
+// the exception text.
 #include "script/ScriptEntry.h"
 
 #include <angelscript.h>
@@ -16,7 +17,7 @@ enum class ScriptRunResult {
     Finished,     // Execute reported finished
     NoFunction,   // the declaration is not in the module
     Exception,    // a script exception ended the run (logged)
-    Aborted,      // the time budget ran out (logged)
+    Aborted,      // the time or memory budget ran out (logged)
     Failed,       // no context, or preparing failed (logged)
 };
 

@@ -120,18 +120,18 @@ void Arrange(Song@ song)
     int track = 0;
     int lead = -1;
     if (HasMelody(song)) {
-        song.AddTrack("Lead", RndInt(0, 3) == 0 ? 12 : 1, 100, 60);
+        song.AddTrack("Lead", RndInt(0, 3) == 0 ? 12 : 1, 118, 60);
         lead = track++;
     }
-    song.AddTrack("Comping", 1, 74, 44);
+    song.AddTrack("Comping", 1, 64, 44);
     int comp = track++;
     song.AddTrack("Bass", 33, 104, 72);
     int bass = track++;
-    song.AddTrack("Drums", 1, 86, 64);
+    song.AddTrack("Drums", 1, 80, 64);
     int drums = track++;
 
     if (lead >= 0) {
-        OverSong(song, "Lead Melody", lead, 1, 1.0);
+        OverSong(song, "Lead Melody", lead, 1, 1.12);
         song.SetParam("swing", swing);
         song.SetParam("legato", "0.85");
         song.SetParam("humanize", "0.35");

@@ -21,6 +21,7 @@ int Digit(const string &in s, int i)
 }
 
 // The id of a phrase of `bars` bars: often an earlier one of the same length.
+// (At most 16 bars of 2-bar phrases: eight ids, so one digit each is enough.)
 int PickId(int bars)
 {
     int count = int(g_Bars.length());
@@ -31,12 +32,6 @@ int PickId(int bars)
             if (Digit(g_Bars, id) == bars)
                 return id;
         }
-    }
-    if (count >= 9) {
-        // Ids are single digits; fall back on the first phrase of that length or the first phrase.
-        for (int id = 0; id < count; id++)
-            if (Digit(g_Bars, id) == bars)
-                return id;
     }
     g_Bars += bars;
     return count;
@@ -67,8 +62,8 @@ void GenerateInnerStructure(UniquePart@ part)
     g_Counts = "";
     g_Bars = "";
 
-    int size = RndInt(0, 9);
-    int total = size < 2 ? 4 : (size < 8 ? 8 : 16);
+    int size = RndInt(0, 19);
+    int total = size < 2 ? 4 : (size < 15 ? 8 : 16);
     int left = total;
     while (left > 0) {
         int len = (left >= 8 && RndInt(0, 1) == 0) ? 8 : 4;

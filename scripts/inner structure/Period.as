@@ -23,7 +23,7 @@ void GenerateInnerStructure(UniquePart@ part)
         s.SetPhrases(2);
         s.GetPhrase(0).SetUniquePhrase(0);
         s.GetPhrase(1).SetUniquePhrase(parallel ? 0 : 1);
-    } else if (size < 18) {
+    } else if (size < 19) {
         // 16 bars: a double period, two sentences that open with the same phrase.
         part.SetUniquePhrases(3);
         for (int i = 0; i < 3; i++)

@@ -12,7 +12,7 @@ void GenerateInnerStructure(UniquePart@ part)
     int size = RndInt(0, 19);
     int idea = 2;
     int sentences = 1;
-    if (size >= 18)
+    if (size == 19)
         idea = 1;              // 1 + 1 + 2 = 4 bars
     else if (size >= 12) {
         if (RndInt(0, 1) == 0)

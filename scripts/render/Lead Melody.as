@@ -85,8 +85,8 @@ void Render(RenderPart@ part)
         double length = (end - start) * legato;
         if (length > end - start - 0.04)
             length = end - start - 0.04;
-        if (length < 0.05)
-            length = 0.05;
+        if (length < (end - start) / 2)
+            length = (end - start) / 2;
 
         int velocity = base;
         double inBar = start - Floor(start / g_Metrum) * g_Metrum;
@@ -99,6 +99,9 @@ void Render(RenderPart@ part)
         if (velocity < 20) velocity = 20;
         if (velocity > 127) velocity = 127;
         double delay = RndFloat(0, humanize * 0.03);
+        // A very short note still ends before the next one begins when it comes late.
+        if (start + delay + length > end)
+            delay = end - start - length;
 
         int pitch = Register(part, part.GetEventPitch(i));
         part.AddNote(At(start + delay), At(start + delay + length), pitch, velocity);

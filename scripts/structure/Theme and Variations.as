@@ -42,5 +42,5 @@ void GenerateStructure(Song@ song)
         else
             SetPart(song, v, home, GetRandomScale(), 2, 1.0);             // another mode
     }
-    SetPart(song, variations, home, major, 3, 0.9);                        // finale
+    SetPart(song, variations, home, major, 3, 0.88);                       // finale, broader
 }

@@ -1,0 +1,156 @@
+#include "script/ScriptMemoryGuard.h"
+
+#include <angelscript.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <malloc.h>
+#include <new>
+
+namespace {
+
+// The account of the run on this thread. Constant-initialised, so allocations
+// made before any dynamic initialisation see it inactive.
+struct RunAccount {
+    bool m_Active;
+    bool m_OverBytes;
+    std::size_t m_Used;
+};
+thread_local RunAccount t_Run = {false, false, 0};
+
+std::atomic<std::size_t> g_ByteBudget{std::size_t{512} << 20};
+// Live allocations of the engine (script objects, compiled code, contexts). Only
+// a relative count: frees of memory from before the allocator was installed
+// take it below the true number.
+std::atomic<long> g_EngineLive{0};
+
+// Past the budget, allocations from this size on are refused at once (a string
+// resized to gigabytes must never be tried); smaller ones still succeed and the
+// run is stopped at its next line callback, so code that cannot cope with a
+// refusal is rarely asked to.
+constexpr std::size_t kRefuseFrom = std::size_t{64} << 10;
+
+void* PlainAllocate(std::size_t size)
+{
+    if (size == 0)
+        size = 1;
+    for (;;) {
+        if (void* p = std::malloc(size))
+            return p;
+        std::new_handler handler = std::get_new_handler();
+        if (!handler)
+            throw std::bad_alloc();
+        handler();
+    }
+}
+
+void Charge(void* p)
+{
+    if (p && t_Run.m_Active)
+        t_Run.m_Used += malloc_usable_size(p);
+}
+
+void Refund(void* p)
+{
+    if (!p || !t_Run.m_Active)
+        return;
+    const std::size_t size = malloc_usable_size(p);
+    t_Run.m_Used = size < t_Run.m_Used ? t_Run.m_Used - size : 0;
+}
+
+void* Allocate(std::size_t size)
+{
+    if (t_Run.m_Active) {
+        const std::size_t budget = g_ByteBudget.load(std::memory_order_relaxed);
+        if (t_Run.m_Used >= budget || size > budget - t_Run.m_Used) {
+            t_Run.m_OverBytes = true;
+            if (size >= kRefuseFrom)
+                throw std::bad_alloc();
+        }
+    }
+    void* p = PlainAllocate(size);
+    Charge(p);
+    return p;
+}
+
+void Deallocate(void* p) noexcept
+{
+    Refund(p);
+    std::free(p);
+}
+
+void* EngineAllocate(std::size_t size)
+{
+    void* p = std::malloc(size);
+    if (p) {
+        g_EngineLive.fetch_add(1, std::memory_order_relaxed);
+        Charge(p);
+    }
+    return p;
+}
+
+void EngineFree(void* p)
+{
+    if (!p)
+        return;
+    g_EngineLive.fetch_sub(1, std::memory_order_relaxed);
+    Refund(p);
+    std::free(p);
+}
+
+}  // namespace
+
+ScriptMemoryGuard::ScriptMemoryGuard()
+{
+    if (!t_Run.m_Active) {
+        m_Outermost = true;
+        t_Run.m_Used = 0;
+        t_Run.m_OverBytes = false;
+        t_Run.m_Active = true;
+    }
+    m_LiveAtStart = g_EngineLive.load(std::memory_order_relaxed);
+}
+
+ScriptMemoryGuard::~ScriptMemoryGuard()
+{
+    if (m_Outermost)
+        t_Run.m_Active = false;
+}
+
+ScriptMemoryGuard::Excess ScriptMemoryGuard::Exceeded() const
+{
+    if (t_Run.m_OverBytes)
+        return Excess::Bytes;
+    const long live = g_EngineLive.load(std::memory_order_relaxed);
+    if (live > kMaxLiveEngineObjects && live > m_LiveAtStart)
+        return Excess::Objects;
+    return Excess::None;
+}
+
+void ScriptMemoryGuard::SetByteBudget(std::size_t bytes)
+{
+    if (bytes > 0)
+        g_ByteBudget.store(bytes);
+}
+
+std::size_t ScriptMemoryGuard::ByteBudget() { return g_ByteBudget.load(); }
+
+namespace {
+
+// The engine's allocation functions are set before main, so before any engine
+// exists: every block the engine frees then came from the same functions.
+[[maybe_unused]] const bool g_EngineAllocatorInstalled = [] {
+    AngelScript::asSetGlobalMemoryFunctions(EngineAllocate, EngineFree);
+    return true;
+}();
+
+}  // namespace
+
+// The program's allocation functions: the standard behaviour, plus the run's
+// account while a guard is active on the calling thread.
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void operator delete(void* p) noexcept { Deallocate(p); }
+void operator delete[](void* p) noexcept { Deallocate(p); }
+void operator delete(void* p, std::size_t) noexcept { Deallocate(p); }
+void operator delete[](void* p, std::size_t) noexcept { Deallocate(p); }
