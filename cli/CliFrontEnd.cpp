@@ -17,6 +17,19 @@ std::string OneLine(const std::string& text)
         out.pop_back();
     return out;
 }
+
+// A stage script that did not run to its end: the song is still made (as in
+// the window, where only the Output page tells), so the tool says so even
+// without --verbose, or nobody running it unattended would know.
+bool IsRunFailure(const std::string& line)
+{
+    if (line.rfind("Script <", 0) == 0)
+        for (const char* what : {"> stopped by an exception in ", "> ran longer than ", "> was aborted",
+                                 "> did not finish "})
+            if (line.find(what) != std::string::npos)
+                return true;
+    return line.rfind("Failed to prepare ", 0) == 0 || line.rfind("Failed to pass argument ", 0) == 0;
+}
 }  // namespace
 
 CliFrontEnd::CliFrontEnd(bool verbose) : m_Verbose(verbose) {}
@@ -62,17 +75,21 @@ int CliFrontEnd::ShowMessageBox(WindowHandle, unsigned style, const std::string&
 void CliFrontEnd::AppendMessage(const std::string& line)
 {
     std::function<void()> beforePrint;
+    bool capturing = false;
     {
         std::lock_guard lock(m_Lock);
-        if (m_Capturing)
+        capturing = m_Capturing;
+        if (capturing)
             m_Capture.push_back(line);
         beforePrint = m_BeforePrint;
     }
-    if (!m_Verbose)
+    // While the scripts load, a failure is said once per file by the session instead.
+    const bool warn = !m_Verbose && !capturing && IsRunFailure(line);
+    if (!m_Verbose && !warn)
         return;
     if (beforePrint)
         beforePrint();
-    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fprintf(stderr, "%s%s\n", warn ? "Warning: " : "", line.c_str());
     std::fflush(stderr);
 }
 

@@ -2,7 +2,8 @@
 // The command-line tool's front end. A message box becomes one line on
 // standard error ("Error: Failed to compile ...") and answers its default
 // button; engine and script messages reach standard error only when asked
-// (--verbose), since they always reach log.txt through the core. The play
+// (--verbose), since they always reach log.txt through the core; a stage
+// script that stopped early is said as a warning either way. The play
 // position arrives from the playback thread and is only stored here (in
 // atomics), to be drawn by the main thread: the playback thread never waits.
 #include "app/FrontEnd.h"

@@ -1,5 +1,7 @@
 #include "cli/InterruptHandler.h"
 
+#include "cli/TempFileRegistry.h"
+
 #include <atomic>
 #include <csignal>
 
@@ -11,7 +13,9 @@ extern "C" void OnSignal(int signal)
 {
     int expected = 0;
     if (!g_Signal.compare_exchange_strong(expected, signal)) {
-        // Asked twice: stop waiting for a clean end.
+        // Asked twice: stop waiting for a clean end, but take the half-written
+        // temporary files along.
+        TempFileRegistry::UnlinkAll();
         std::signal(signal, SIG_DFL);
         std::raise(signal);
     }
@@ -36,5 +40,7 @@ void InterruptHandler::Install()
 bool InterruptHandler::Requested() { return g_Signal.load() != 0; }
 
 int InterruptHandler::Signal() { return g_Signal.load(); }
+
+int InterruptHandler::ExitStatus() { return 128 + (Signal() != 0 ? Signal() : SIGINT); }
 
 void InterruptHandler::Reset() { g_Signal.store(0); }

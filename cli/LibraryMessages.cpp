@@ -33,6 +33,22 @@ void AlsaToLog(const char* file, int line, const char* function, int, const char
     Log::Write("ALSA lib %s:%d:(%s) %s", file ? file : "", line, function ? function : "", text);
 }
 
+// GLib's default log handler type (FluidSynth's soundfont loader, libinstpatch,
+// reports a file that is no soundfont through it): domain, level flags, message.
+using GLibLogFunc = void (*)(const char*, int, const char*, void*);
+using GLibSetDefaultHandler = GLibLogFunc (*)(GLibLogFunc, void*);
+
+void GLibToLog(const char* domain, int level, const char* message, void*)
+{
+    // The level bits of GLib's GLogLevelFlags, highest first; info and debug
+    // lines stay quiet, as GLib's own handler keeps them.
+    if (!(level & ((1 << 2) | (1 << 3) | (1 << 4) | (1 << 5))))
+        return;
+    const char* kind = (level & (1 << 2)) ? "error" : (level & (1 << 3)) ? "critical" : (level & (1 << 4)) ? "warning"
+                                                                                                           : "info";
+    Log::Write("%s: %s: %s", domain ? domain : "glib", kind, message ? message : "");
+}
+
 // std::cerr as lines of the log. The tool itself never writes to std::cerr.
 class LogLineBuffer : public std::streambuf {
 protected:
@@ -76,4 +92,6 @@ void LibraryMessages::RouteToLog()
     // it itself, so its handler is looked up in the loaded library when it is there.
     if (auto set = reinterpret_cast<AlsaSetErrorHandler>(dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler")))
         set(AlsaToLog);
+    if (auto set = reinterpret_cast<GLibSetDefaultHandler>(dlsym(RTLD_DEFAULT, "g_log_set_default_handler")))
+        set(GLibToLog, nullptr);
 }

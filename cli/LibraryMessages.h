@@ -4,7 +4,8 @@
 // "default" audio device"; ALSA: "ALSA lib confmisc.c:855:(parse_card)
 // ..."; RtMidi on std::cerr: "MidiOutAlsa::initialize: error creating ALSA
 // sequencer client object."), several lines on every start of a machine
-// without sound. Standard
+// without sound; GLib: "** (process:1234): CRITICAL **: ..." when a
+// soundfont file is something else. Standard
 // error is the tool's message channel, one line per problem, so these go to
 // log.txt instead, where the core's own line about the device stands.
 class LibraryMessages {

@@ -1,5 +1,7 @@
 #include "cli/OutputFile.h"
 
+#include "cli/TempFileRegistry.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -23,7 +25,8 @@ bool CreateExclusive(const fs::path& path)
     return true;
 }
 
-bool CopyToStdout(const fs::path& path, std::string& error)
+// Copies the file at `path` into `out`, which the caller opened and closes.
+bool CopyInto(const fs::path& path, std::FILE* out, std::string& error)
 {
     std::FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) {
@@ -34,7 +37,7 @@ bool CopyToStdout(const fs::path& path, std::string& error)
     size_t n = 0;
     bool ok = true;
     while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
-        if (std::fwrite(buffer, 1, n, stdout) != n) {
+        if (std::fwrite(buffer, 1, n, out) != n) {
             error = Problem(errno);
             ok = false;
             break;
@@ -45,11 +48,25 @@ bool CopyToStdout(const fs::path& path, std::string& error)
         ok = false;
     }
     std::fclose(in);
-    if (ok && std::fflush(stdout) != 0) {
+    if (ok && std::fflush(out) != 0) {
         error = Problem(errno);
         ok = false;
     }
     return ok;
+}
+
+// The path a chain of symbolic links ends at (the path itself when it is no
+// link), also when that file does not exist yet, as a shell's '>' writes it.
+fs::path FollowLinks(fs::path path)
+{
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(path, ec)); ++hops) {
+        const fs::path next = fs::read_symlink(path, ec);
+        if (ec)
+            break;
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return path;
 }
 
 }  // namespace
@@ -71,13 +88,16 @@ bool OutputFile::Prepare(std::string& error)
     fs::path folder;
     std::string stem = "kantrix-out";
     std::string extension;
-    if (ToStdout()) {
+    const fs::path target(m_Target);
+    const fs::file_status status = ToStdout() ? fs::file_status() : fs::status(target, ec);
+    if (ToStdout() || (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status))) {
+        m_Kind = ToStdout() ? Kind::Stdout : Kind::Stream;
         folder = fs::temp_directory_path(ec);
         if (ec)
             folder = "/tmp";
+        extension = ToStdout() ? "" : target.extension().string();
     } else {
-        const fs::path target(m_Target);
-        if (fs::is_directory(target, ec)) {
+        if (fs::is_directory(status)) {
             error = "Can not write " + m_Target + ": it is a folder";
             return false;
         }
@@ -85,15 +105,17 @@ bool OutputFile::Prepare(std::string& error)
             error = "Can not write " + m_Target + ": no file name";
             return false;
         }
-        folder = target.parent_path();
+        // Through a link to the file it names, so the link survives the rename.
+        m_Final = FollowLinks(target);
+        folder = m_Final.parent_path();
         if (folder.empty())
             folder = ".";
         if (!fs::is_directory(folder, ec)) {
             error = "Can not write " + m_Target + ": folder " + folder.string() + " does not exist";
             return false;
         }
-        stem = target.stem().string();
-        extension = target.extension().string();
+        stem = m_Final.stem().string();
+        extension = m_Final.extension().string();
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = "." + stem + ".tmp-" + std::to_string(::getpid()) + "-" +
@@ -101,6 +123,7 @@ bool OutputFile::Prepare(std::string& error)
         const fs::path candidate = folder / name;
         if (CreateExclusive(candidate)) {
             m_Temp = candidate;
+            m_Slot = TempFileRegistry::Add(m_Temp);
             m_Prepared = true;
             return true;
         }
@@ -126,22 +149,34 @@ bool OutputFile::Commit(std::string& error)
         Discard();
         return false;
     }
-    if (ToStdout()) {
+    if (m_Kind != Kind::File) {
         std::string problem;
-        const bool ok = CopyToStdout(m_Temp, problem);
+        bool ok = false;
+        if (m_Kind == Kind::Stdout) {
+            ok = CopyInto(m_Temp, stdout, problem);
+        } else if (std::FILE* out = std::fopen(m_Target.c_str(), "wb")) {
+            ok = CopyInto(m_Temp, out, problem);
+            ok = std::fclose(out) == 0 && ok;
+            if (!ok && problem.empty())
+                problem = Problem(errno);
+        } else {
+            problem = Problem(errno);
+        }
         Discard();
         if (!ok) {
-            error = "Can not write standard output: " + problem;
+            error = "Can not write " + DisplayName() + ": " + problem;
             return false;
         }
         m_Committed = true;
         return true;
     }
-    if (::rename(m_Temp.c_str(), m_Target.c_str()) != 0) {
+    if (::rename(m_Temp.c_str(), m_Final.c_str()) != 0) {
         error = "Can not write " + m_Target + ": " + Problem(errno);
         Discard();
         return false;
     }
+    TempFileRegistry::Remove(m_Slot);
+    m_Slot = -1;
     m_Committed = true;
     m_Prepared = false;
     return true;
@@ -153,5 +188,7 @@ void OutputFile::Discard()
         return;
     std::error_code ec;
     fs::remove(m_Temp, ec);
+    TempFileRegistry::Remove(m_Slot);
+    m_Slot = -1;
     m_Prepared = false;
 }

@@ -3,8 +3,13 @@
 // the target: the writer fills a temporary file beside the target (same
 // folder, same extension, so writers that go by the extension still work),
 // and Commit renames it over the target in one step. Anything not committed
-// is removed. The target "-" is standard output: the temporary file then
-// lives in the system's temporary folder and is copied to stdout on Commit.
+// is removed. A target that is a symbolic link is followed, so the link stays
+// and the file it points to is replaced.
+//
+// Some targets can not be renamed over: standard output ("-") and existing
+// files that are not regular files (a terminal, a pipe, /dev/null). Renaming
+// would put a plain file in the device's place; their temporary file lives
+// in the system's temporary folder instead and Commit copies it into them.
 #include <filesystem>
 #include <string>
 
@@ -33,8 +38,17 @@ public:
     std::string DisplayName() const;
 
 private:
+    enum class Kind {
+        File,    // renamed over m_Final
+        Stream,  // copied into the existing non-regular file m_Target
+        Stdout,  // copied to standard output
+    };
+
     std::string m_Target;
+    Kind m_Kind = Kind::File;
+    std::filesystem::path m_Final;  // the file replaced: the target, its links followed
     std::filesystem::path m_Temp;
+    int m_Slot = -1;  // in TempFileRegistry
     bool m_Prepared = false;
     bool m_Committed = false;
 };

@@ -4,6 +4,7 @@
 #include "cli/CliSession.h"
 #include "cli/ExitStatus.h"
 #include "cli/InterruptHandler.h"
+#include "cli/PlayingTime.h"
 #include "cli/ProgressLine.h"
 #include "cli/ProjectSource.h"
 #include "cli/Reporter.h"
@@ -47,7 +48,11 @@ bool UseDevice(App& app, int device, Reporter& reporter)
         }
         app.m_MidiOut = new MidiOutputDevice(device);
     }
-    if (!app.m_MidiOut || !app.m_MidiOut->IsOpen()) {
+    if (!app.m_MidiOut) {
+        reporter.Error("no MIDI output device " + std::to_string(device) + " was made (see log.txt)");
+        return false;
+    }
+    if (!app.m_MidiOut->IsOpen()) {
         if (device != 0) {
             reporter.Error("Can not open MIDI output device " + std::to_string(device) + " (" + devices[device] + ")");
             return false;
@@ -57,12 +62,15 @@ bool UseDevice(App& app, int device, Reporter& reporter)
     return true;
 }
 
+// `total` is negative for a song that never ends: then only the elapsed time shows.
 std::string ProgressText(const CliFrontEnd::Position& position, int elapsed, int total)
 {
     char a[32];
     char b[32];
-    return "Playing " + CliFrontEnd::FormatPosition(position) + "  " + SongReport::Clock(elapsed, a) + " / " +
-           SongReport::Clock(total, b);
+    std::string text = "Playing " + CliFrontEnd::FormatPosition(position) + "  " + SongReport::Clock(elapsed, a);
+    if (total >= 0)
+        text += std::string(" / ") + SongReport::Clock(total, b);
+    return text;
 }
 
 }  // namespace
@@ -70,6 +78,9 @@ std::string ProgressText(const CliFrontEnd::Position& position, int elapsed, int
 int PlayCommand::Run(const CliOptions& options, CliSession& session, Reporter& reporter)
 {
     App& app = session.GetApp();
+    // The device first: a wrong number fails before any song is made or file written.
+    if (!UseDevice(app, options.m_Device, reporter))
+        return kExitFailure;
     std::string error;
     Project* project = options.m_PlayNew ? ProjectSource::New(session, options.m_New, reporter, error)
                                          : ProjectSource::Load(options.m_ProjectFile, error);
@@ -78,6 +89,11 @@ int PlayCommand::Run(const CliOptions& options, CliSession& session, Reporter& r
         return kExitFailure;
     }
     SongReport::Print(*project, reporter);
+    Song* song = project->m_Song;
+    if (!song || song->m_Parts.empty()) {
+        reporter.Error("the song has no parts to play");
+        return kExitFailure;
+    }
     switch (SongOutputs::Write(*project, options.m_Outputs, session.FrontEnd(), reporter)) {
     case SongOutputs::Result::Written: break;
     case SongOutputs::Result::Interrupted: return kExitInterrupted;
@@ -85,14 +101,6 @@ int PlayCommand::Run(const CliOptions& options, CliSession& session, Reporter& r
     }
     if (InterruptHandler::Requested())
         return kExitInterrupted;
-
-    Song* song = project->m_Song;
-    if (!song || song->m_Parts.empty()) {
-        reporter.Error("the song has no parts to play");
-        return kExitFailure;
-    }
-    if (!UseDevice(app, options.m_Device, reporter))
-        return kExitFailure;
 
     CliFrontEnd& frontEnd = session.FrontEnd();
     const int boxesBefore = frontEnd.ErrorBoxCount();
@@ -108,7 +116,8 @@ int PlayCommand::Run(const CliOptions& options, CliSession& session, Reporter& r
 
     ProgressLine progress(stderr);
     reporter.SetProgressLine(&progress);
-    const int total = project->LengthSeconds();
+    const double playing = PlayingTime::Seconds(*song);
+    const int total = playing < 0.0 ? -1 : int(playing + 0.5);
     const auto started = std::chrono::steady_clock::now();
     bool interrupted = false;
     while (app.IsRunning()) {

@@ -93,7 +93,9 @@ int main(int argc, char** argv)
         return kExitOk;
     }
     try {
-        return RunCommand(options);
+        const int status = RunCommand(options);
+        // The commands say "interrupted"; the status tells which signal asked.
+        return status == kExitInterrupted ? InterruptHandler::ExitStatus() : status;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Error: %s\n", e.what());
     } catch (...) {

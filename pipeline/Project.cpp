@@ -56,9 +56,12 @@ Project::Project(ScriptEntry* structureScript, int32_t structureSeed, ScriptEntr
 
 Project::~Project()
 {
-    // Deleted while current (instead of through App::SetProject): App must not keep it.
-    if (App* app = App::Existing(); app && app->m_Project == this)
+    // Deleted while current (instead of through App::SetProject): the playback
+    // thread reads this project's song, so it ends first, and App must not keep it.
+    if (App* app = App::Existing(); app && app->m_Project == this) {
+        app->StopPlaybackThread();
         app->m_Project = nullptr;
+    }
     if (m_Song)
         m_Song->Release();
     m_Song = nullptr;

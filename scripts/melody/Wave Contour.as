@@ -45,18 +45,20 @@ int Clamp(int v, int lo, int hi)
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
-// Moves a chord tone by octaves into the range and away from wide leaps.
+// Moves a chord tone by octaves to the place in the range nearest the
+// previous note, so the line never leaps further than it must. The range
+// reaches one step under the tonic, for the leading tone.
 int Fit(int p, int prev)
 {
-    while (p > HIGH)
-        p -= 7;
-    while (p < LOW)
+    while (p < LOW - 1)
         p += 7;
-    if (p - prev > 5 && p - 7 >= LOW)
+    while (p - 7 >= LOW - 1)
         p -= 7;
-    if (prev - p > 5 && p + 7 <= HIGH)
-        p += 7;
-    return p;
+    int best = p;
+    for (int q = p + 7; q <= HIGH; q += 7)
+        if (Abs(q - prev) < Abs(best - prev))
+            best = q;
+    return best;
 }
 
 // Wave: one or two swings around the middle of the range per phrase.

@@ -5,6 +5,7 @@
 //   0 plain, 1 divisions (long notes split into repeated or neighbour
 //   eighths), 2 passing notes off the beat, 3 an echo in which an upper
 //   neighbour answers notes of a beat and a half or more before they return.
+// Each figure decorates about six in ten of the notes it fits.
 // Scale changes (a minor variation) already come with the part's scale.
 
 string GetDescription()
@@ -51,16 +52,18 @@ void Ornament(UniquePart@ unique, Part@ part)
         int degree = unique.GetEventPitch(i);
         bool lastNote = i == events - 1;
         int next = lastNote ? degree : unique.GetEventPitch(i + 1);
+        // Not every note: a figure on each one would turn the tune into an exercise.
+        bool take = RndInt(0, 9) < 6;
 
-        if (variant == 1 && !lastNote && OnBeat(start) && length >= 1.0 && length <= 2.0) {
+        if (variant == 1 && take && !lastNote && OnBeat(start) && length >= 1.0 && length <= 2.0) {
             // Divisions: the beat keeps the note, the eighth after it repeats it or steps to a neighbour.
             Note(part, start, start + 0.5, degree);
             int second = (i % 2 == 0) ? degree : degree + (next >= degree ? 1 : -1);
             Note(part, start + 0.5, end, second);
-        } else if (variant == 2 && !lastNote && length >= 1.0 && !OnBeat(end - 0.5) && (next - degree == 2 || degree - next == 2)) {
+        } else if (variant == 2 && take && !lastNote && length >= 1.0 && !OnBeat(end - 0.5) && (next - degree == 2 || degree - next == 2)) {
             Note(part, start, end - 0.5, degree);
             Note(part, end - 0.5, end, (degree + next) / 2);
-        } else if (variant == 3 && !lastNote && OnBeat(start) && length >= 1.5) {
+        } else if (variant == 3 && take && !lastNote && OnBeat(start) && length >= 1.5) {
             // Echo: the note sounds for a beat, an upper neighbour answers off the beat, the note returns.
             Note(part, start, start + 0.5, degree);
             Note(part, start + 0.5, start + 1.0, degree + 1);

@@ -101,7 +101,7 @@ void PlayCell(UniquePhrase@ phrase, int cell, double at)
 
 // A pattern of cells for `beats` beats drawn from `cells`; `first` makes the
 // opening beat sound.
-string MakePattern(int beats, const string &in cells, bool first, int tempo)
+string MakePatternFrom(int beats, const string &in cells, bool first, int tempo)
 {
     string pattern = "";
     int used = 0;
@@ -111,6 +111,11 @@ string MakePattern(int beats, const string &in cells, bool first, int tempo)
         used += CellBeats(cell);
     }
     return pattern;
+}
+
+string MakePattern(int beats, bool first, int tempo)
+{
+    return MakePatternFrom(beats, g_Cells, first, tempo);
 }
 
 void PlayPattern(UniquePhrase@ phrase, const string &in pattern, double at)
@@ -124,6 +129,10 @@ void PlayPattern(UniquePhrase@ phrase, const string &in pattern, double at)
 
 void Pickup(UniquePhrase@ phrase, int tempo)
 {
+    // A pick-up into the part sounds in the last beat of the part before:
+    // it is taken less often than inside the part.
+    if (phrase.StartsPart() && RndInt(0, 1) != 0)
+        return;
     if (RndInt(0, 9) < 4)
         Span(phrase, -1, 0);
 }
@@ -136,32 +145,31 @@ void GenerateRhythm(UniquePhrase@ phrase)
     if (bars < 1)
         return;
 
-    // A pick-up into the part sounds in the last beat of the part before:
-    // it is taken less often than inside the part.
-    if (phrase.StartsSentence() && (!phrase.StartsPart() || RndInt(0, 1) == 0))
+    if (phrase.StartsSentence())
         Pickup(phrase, tempo);
 
     if (bars == 1) {
         // One bar: its last beat belongs to the next phrase's pick-up.
-        PlayPattern(phrase, MakePattern(m - 1, g_Cells, true, tempo), 0);
+        PlayPattern(phrase, MakePattern(m - 1, true, tempo), 0);
         return;
     }
 
     // Even bars usually come back to the opening bar's rhythm, so the phrase
     // has a rhythmic motif; odd bars bring new cells.
-    string motif = MakePattern(m, g_Cells, true, tempo);
+    string motif = MakePattern(m, true, tempo);
     for (int bar = 0; bar < bars - 1; bar++) {
         string pattern = motif;
         if (bar > 0 && bar == bars - 2 && phrase.EndsPart())
-            pattern = MakePattern(m, g_BroadCells, false, tempo);
+            pattern = MakePatternFrom(m, g_BroadCells, false, tempo);
         else if (bar > 0 && (bar % 2 == 1 || RndInt(0, 9) < 3))
-            pattern = MakePattern(m, g_Cells, false, tempo);
+            pattern = MakePattern(m, false, tempo);
         PlayPattern(phrase, pattern, bar * m);
     }
 
     // The last bar: a long note on its downbeat, held up to the last beat.
+    // (A phrase that ends its part also ends its sentence.)
     double last = (bars - 1) * m;
-    if (!phrase.EndsSentence() && !phrase.EndsPart() && m >= 4 && RndInt(0, 1) == 0) {
+    if (!phrase.EndsSentence() && m >= 4 && RndInt(0, 1) == 0) {
         Span(phrase, last, last + 2);
         Span(phrase, last + 2, last + 3);
     } else {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 
 using testing_support::ReadFile;
 using testing_support::WriteFile;
@@ -26,6 +27,14 @@ struct FailureCase {
     std::vector<std::string> m_Args;
     std::string m_Expected;  // part of the one stderr line
 };
+
+// What ctest and gtest show of a case: the command line it runs.
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << "kantrix-cli";
+    for (const std::string& arg : c.m_Args)
+        *os << ' ' << arg;
+}
 
 class CliFailureTest : public ::testing::TestWithParam<FailureCase> {};
 

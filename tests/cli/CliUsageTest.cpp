@@ -3,12 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct UsageCase {
+    const char* m_Name;
     std::vector<std::string> m_Args;
     std::string m_Expected;  // part of the one stderr line
 };
+
+// What ctest and gtest show of a case: the command line it runs.
+void PrintTo(const UsageCase& c, std::ostream* os)
+{
+    *os << "kantrix-cli";
+    for (const std::string& arg : c.m_Args)
+        *os << ' ' << arg;
+}
 
 class CliUsageTest : public ::testing::TestWithParam<UsageCase> {};
 
@@ -28,31 +39,32 @@ TEST_P(CliUsageTest, IsRefusedWithOneLineAndTouchesNothing)
 INSTANTIATE_TEST_SUITE_P(
     Errors, CliUsageTest,
     ::testing::Values(
-        UsageCase{{}, "no command given"},
-        UsageCase{{"compose"}, "unknown command 'compose'"},
-        UsageCase{{"--loud", "new"}, "unknown option '--loud'"},
-        UsageCase{{"new", "--tempo", "120"}, "kantrix-cli new: unknown option '--tempo'"},
-        UsageCase{{"new", "--structure-seed", "abc"}, "option '--structure-seed' wants a whole number"},
-        UsageCase{{"new", "--structure-seed", "99999999999"}, "wants a whole number"},
-        UsageCase{{"new", "--structure-seed=12x"}, "wants a whole number"},
-        UsageCase{{"new", "--midi"}, "option '--midi' needs a value"},
-        UsageCase{{"new", "--midi", "--save", "a.ktr"}, "option '--midi' needs a value"},
-        UsageCase{{"new", "--midi", "a.mid", "--midi", "b.mid"}, "option '--midi' given twice"},
-        UsageCase{{"new", "--midi", "-", "--json", "-"}, "only one output can go to standard output"},
-        UsageCase{{"new", "--midi", "x.out", "--save", "x.out"}, "name the same file"},
-        UsageCase{{"new", "extra"}, "unexpected argument 'extra'"},
-        UsageCase{{"load"}, "no project file given"},
-        UsageCase{{"load", "a.ktr", "b.ktr"}, "unexpected argument 'b.ktr'"},
-        UsageCase{{"load", "a.ktr", "--structure", "Simple"}, "unknown option '--structure'"},
-        UsageCase{{"play"}, "give a project file or 'new'"},
-        UsageCase{{"play", "a.ktr", "--structure-seed", "1"}, "unknown option '--structure-seed'"},
-        UsageCase{{"play", "new", "--device", "-1"}, "device number of 0 or more"},
-        UsageCase{{"batch", "--out", "songs"}, "option '--count' is required"},
-        UsageCase{{"batch", "--count", "2"}, "option '--out' is required"},
-        UsageCase{{"batch", "--count", "0", "--out", "songs"}, "from 1 to 100000"},
-        UsageCase{{"batch", "--count", "3", "--first-seed", "2147483646", "--out", "s"}, "too large for 3 songs"},
-        UsageCase{{"batch", "--count", "1", "--out", "s", "--wav=x.wav"}, "takes no value in batch"},
-        UsageCase{{"help", "compose"}, "no help on 'compose'"}));
+        UsageCase{"NoCommand", {}, "no command given"},
+        UsageCase{"UnknownCommand", {"compose"}, "unknown command 'compose'"},
+        UsageCase{"UnknownToolOption", {"--loud", "new"}, "unknown option '--loud'"},
+        UsageCase{"UnknownCommandOption", {"new", "--tempo", "120"}, "kantrix-cli new: unknown option '--tempo'"},
+        UsageCase{"SeedNotANumber", {"new", "--structure-seed", "abc"}, "option '--structure-seed' wants a whole number"},
+        UsageCase{"SeedOutOfRange", {"new", "--structure-seed", "99999999999"}, "wants a whole number"},
+        UsageCase{"SeedWithTrailingText", {"new", "--structure-seed=12x"}, "wants a whole number"},
+        UsageCase{"OutputWithoutValue", {"new", "--midi"}, "option '--midi' needs a value"},
+        UsageCase{"OutputFollowedByOption", {"new", "--midi", "--save", "a.ktr"}, "option '--midi' needs a value"},
+        UsageCase{"OutputTwice", {"new", "--midi", "a.mid", "--midi", "b.mid"}, "option '--midi' given twice"},
+        UsageCase{"TwoOutputsToStdout", {"new", "--midi", "-", "--json", "-"}, "only one output can go to standard output"},
+        UsageCase{"TwoOutputsOneFile", {"new", "--midi", "x.out", "--save", "x.out"}, "name the same file"},
+        UsageCase{"ExtraArgument", {"new", "extra"}, "unexpected argument 'extra'"},
+        UsageCase{"LoadWithoutFile", {"load"}, "no project file given"},
+        UsageCase{"LoadTwoFiles", {"load", "a.ktr", "b.ktr"}, "unexpected argument 'b.ktr'"},
+        UsageCase{"LoadWithNewOption", {"load", "a.ktr", "--structure", "Simple"}, "unknown option '--structure'"},
+        UsageCase{"PlayWithoutSource", {"play"}, "give a project file or 'new'"},
+        UsageCase{"PlayFileWithNewOption", {"play", "a.ktr", "--structure-seed", "1"}, "unknown option '--structure-seed'"},
+        UsageCase{"NegativeDevice", {"play", "new", "--device", "-1"}, "device number of 0 or more"},
+        UsageCase{"BatchWithoutCount", {"batch", "--out", "songs"}, "option '--count' is required"},
+        UsageCase{"BatchWithoutOut", {"batch", "--count", "2"}, "option '--out' is required"},
+        UsageCase{"BatchCountZero", {"batch", "--count", "0", "--out", "songs"}, "from 1 to 100000"},
+        UsageCase{"BatchSeedsOverflow", {"batch", "--count", "3", "--first-seed", "2147483646", "--out", "s"}, "too large for 3 songs"},
+        UsageCase{"BatchWavWithValue", {"batch", "--count", "1", "--out", "s", "--wav=x.wav"}, "takes no value in batch"},
+        UsageCase{"HelpOnUnknown", {"help", "compose"}, "no help on 'compose'"}),
+    [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.m_Name); });
 
 TEST(CliHelpTest, ToolAndEveryCommandHaveHelp)
 {

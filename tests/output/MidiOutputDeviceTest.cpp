@@ -2,6 +2,7 @@
 
 #include "output/MidiDeviceList.h"
 #include "output/RecordingBackend.h"
+#include "output/SoundFont.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,23 @@ TEST(MidiOutputDevice, RealDevicesOpenOrFailCleanly)
         device.Close();
     }
     EXPECT_FALSE(MidiOutputDevice(1000).IsOpen());
+}
+
+// Device 0 without a General MIDI soundfont: the failure line, and a device
+// that stays silent whatever it is sent (the audio output is never opened).
+TEST(MidiOutputDevice, SynthesizerWithoutSoundfontFailsToOpenAndRunsSilent)
+{
+    struct RestorePlaces {
+        ~RestorePlaces() { SetSoundFontCandidates({}); }
+    } restore;
+    LogInTempFolder log;
+    SetSoundFontCandidates({log.Folder() / "nowhere.sf2"});
+    MidiOutputDevice device(0);
+    EXPECT_FALSE(device.IsOpen());
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"MidiOutputDevice -> Failed to open midi output device"});
+    device.ShortMessage(0x90, 0, 60, 100);
+    device.SetVolume(50);
+    device.Close();
 }
 
 TEST(MidiOutputDevice, DeviceListStartsWithTheSynthesizer)

@@ -101,6 +101,53 @@ TEST_F(PlaybackLoopTest, StopRequestEndsTheLoop)
                                                           "Timer Destroyed Successfully"}));
 }
 
+namespace {
+
+// Raises the stop request from inside a step (as the user interface may at
+// any moment): the first position the step shows once armed.
+class StopOnFirstBeat : public testing_support::RecordingFrontEnd {
+public:
+    explicit StopOnFirstBeat(std::atomic<bool>& stop) : m_Stop(stop) {}
+    void ShowPlayPosition(int part, int bar, int beat) override
+    {
+        RecordingFrontEnd::ShowPlayPosition(part, bar, beat);
+        if (m_Armed)
+            m_Stop = true;
+    }
+    std::atomic<bool> m_Armed{false};
+
+private:
+    std::atomic<bool>& m_Stop;
+};
+
+}  // namespace
+
+TEST_F(PlaybackLoopTest, StopRaisedDuringAStepStillSilencesTheDevice)
+{
+    StopOnFirstBeat frontEnd(m_Stop);
+    OutputSong song({{100, 4}}, 3000);
+    song.AddTrack("Piano");
+    song.AddNote(0, 0.0, 400.0, 60);  // sounding when the request comes
+    g_Song = song.get();
+    song->StartPlayback(m_Device);
+    m_Recording->Clear();
+    frontEnd.m_Armed = true;
+
+    EXPECT_EQ(RunPlaybackLoop(TestSong, m_Stop, m_Device), 0);
+    EXPECT_FALSE(song->IsPlaying());
+    EXPECT_EQ(LoopLines(m_Log), (std::vector<std::string>{"Timer Created using PerformanceCounter", "thread proc",
+                                                          "jest stop", "ending thread proc",
+                                                          "Timer Destroyed Successfully"}));
+    // The note on, then the reset, all notes off on every channel, the reset.
+    const auto sent = m_Recording->Packed();
+    ASSERT_EQ(sent.size(), 1u + 18u);
+    EXPECT_EQ(MessageStatus(sent[0]), 0x90);
+    EXPECT_EQ(sent[1], 0xFFu);
+    EXPECT_EQ(sent[18], 0xFFu);
+    for (uint32_t channel = 0; channel < 16; ++channel)
+        EXPECT_EQ(sent[2 + channel], 0xB0 + channel + (0x7Bu << 8)) << channel;
+}
+
 TEST_F(PlaybackLoopTest, EndsAtOnceWithoutASong)
 {
     g_Song = nullptr;

@@ -101,6 +101,41 @@ TEST(UpdateSong, FailedRebuildKeepsTheSongAndReportsFailure)
     EXPECT_EQ(Snapshot(*project->m_Song), before);
 }
 
+TEST(UpdateSong, WhilePlayingStopsPlaybackFirst)
+{
+    Project* project = NewCurrentProject("abacus", 300, "band", 301);
+    App& app = App::Instance();
+    ASSERT_NE(app.m_MidiOut, nullptr);
+    ASSERT_TRUE(app.UpdateSong());
+    project->m_Song->StartPlayback(*app.m_MidiOut);  // what Play does once the thread idles
+    ASSERT_TRUE(project->m_Song->IsPlaying());
+
+    PagesFrontEnd frontEnd;
+    LogSince log;
+    ASSERT_TRUE(app.UpdateSong());
+    // The playing thread ended (and lowered the playing flag) before the pages stored.
+    EXPECT_TRUE(log.InOrder({"UPDATING SONG...", "end nastapil... zaraz???", "ending thread proc", "end nastapil...",
+                             "Running scripts..."}));
+    EXPECT_EQ(frontEnd.m_LastLineBeforeStore, "end nastapil...");
+    EXPECT_FALSE(project->m_Song->IsPlaying());
+    EXPECT_GE(frontEnd.m_ResetPlayControls, 1);
+    EXPECT_TRUE(app.IsRunning());  // restarted, idle
+    app.StopPlaybackThread();
+}
+
+TEST(UpdateSong, DeletingTheCurrentProjectEndsPlaybackBeforeTheSongGoes)
+{
+    Project* project = NewCurrentProject("abacus", 400, "band", 401);
+    App& app = App::Instance();
+    ASSERT_TRUE(app.UpdateSong());
+    project->m_Song->StartPlayback(*app.m_MidiOut);
+    ASSERT_TRUE(app.IsRunning());
+
+    delete project;  // not through App::SetProject
+    EXPECT_FALSE(app.IsRunning());
+    EXPECT_EQ(app.m_Project, nullptr);
+}
+
 TEST(UpdateSong, WithoutProjectOnlyUpdatesTheScripts)
 {
     TestApp();
