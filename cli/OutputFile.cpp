@@ -123,7 +123,12 @@ bool OutputFile::Prepare(std::string& error)
         const fs::path candidate = folder / name;
         if (CreateExclusive(candidate)) {
             m_Temp = candidate;
-            m_Slot = TempFileRegistry::Add(m_Temp);
+            m_Slots[0] = TempFileRegistry::Add(m_Temp);
+            // The audio export renders into "<path>.partial<pid>" before it moves
+            // that over the path it was given: the longest-lived file of all.
+            fs::path partial = m_Temp;
+            partial += ".partial" + std::to_string(::getpid());
+            m_Slots[1] = TempFileRegistry::Add(partial);
             m_Prepared = true;
             return true;
         }
@@ -175,8 +180,7 @@ bool OutputFile::Commit(std::string& error)
         Discard();
         return false;
     }
-    TempFileRegistry::Remove(m_Slot);
-    m_Slot = -1;
+    ForgetSlots();
     m_Committed = true;
     m_Prepared = false;
     return true;
@@ -188,7 +192,14 @@ void OutputFile::Discard()
         return;
     std::error_code ec;
     fs::remove(m_Temp, ec);
-    TempFileRegistry::Remove(m_Slot);
-    m_Slot = -1;
+    ForgetSlots();
     m_Prepared = false;
+}
+
+void OutputFile::ForgetSlots()
+{
+    for (int& slot : m_Slots) {
+        TempFileRegistry::Remove(slot);
+        slot = -1;
+    }
 }

@@ -44,11 +44,13 @@ private:
         Stdout,  // copied to standard output
     };
 
+    void ForgetSlots();
+
     std::string m_Target;
     Kind m_Kind = Kind::File;
     std::filesystem::path m_Final;  // the file replaced: the target, its links followed
     std::filesystem::path m_Temp;
-    int m_Slot = -1;  // in TempFileRegistry
+    int m_Slots[2] = {-1, -1};  // in TempFileRegistry: the temporary file, the audio writer's own
     bool m_Prepared = false;
     bool m_Committed = false;
 };

@@ -4,6 +4,7 @@
 #include "app/Log.h"
 #include "model/ModelError.h"
 #include "script/EngineMessage.h"
+#include "script/ScriptRunner.h"
 
 using namespace AngelScript;
 
@@ -24,6 +25,7 @@ bool RegisterScriptInterface(asIScriptEngine* engine)
     // callback at every loop pass and function call, and scripts run two to four times faster
     // under the budget; exception line numbers stay available.
     ok = engine->SetEngineProperty(asEP_BUILD_WITHOUT_LINE_CUES, true) >= 0 && ok;
+    InstallEngineContextCallbacks(engine);
     SetModelErrorHandler(ScriptModelErrorHandler);
 
     ok = RegisterScriptString(engine) && ok;

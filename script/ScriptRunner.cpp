@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <new>
 #include <string>
 
 using namespace AngelScript;
@@ -16,31 +17,120 @@ std::atomic<double> g_DefaultBudget{10.0};
 // Reading the clock on every line would slow scripts down several times;
 // every 1024th call is frequent enough for a budget of seconds.
 constexpr unsigned kClockCheckInterval = 1024;
+// The engine's garbage collector frees a chain of n linked script objects in
+// time that grows with n squared (10,000 take over a second), and it does
+// so at the next rebuild or at shut-down, where nothing can stop it. A run that
+// keeps more collectable objects than this alive is stopped.
+constexpr asUINT kMaxCollectableObjects = 10000;
+constexpr unsigned kCollectorCheckInterval = 256;
 
 struct RunWatch {
     std::chrono::steady_clock::time_point m_Deadline;
-    const ScriptMemoryGuard* m_Memory = nullptr;
+    double m_Budget = 0.0;
+    const ScriptMemoryGuard* m_Memory = nullptr;  // none for code the engine runs itself
+    asIScriptEngine* m_Engine = nullptr;
+    asUINT m_CollectableAtStart = 0;
     unsigned m_Calls = 0;
     bool m_TimedOut = false;
     ScriptMemoryGuard::Excess m_Excess = ScriptMemoryGuard::Excess::None;
+
+    void Start(asIScriptEngine* engine, double budget)
+    {
+        m_Budget = budget;
+        m_Deadline = std::chrono::steady_clock::now() +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double>(budget));
+        m_Engine = engine;
+        if (engine)
+            engine->GetGCStatistics(&m_CollectableAtStart);
+        m_Calls = 0;
+        m_TimedOut = false;
+        m_Excess = ScriptMemoryGuard::Excess::None;
+    }
 };
 
 void LineCallback(asIScriptContext* context, void* param)
 {
     auto* watch = static_cast<RunWatch*>(param);
     // Memory can run out within a few passes of a loop, so this is looked at every time.
-    const ScriptMemoryGuard::Excess excess = watch->m_Memory->Exceeded();
+    const ScriptMemoryGuard::Excess excess =
+        watch->m_Memory ? watch->m_Memory->Exceeded() : ScriptMemoryGuard::Excess::None;
     if (excess != ScriptMemoryGuard::Excess::None) {
         watch->m_Excess = excess;
         context->Abort();
         return;
     }
-    if (++watch->m_Calls % kClockCheckInterval != 0)
+    ++watch->m_Calls;
+    if (watch->m_Engine && watch->m_Calls % kCollectorCheckInterval == 0) {
+        asUINT collectable = 0;
+        watch->m_Engine->GetGCStatistics(&collectable);
+        if (collectable > kMaxCollectableObjects && collectable > watch->m_CollectableAtStart) {
+            watch->m_Excess = ScriptMemoryGuard::Excess::Objects;
+            context->Abort();
+            return;
+        }
+    }
+    if (watch->m_Calls % kClockCheckInterval != 0)
         return;
     if (std::chrono::steady_clock::now() >= watch->m_Deadline) {
         watch->m_TimedOut = true;
         context->Abort();
     }
+}
+
+// Contexts for script code that the engine runs by itself: initialisers of global
+// variables during a build, destructors called by the garbage collector. They get
+// the same time budget, counted from the moment the engine asks for the context,
+// so such code cannot hang a build, a rebuild or the shut-down.
+constexpr asPWORD kWatchUserData = 0x4B525754;  // one tag for this module's context data
+
+// The watch of an engine-run context also owns that code's memory account.
+struct EngineRunWatch : RunWatch {
+    ScriptMemoryGuard m_Guard;
+};
+
+void EngineLineCallback(asIScriptContext* context, void* param)
+{
+    auto* watch = static_cast<EngineRunWatch*>(param);
+    const bool stoppedBefore = watch->m_TimedOut || watch->m_Excess != ScriptMemoryGuard::Excess::None;
+    LineCallback(context, param);
+    if (stoppedBefore)
+        return;
+    const asIScriptFunction* function = context->GetFunction();
+    const char* module = function && function->GetModuleName() ? function->GetModuleName() : "?";
+    const char* declaration = function ? function->GetDeclaration() : "?";
+    if (watch->m_TimedOut)
+        EngineMessagef("Script code in module %s (%s) ran longer than %g seconds and was stopped", module,
+                       declaration, watch->m_Budget);
+    else if (watch->m_Excess == ScriptMemoryGuard::Excess::Bytes)
+        EngineMessagef("Script code in module %s (%s) used more than %zu MB of memory and was stopped", module,
+                       declaration, ScriptMemoryGuard::ByteBudget() >> 20);
+    else if (watch->m_Excess == ScriptMemoryGuard::Excess::Objects)
+        EngineMessagef("Script code in module %s (%s) kept too many script objects alive and was stopped", module,
+                       declaration);
+}
+
+asIScriptContext* RequestEngineContext(asIScriptEngine* engine, void*)
+{
+    asIScriptContext* context = engine->CreateContext();
+    if (!context)
+        return nullptr;
+    auto* watch = new (std::nothrow) EngineRunWatch;
+    if (!watch)
+        return context;
+    watch->Start(engine, DefaultScriptTimeBudget());
+    watch->m_Memory = &watch->m_Guard;
+    context->SetUserData(watch, kWatchUserData);
+    context->SetLineCallback(asFUNCTION(EngineLineCallback), watch, asCALL_CDECL);
+    return context;
+}
+
+void ReturnEngineContext(asIScriptEngine*, asIScriptContext* context, void*)
+{
+    if (!context)
+        return;
+    delete static_cast<EngineRunWatch*>(context->SetUserData(nullptr, kWatchUserData));
+    context->Release();
 }
 
 double BudgetOf(const ScriptRunOptions& options)
@@ -78,9 +168,7 @@ ScriptRunResult Execute(asIScriptContext* context, asIScriptFunction* function, 
 
     const double budget = BudgetOf(options);
     RunWatch watch;
-    watch.m_Deadline = std::chrono::steady_clock::now() +
-                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                           std::chrono::duration<double>(budget));
+    watch.Start(context->GetEngine(), budget);
     int result = asERROR;
     {
         ScriptMemoryGuard memory;
@@ -101,6 +189,12 @@ ScriptRunResult Execute(asIScriptContext* context, asIScriptFunction* function, 
         if (watch.m_Excess == ScriptMemoryGuard::Excess::None)
             watch.m_Excess = memory.Exceeded();
     }
+    // Garbage the run left behind is collected now, while it is at most what one run may
+    // make, instead of piling up over many runs for one long collection later.
+    asUINT collectable = 0;
+    context->GetEngine()->GetGCStatistics(&collectable);
+    if (collectable > watch.m_CollectableAtStart)
+        context->GetEngine()->GarbageCollect(asGC_FULL_CYCLE);
 
     // A run past a memory limit may end as an exception (a refused allocation) or
     // aborted by the line callback; either way the limit is what stopped it.
@@ -110,8 +204,7 @@ ScriptRunResult Execute(asIScriptContext* context, asIScriptFunction* function, 
         return ScriptRunResult::Aborted;
     }
     if (result != asEXECUTION_FINISHED && watch.m_Excess == ScriptMemoryGuard::Excess::Objects) {
-        EngineMessagef("Script <%s> kept more than %ld script objects alive and was stopped", scriptName.c_str(),
-                       ScriptMemoryGuard::kMaxLiveEngineObjects);
+        EngineMessagef("Script <%s> kept too many script objects alive and was stopped", scriptName.c_str());
         return ScriptRunResult::Aborted;
     }
 
@@ -148,6 +241,12 @@ void SetDefaultScriptTimeBudget(double seconds)
 }
 
 double DefaultScriptTimeBudget() { return g_DefaultBudget.load(); }
+
+void InstallEngineContextCallbacks(asIScriptEngine* engine)
+{
+    if (engine)
+        engine->SetContextCallbacks(RequestEngineContext, ReturnEngineContext, nullptr);
+}
 
 ScriptRunResult RunScriptFunction(asIScriptEngine* engine, const ScriptEntry& entry, const char* declaration,
                                   std::initializer_list<void*> objectArgs, const ScriptRunOptions& options)

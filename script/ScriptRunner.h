@@ -42,6 +42,10 @@ ScriptRunResult RunDescriptionIn(AngelScript::asIScriptContext* context, AngelSc
                                  const std::string& scriptName, std::string& description,
                                  const ScriptRunOptions& options = {});
 
+// Gives the code the engine runs by itself (global variable initialisers, destructors run by
+// the garbage collector) contexts under the default time budget. Part of the registration.
+void InstallEngineContextCallbacks(AngelScript::asIScriptEngine* engine);
+
 // The process-wide default budget for every run, 10 seconds at start (tests lower it).
 void SetDefaultScriptTimeBudget(double seconds);
 double DefaultScriptTimeBudget();

@@ -87,6 +87,65 @@ void Ritardando(Song@ song, double depth)
     song.AddTempoMod(CreateTime(end - 1, m / 2.0), 1 - depth * 0.85);
 }
 
+// The lead's tonic (MIDI) in a key at render octave 1, before any lift.
+int LeadTonic(int key)
+{
+    return key > 7 ? key + 48 : key + 60;
+}
+
+int Distance(int a, int b)
+{
+    return a > b ? a - b : b - a;
+}
+
+// The lead's tonic in a key: its own place or an octave up (within 56..72,
+// where a tenth above still suits the lead), whichever is nearer `home`.
+int PlaceTonic(int key, int home)
+{
+    int tonic = LeadTonic(key);
+    if (tonic + 12 <= 72 && Distance(tonic + 12, home) < Distance(tonic, home))
+        tonic += 12;
+    return tonic;
+}
+
+// The "registers" parameter of the melody render scripts: one digit per key
+// 0..11, 1 to keep the key's register, 2 to lift it an octave. Left alone,
+// each key sits where its tonic falls between Ab and G, so a section in a
+// neighbouring key can start most of an octave away from the last (A major
+// sits below F# minor). The first part's key takes the place that keeps the
+// song's other keys nearest; every other key then the place nearest it.
+string LeadRegisters(Song@ song)
+{
+    int parts = song.GetParts();
+    if (parts == 0)
+        return "";
+    int first = (song.GetPart(0).GetTranspose() % 12 + 12) % 12;
+    int home = LeadTonic(first);
+    int bestWorst = 1000;
+    for (int lift = 0; lift <= 1; lift++) {
+        int candidate = LeadTonic(first) + 12 * lift;
+        if (candidate > 72)
+            continue;
+        int worst = 0;
+        for (int i = 0; i < parts; i++) {
+            int key = (song.GetPart(i).GetTranspose() % 12 + 12) % 12;
+            int d = Distance(PlaceTonic(key, candidate), candidate);
+            if (d > worst)
+                worst = d;
+        }
+        if (worst < bestWorst) {
+            bestWorst = worst;
+            home = candidate;
+        }
+    }
+    string digits = "";
+    for (int key = 0; key < 12; key++) {
+        int tonic = key == first ? home : PlaceTonic(key, home);
+        digits += (tonic - LeadTonic(key)) / 12 + 1;
+    }
+    return digits;
+}
+
 int Seed()
 {
     return RndInt(0, 32767);
@@ -135,6 +194,7 @@ void Arrange(Song@ song)
         OverSong(song, "Lead Melody", lead, 1, 1.0);
         song.SetParam("legato", "0.97");
         song.SetParam("humanize", "0.35");
+        song.SetParam("registers", LeadRegisters(song));
     }
     for (int i = 0; i < parts; i++) {
         int hint = song.GetPart(i).GetArrHint();
@@ -143,6 +203,7 @@ void Arrange(Song@ song)
             song.SetParam("interval", interval);
             song.SetParam("hints", "123");
             song.SetParam("velocity", "76");
+            song.SetParam("registers", LeadRegisters(song));
         } else {
             OverPart(song, i, "Sustained Pad", second, 1, 1.0);
             song.SetParam("voices", "3");

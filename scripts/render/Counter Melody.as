@@ -5,12 +5,13 @@
 // listed in "hints".
 //
 // Parameters: "interval" 3 or 6 (default 3), "hints" digits of the hints to
-// play in (default "23"), "velocity" (default 72), "humanize" 0..1 (default 0.3).
+// play in (default "23"), "velocity" (default 72), "humanize" 0..1 (default 0.3),
+// "registers" the lead's octave shift per key, so the voice stays under it.
 
 string GetDescription()
 {
     return "A counter-melody a diatonic third or sixth under the lead in longer values; reads \"interval\" (3 or 6), "
-           "\"hints\" (the arrangement hints it plays in), \"velocity\" and \"humanize\".";
+           "\"hints\" (the arrangement hints it plays in), \"registers\", \"velocity\" and \"humanize\".";
 }
 
 int g_Metrum = 4;
@@ -32,6 +33,20 @@ double Param(RenderPart@ part, const string &in key, double fallback)
 {
     string value = part.GetParam(key);
     return value.length() == 0 ? fallback : value.toFloat();
+}
+
+// The octaves a key's melody is moved by: the "registers" parameter holds
+// one digit per tonic pitch class (0 down one, 1 none, 2 up one), so that
+// the arrangement can keep the sections of a song in one register.
+int Lift(RenderPart@ part)
+{
+    string registers = part.GetParam("registers");
+    if (registers.length() != 12)
+        return 0;
+    int digit = int(registers[uint(part.ComputePitch(0) % 12)]) - 48;
+    if (digit < 0 || digit > 2)
+        return 0;
+    return 12 * (digit - 1);
 }
 
 bool Plays(const string &in hints, int hint)
@@ -62,6 +77,7 @@ void Render(RenderPart@ part)
     int base = int(Param(part, "velocity", 72));
 
     double windowStart = part.GetStartBar() * g_Metrum;
+    int lift = Lift(part);
     int events = part.GetEvents();
     for (int i = 0; i < events; i++) {
         if (Quick(part, i))
@@ -78,7 +94,7 @@ void Render(RenderPart@ part)
         }
         if (end - start < 0.1)
             continue;
-        int pitch = part.AlignPitch(part.GetEventPitch(i), steps);
+        int pitch = part.AlignPitch(part.GetEventPitch(i), steps) + lift;
         int spread = int(humanize * 10);
         int velocity = base + RndInt(-spread, spread);
         if (velocity < 20) velocity = 20;

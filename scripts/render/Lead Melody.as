@@ -5,12 +5,13 @@
 // Parts with the hint "No Melody" (0) stay silent.
 //
 // Parameters: "humanize" 0..1 (default 0.3), "velocity" (default 96),
-// "legato" 0.5..1 (default 0.9), "swing" 0..1 (0 straight, 1 triplet eighths).
+// "legato" 0.5..1 (default 0.9), "swing" 0..1 (0 straight, 1 triplet eighths),
+// "registers" twelve digits, the octave shift per key (see Lift).
 
 string GetDescription()
 {
-    return "Plays the melody, silent in parts with the No Melody hint; reads \"velocity\", \"legato\", \"swing\" and "
-           "\"humanize\" (seeded velocity and timing variation).";
+    return "Plays the melody, silent in parts with the No Melody hint; reads \"velocity\", \"legato\", \"swing\", "
+           "\"registers\" and \"humanize\" (seeded velocity and timing variation).";
 }
 
 int g_Metrum = 4;
@@ -49,6 +50,20 @@ double Swing(double beat, double swing)
     return beat;
 }
 
+// The octaves a key's melody is moved by: the "registers" parameter holds
+// one digit per tonic pitch class (0 down one, 1 none, 2 up one), so that
+// the arrangement can keep the sections of a song in one register.
+int Lift(RenderPart@ part)
+{
+    string registers = part.GetParam("registers");
+    if (registers.length() != 12)
+        return 0;
+    int digit = int(registers[uint(part.ComputePitch(0) % 12)]) - 48;
+    if (digit < 0 || digit > 2)
+        return 0;
+    return 12 * (digit - 1);
+}
+
 // Keeps the melody inside the lead's register by whole octaves.
 int Register(RenderPart@ part, int pitch)
 {
@@ -76,6 +91,7 @@ void Render(RenderPart@ part)
         base += 8;
     }
 
+    int lift = Lift(part);
     int events = part.GetEvents();
     for (int i = 0; i < events; i++) {
         double start = Swing(Beats(part.GetEventStart(i)), swing);
@@ -103,7 +119,7 @@ void Render(RenderPart@ part)
         if (start + delay + length > end)
             delay = end - start - length;
 
-        int pitch = Register(part, part.GetEventPitch(i));
+        int pitch = Register(part, part.GetEventPitch(i) + lift);
         part.AddNote(At(start + delay), At(start + delay + length), pitch, velocity);
     }
 }

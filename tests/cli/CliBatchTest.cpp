@@ -94,6 +94,39 @@ TEST(CliBatchTest, CtrlCKeepsTheFinishedSongsAndTheirTable)
               "song-" + std::string(6 - std::to_string(songs).size(), '0') + std::to_string(songs));
 }
 
+TEST(CliBatchTest, ASecondCtrlCEndsAtOnceAndTakesTheTemporaryFilesAlong)
+{
+    CliProgramFolder folder;
+    // Forty parts: a song of minutes, whose audio takes a second or more to render.
+    testing_support::WriteFile(folder.Scripts() / "structure" / "Long.as",
+                               "void GenerateStructure(Song@ song) { song.SetUniqueParts(1); song.SetParts(40); }\n");
+    auto process =
+        folder.Start({"batch", "--count", "3", "--first-seed", "1", "--structure", "Long", "--out", "many", "--wav"});
+    ASSERT_TRUE(process);
+    // Catch the tool while the renderer fills its file.
+    auto writing = [&] {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(folder / "many", ec))
+            if (entry.path().filename().string().find(".wav.partial") != std::string::npos &&
+                entry.file_size(ec) > 0)
+                return true;
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!writing() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    ASSERT_TRUE(writing());
+    process->Signal(SIGINT);
+    // Apart, so that the two are not merged into one while pending.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    process->Signal(SIGINT);
+    const CliRun run = process->Wait(60);
+    EXPECT_EQ(run.m_Signal, SIGINT) << run.m_Status << run.m_Err;
+    for (const std::string& file : folder.Files("many"))
+        EXPECT_EQ(file.find(".tmp"), std::string::npos) << file;
+    EXPECT_EQ(folder.Files("many").size(), 0u) << ::testing::PrintToString(folder.Files("many"));
+}
+
 TEST(CliBatchTest, DrawsTheFirstSeedWhenNoneIsGiven)
 {
     CliProgramFolder folder;

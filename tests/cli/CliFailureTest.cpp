@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <ostream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
@@ -72,7 +76,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "Can not write nowhere/x.json"},
         FailureCase{"MissingSoundFont", New({"--midi", "old.mid", "--wav", "song.wav", "--soundfont", "none.sf2"}),
                     "no General MIDI soundfont found (looked for none.sf2)"},
-        FailureCase{"BadDevice", {"play", "good.ktr", "--device", "99"}, "no MIDI output device 99"}),
+        // Not a soundfont: the synthesizer's own complaints stay in the log.
+        FailureCase{"NotASoundFont", New({"--wav", "song.wav", "--soundfont", "old.mid"}),
+                    "the soundfont old.mid could not be loaded"},
+        // The device is checked before anything is written.
+        FailureCase{"BadDevice", {"play", "good.ktr", "--device", "99", "--midi", "out.mid"},
+                    "no MIDI output device 99"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.m_Name; });
 
 TEST(CliOutputTest, AnExistingOutputIsReplacedWhole)
@@ -85,6 +94,41 @@ TEST(CliOutputTest, AnExistingOutputIsReplacedWhole)
     EXPECT_EQ(midi.substr(0, 4), "MThd");
     EXPECT_LT(midi.size(), 100000u);
     EXPECT_EQ(midi.find('x' + std::string(20, 'x')), std::string::npos);
+}
+
+TEST(CliOutputTest, ALinkIsFollowedAndAPipeIsWrittenIntoNotReplaced)
+{
+    CliProgramFolder folder;
+    // A link to a file that is not there yet, and a link to an old file.
+    std::filesystem::create_directories(folder / "real");
+    std::filesystem::create_symlink("real/new.mid", folder / "new-link.mid");
+    WriteFile(folder / "real" / "old.ktr", "an older file");
+    std::filesystem::create_symlink(folder / "real" / "old.ktr", folder / "old-link.ktr");
+    // A named pipe with its reader already there (non-blocking, so a broken tool
+    // that renamed a plain file over the pipe can not hang the test).
+    ASSERT_EQ(::mkfifo((folder / "pipe.json").c_str(), 0600), 0);
+    const int reader = ::open((folder / "pipe.json").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+
+    const CliRun run =
+        folder.Run(New({"--midi", "new-link.mid", "--save", "old-link.ktr", "--json", "pipe.json"}));
+    EXPECT_EQ(run.m_Status, 0) << run.m_Err;
+    std::string piped;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;)
+        piped.append(buffer, size_t(n));
+    ::close(reader);
+
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "new-link.mid"));
+    EXPECT_EQ(ReadFile(folder / "real" / "new.mid").substr(0, 4), "MThd");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "old-link.ktr"));
+    EXPECT_NE(ReadFile(folder / "real" / "old.ktr"), "an older file");
+    EXPECT_EQ(std::filesystem::status(folder / "pipe.json").type(), std::filesystem::file_type::fifo);
+    EXPECT_EQ(piped.substr(0, 1), "{") << piped;
+    EXPECT_NE(piped.find("\"tracks\""), std::string::npos);
+    // The pipe's temporary file lived elsewhere and is gone; none stayed here either.
+    for (const std::string& file : folder.Files())
+        EXPECT_EQ(file.find(".tmp"), std::string::npos) << file;
 }
 
 }  // namespace

@@ -44,26 +44,29 @@ TEST(CliPlayTest, PlaysANewSongToTheEnd)
     EXPECT_EQ(again.m_Status, 0) << again.m_Err;
 }
 
-TEST(CliPlayTest, CtrlCStopsCleanlyWithStatus130)
+TEST(CliPlayTest, CtrlCOrTermStopsCleanlyWith128PlusTheSignal)
 {
-    CliProgramFolder folder;
-    auto process = folder.Start({"play", "new", "--structure", "Rondo", "--structure-seed", "1", "--arrangement-seed",
-                                 "1"});
-    ASSERT_TRUE(process);
-    ASSERT_TRUE(WaitForLog(folder, "Playback started", 60)) << folder.LogText();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    process->Signal(SIGINT);
-    const CliRun run = process->Wait(60);
-    EXPECT_EQ(run.m_Status, 130) << run.m_Err;
-    EXPECT_NE(run.m_Out.find("Stopped after "), std::string::npos) << run.m_Out;
-    // The playback thread took the stop request, stopped the song and ended;
-    // the application then shut down normally.
-    const std::string log = folder.LogText();
-    const size_t stop = log.find("jest stop");
-    EXPECT_NE(stop, std::string::npos) << log;
-    EXPECT_NE(log.find("ending thread proc", stop), std::string::npos);
-    EXPECT_EQ(log.find("End of playback..."), std::string::npos);
-    EXPECT_NE(log.find("Destroying App class... DONE"), std::string::npos);
+    for (const auto& [signal, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+        SCOPED_TRACE(signal);
+        CliProgramFolder folder;
+        auto process = folder.Start(
+            {"play", "new", "--structure", "Rondo", "--structure-seed", "1", "--arrangement-seed", "1"});
+        ASSERT_TRUE(process);
+        ASSERT_TRUE(WaitForLog(folder, "Playback started", 60)) << folder.LogText();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        process->Signal(signal);
+        const CliRun run = process->Wait(60);
+        EXPECT_EQ(run.m_Status, status) << run.m_Err;
+        EXPECT_NE(run.m_Out.find("Stopped after "), std::string::npos) << run.m_Out;
+        // The playback thread took the stop request, stopped the song and ended;
+        // the application then shut down normally.
+        const std::string log = folder.LogText();
+        const size_t stop = log.find("jest stop");
+        EXPECT_NE(stop, std::string::npos) << log;
+        EXPECT_NE(log.find("ending thread proc", stop), std::string::npos);
+        EXPECT_EQ(log.find("End of playback..."), std::string::npos);
+        EXPECT_NE(log.find("Destroying App class... DONE"), std::string::npos);
+    }
 }
 
 TEST(CliPlayTest, DevicesListsTheSynthesizerFirst)

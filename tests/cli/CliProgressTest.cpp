@@ -14,7 +14,9 @@ TEST(CliProgressTest, PlayAndBatchRedrawTheirLineOnATerminal)
     EXPECT_EQ(play.m_Status, 0) << play.m_Err;
     // part:bar:beat of the song and elapsed / total time, redrawn from the line's start.
     EXPECT_NE(play.m_Err.find("\rPlaying 01:01:0"), std::string::npos) << play.m_Err;
-    EXPECT_NE(play.m_Err.find(" / 0:00"), std::string::npos);
+    // The total is the time playback takes, lead-in and closing bars included
+    // (0.85 s at this seed's tempo), not the song's length of 0 seconds.
+    EXPECT_NE(play.m_Err.find(" / 0:01"), std::string::npos);
 
     const CliRun batch = folder.RunOnTerminal({"batch", "--count", "2", "--first-seed", "5", "--out", "songs"});
     EXPECT_EQ(batch.m_Status, 0) << batch.m_Err;

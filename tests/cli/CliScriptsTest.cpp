@@ -89,4 +89,38 @@ TEST(CliScriptsTest, VerboseShowsTheEngineAndScriptMessages)
     EXPECT_NE(folder.LogText().find("MESSAGE FROM SCRIPT ENGINE: Structure Script Reg: Quick"), std::string::npos);
 }
 
+TEST(CliScriptsTest, AScriptThatStopsEarlyIsAWarningEvenWithoutVerbose)
+{
+    CliProgramFolder folder;
+    WriteFile(folder.Scripts() / "structure" / "Throws.as",
+              "string GetDescription() { return \"throws\"; }\n"
+              "void GenerateStructure(Song@ song)\n"
+              "{\n"
+              "    song.SetUniqueParts(1);\n"
+              "    song.SetParts(2);\n"
+              "    string s = \"ab\";\n"
+              "    int x = s[5];\n"
+              "}\n");
+    const std::vector<std::string> args{"new", "--structure", "Throws", "--structure-seed", "1", "--arrangement-seed",
+                                        "1", "--midi", "song.mid"};
+    const std::string warning =
+        "Warning: Script <Throws> stopped by an exception in void GenerateStructure(Song@), line 7: Out of range\n";
+    // The song is still made, as the window makes it; the user is told.
+    const CliRun quiet = folder.Run(args);
+    EXPECT_EQ(quiet.m_Status, 0) << quiet.m_Err;
+    EXPECT_EQ(quiet.m_Err, warning);
+    EXPECT_TRUE(std::filesystem::exists(folder / "song.mid"));
+
+    // With --verbose the engine's line stands among the others, said once.
+    std::vector<std::string> verboseArgs = args;
+    verboseArgs.push_back("--verbose");
+    const CliRun verbose = folder.Run(verboseArgs);
+    EXPECT_EQ(verbose.m_Status, 0) << verbose.m_Err;
+    const std::string line = warning.substr(std::string("Warning: ").size());
+    const size_t at = verbose.m_Err.find(line);
+    EXPECT_NE(at, std::string::npos) << verbose.m_Err;
+    EXPECT_EQ(verbose.m_Err.find(line, at + 1), std::string::npos);
+    EXPECT_EQ(verbose.m_Err.find("Warning: Script"), std::string::npos);
+}
+
 }  // namespace

@@ -121,6 +121,36 @@ TEST(ExportMidi, TempoTrackPlacesPartsAndTempoChanges)
     EXPECT_TRUE(log.Has("checking tempo mod... 1"));
 }
 
+TEST(ExportMidi, TempoDeltasTakeTheBarProductsBeforeTheTruncatedPositions)
+{
+    LogInTempFolder log;
+    TempDir dir;
+    // Positions whose ticks are not whole: each delta is the bar product plus
+    // and minus the positions' truncated ticks, never the truncation of the
+    // whole difference (which would give 2877 and 0 below).
+    OutputSong song({{2, 3}, {1, 4}}, 100);
+    song->m_TempoMods = {{1, 0.0029, 2.0}, {2, 2.9981, 0.5}};
+
+    const std::string tempoTrack = Chunk(
+        Bytes({0x00, 0xFF, 0x51, 0x03, 0x09, 0x27, 0xC0}) + Bytes({0x00, 0xFF, 0x58, 0x04, 0x03, 0x02, 0x18, 0x08}) +
+        Bytes({0x8B, 0x21, 0xFF, 0x51, 0x03, 0x04, 0x93, 0xE0}) +  // 1440 + trunc(1.392) = 1441
+        Bytes({0x96, 0x3E, 0xFF, 0x51, 0x03, 0x12, 0x4F, 0x80}) +  // 1440 + trunc(1439.088) - 1 = 2878
+        Bytes({0x01, 0xFF, 0x51, 0x03, 0x09, 0x27, 0xC0}) +        // part 1: 1440 - 1439 = 1
+        Bytes({0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08}) + kEndOfTrack);
+    EXPECT_EQ(Export(*song, dir), Header(1) + tempoTrack);
+    std::vector<std::string> steps;
+    for (const auto& line : log.Lines())
+        if (line.rfind("checking", 0) == 0 || line.rfind("writing", 0) == 0 || line.rfind("ticks", 0) == 0 ||
+            line.rfind("Tempo", 0) == 0)
+            steps.push_back(line);
+    EXPECT_EQ(steps, (std::vector<std::string>{
+                         "checking tempo mod... 0", "writing tempo mod... (0, 0.000)-(1,0.003)", "ticks = 1441",
+                         "Tempo = 300000",                                                        //
+                         "checking tempo mod... 0", "writing tempo mod... (1, 0.003)-(2,2.998)", "ticks = 2878",
+                         "Tempo = 1200000",
+                     }));
+}
+
 TEST(ExportMidi, NotesAreSortedAndAKeyStruckAgainIsNotCutOff)
 {
     TempDir dir;
