@@ -12,7 +12,7 @@ int NewCommand::Run(const CliOptions& options, CliSession& session, Reporter& re
 {
     std::string error;
     Project* project = options.m_Command == CliCommand::Load
-                           ? ProjectSource::Load(options.m_ProjectFile, error)
+                           ? ProjectSource::Load(options.m_ProjectFile, reporter, error)
                            : ProjectSource::New(session, options.m_New, reporter, error);
     if (!project) {
         reporter.Error(error);

@@ -83,7 +83,7 @@ int PlayCommand::Run(const CliOptions& options, CliSession& session, Reporter& r
         return kExitFailure;
     std::string error;
     Project* project = options.m_PlayNew ? ProjectSource::New(session, options.m_New, reporter, error)
-                                         : ProjectSource::Load(options.m_ProjectFile, error);
+                                         : ProjectSource::Load(options.m_ProjectFile, reporter, error);
     if (!project) {
         reporter.Error(error);
         return kExitFailure;

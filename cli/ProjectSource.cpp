@@ -6,7 +6,14 @@
 #include "cli/ScriptChoice.h"
 #include "cli/SeedDrawer.h"
 #include "pipeline/Project.h"
+#include "model/ProjectFile.h"
+#include "model/Song.h"
+#include "model/UniquePart.h"
 #include "script/ScriptCategory.h"
+#include "script/ScriptEntry.h"
+
+#include <cctype>
+#include <set>
 
 bool ProjectSource::ResolveScripts(CliSession& session, const CliNewProject& choice, Reporter& reporter,
                                    Scripts& scripts, std::string& error)
@@ -42,4 +49,41 @@ Project* ProjectSource::New(const Scripts& scripts, int32_t structureSeed, int32
     return App::Instance().m_Project == project ? project : nullptr;
 }
 
-Project* ProjectSource::Load(const std::string& path, std::string& error) { return Project::Load(path, error); }
+Project* ProjectSource::Load(const std::string& path, Reporter& reporter, std::string& error)
+{
+    Project* project = Project::Load(path, error);
+    if (!project)
+        return nullptr;
+    // The names as the file has them, to tell where the closest script stood in.
+    ProjectFile file;
+    std::string ignored;
+    const bool named = file.Read(path, ignored);
+    std::set<std::string> said;
+    auto compare = [&](int category, const std::string& stored, const ScriptEntry* taken) {
+        if (!named || !taken || stored == taken->m_Name || !said.insert(std::to_string(category) + stored).second)
+            return;
+        std::string display = CategoryInfo(category).m_DisplayName;
+        for (char& c : display)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        reporter.Info("No " + display + " script is named \"" + stored + "\"; took the closest: \"" +
+                      taken->m_Name + "\"");
+    };
+    compare(Structure, file.m_StructureScript, project->m_StructureScript);
+    compare(Arrangement, file.m_ArrangementScript, project->m_ArrangementScript);
+    const Song* song = project->m_Song;
+    for (size_t u = 0; named && song && u < file.m_UniqueParts.size() && u < song->m_UniqueParts.size(); ++u) {
+        const ProjectFile::UniquePartRecord& stored = file.m_UniqueParts[u];
+        const UniquePart* part = song->m_UniqueParts[u];
+        compare(InnerStructure, stored.m_StructureScript, part->m_StructureScript);
+        compare(Rhythm, stored.m_RhythmScript, part->m_RhythmScript);
+        compare(Harmony, stored.m_HarmonyScript, part->m_HarmonyScript);
+        compare(Melody, stored.m_MelodyScript, part->m_MelodyScript);
+        compare(Ornamentation, stored.m_OrnamentationScript, part->m_OrnamentationScript);
+    }
+    auto name = [](const ScriptEntry* entry) { return entry ? entry->m_Name : std::string("(none)"); };
+    reporter.Info("Structure: " + name(project->m_StructureScript) + ", seed " +
+                  std::to_string(project->m_StructureSeed));
+    reporter.Info("Arrangement: " + name(project->m_ArrangementScript) + ", seed " +
+                  std::to_string(project->m_ArrangementSeed));
+    return project;
+}

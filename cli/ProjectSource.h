@@ -25,6 +25,8 @@ public:
     static Project* New(CliSession& session, const CliNewProject& choice, Reporter& reporter, std::string& error);
     // The same with seeds and scripts already settled, reporting nothing.
     static Project* New(const Scripts& scripts, int32_t structureSeed, int32_t arrangementSeed);
-    // The project of a file, regenerated; null with `error` naming the file.
-    static Project* Load(const std::string& path, std::string& error);
+    // The project of a file, regenerated; null with `error` naming the file. Its
+    // scripts and seeds are reported, and so is every script name of the file that
+    // was not loaded and gave way to the closest one (the song then differs).
+    static Project* Load(const std::string& path, Reporter& reporter, std::string& error);
 };

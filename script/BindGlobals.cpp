@@ -42,7 +42,7 @@ double RndFloat(double a, double b)
 void ScriptLog(const std::string& text)
 {
     Log::Write("MESSAGE FROM SCRIPT: %s", text.c_str());
-    AppendToMessageList(" msg: " + text);
+    AppendToMessageList(text, " msg: ");
 }
 
 void CreateTimeGeneric(asIScriptGeneric* gen)

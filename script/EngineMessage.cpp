@@ -12,15 +12,15 @@ namespace {
 constexpr size_t kMaxListText = 1023;
 }
 
-void AppendToMessageList(const std::string& text)
+void AppendToMessageList(const std::string& text, const char* prefix)
 {
     FrontEnd* frontEnd = CurrentFrontEnd();
     if (!frontEnd)
         return;
-    std::string line = text.substr(0, kMaxListText);
-    if (!line.empty() && line.back() == '\n')
-        line.pop_back();
-    frontEnd->AppendMessage(line);
+    std::string shown = text.substr(0, kMaxListText);
+    if (!shown.empty() && shown.back() == '\n')
+        shown.pop_back();
+    frontEnd->AppendMessage(prefix ? prefix + shown : shown);
 }
 
 void OnEngineMessage(const char* text, void* userData)

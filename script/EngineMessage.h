@@ -16,6 +16,7 @@ void EngineMessagef(const char* format, ...) __attribute__((format(printf, 1, 2)
 // "<section> (<row>, <column>) : <Error|Warning|Info> : <text>" and hands it to OnEngineMessage.
 void OnEngineMessageInfo(const AngelScript::asSMessageInfo* info, void* userData);
 
-// Appends one line to the message list when a front end is attached: at most
-// 1023 characters, one trailing line feed dropped.
-void AppendToMessageList(const std::string& text);
+// Appends one line to the message list when a front end is attached: the text,
+// cut at 1023 characters and without one trailing line feed, after `prefix`
+// (scripts' lines carry " msg: ").
+void AppendToMessageList(const std::string& text, const char* prefix = "");

@@ -22,7 +22,7 @@ constexpr unsigned kClockCheckInterval = 1024;
 // so at the next rebuild or at shut-down, where nothing can stop it. A run that
 // keeps more collectable objects than this alive is stopped.
 constexpr asUINT kMaxCollectableObjects = 10000;
-constexpr unsigned kCollectorCheckInterval = 256;
+constexpr unsigned kCollectorCheckInterval = 1024;
 
 struct RunWatch {
     std::chrono::steady_clock::time_point m_Deadline;

@@ -32,12 +32,14 @@ struct FailureCase {
     std::string m_Expected;  // part of the one stderr line
 };
 
-// What ctest and gtest show of a case: the command line it runs.
+// What ctest and gtest show of a case: its arguments, the shared seeds of New() shortened.
 void PrintTo(const FailureCase& c, std::ostream* os)
 {
-    *os << "kantrix-cli";
-    for (const std::string& arg : c.m_Args)
-        *os << ' ' << arg;
+    const std::vector<std::string> shared = New({});
+    const bool isNew = c.m_Args.size() >= shared.size() && std::equal(shared.begin(), shared.end(), c.m_Args.begin());
+    *os << (isNew ? "new [seeds]" : c.m_Args.front());
+    for (size_t i = isNew ? shared.size() : 1; i < c.m_Args.size(); ++i)
+        *os << ' ' << c.m_Args[i];
 }
 
 class CliFailureTest : public ::testing::TestWithParam<FailureCase> {};

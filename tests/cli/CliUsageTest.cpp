@@ -13,12 +13,13 @@ struct UsageCase {
     std::string m_Expected;  // part of the one stderr line
 };
 
-// What ctest and gtest show of a case: the command line it runs.
+// What ctest and gtest show of a case: its arguments.
 void PrintTo(const UsageCase& c, std::ostream* os)
 {
-    *os << "kantrix-cli";
-    for (const std::string& arg : c.m_Args)
-        *os << ' ' << arg;
+    if (c.m_Args.empty())
+        *os << "(none)";
+    for (size_t i = 0; i < c.m_Args.size(); ++i)
+        *os << (i ? " " : "") << c.m_Args[i];
 }
 
 class CliUsageTest : public ::testing::TestWithParam<UsageCase> {};
