@@ -55,15 +55,26 @@ void CliFrontEnd::SetBeforePrint(std::function<void()> beforePrint)
     m_BeforePrint = std::move(beforePrint);
 }
 
+void CliFrontEnd::SetTemporaryName(const std::string& temp, const std::string& target)
+{
+    std::lock_guard lock(m_Lock);
+    m_TempName = temp;
+    m_TargetName = target;
+}
+
 int CliFrontEnd::ShowMessageBox(WindowHandle, unsigned style, const std::string& caption, const std::string& text)
 {
-    const std::string line = caption.empty() ? OneLine(text) : caption + ": " + OneLine(text);
+    std::string line = caption.empty() ? OneLine(text) : caption + ": " + OneLine(text);
     if (caption.rfind("Error", 0) == 0 || caption.rfind("System Error", 0) == 0)
         ++m_ErrorBoxes;
     std::function<void()> beforePrint;
     {
         std::lock_guard lock(m_Lock);
         beforePrint = m_BeforePrint;
+        for (size_t at = 0; !m_TempName.empty() && (at = line.find(m_TempName, at)) != std::string::npos;) {
+            line.replace(at, m_TempName.size(), m_TargetName);
+            at += m_TargetName.size();
+        }
     }
     if (beforePrint)
         beforePrint();

@@ -32,6 +32,11 @@ public:
     // Called before anything is printed (to clear a progress line); main thread only.
     void SetBeforePrint(std::function<void()> beforePrint);
 
+    // While an output is written to its temporary file, the core's messages name
+    // that file; they are shown with the user's path (`target`) instead. Empty
+    // `temp` ends this.
+    void SetTemporaryName(const std::string& temp, const std::string& target);
+
     // Message boxes with an error caption ("Error", "System Error") shown so far.
     int ErrorBoxCount() const { return m_ErrorBoxes.load(); }
 
@@ -63,4 +68,6 @@ private:
     bool m_Capturing = false;
     std::vector<std::string> m_Capture;
     std::function<void()> m_BeforePrint;
+    std::string m_TempName;
+    std::string m_TargetName;
 };

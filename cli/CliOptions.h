@@ -26,7 +26,6 @@ struct CliOutputs {
     std::string m_Json;
 
     bool Any() const { return !m_Midi.empty() || !m_Wav.empty() || !m_Save.empty() || !m_Json.empty(); }
-    bool UsesStdout() const { return m_Midi == "-" || m_Wav == "-" || m_Save == "-" || m_Json == "-"; }
 };
 
 // The choices of a new project, as the new-project dialog has them.

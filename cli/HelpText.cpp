@@ -21,8 +21,10 @@ Options of every command:
   -h, --help      show the command's help
 
 The scripts are read from scripts/ beside the program; log.txt there
-records every step. Exit status: 0 done, 1 failed (a message names the
-file or script), 2 wrong command line, 130 stopped with Ctrl-C.
+records every step. A stage script that stops with an error is reported
+as a warning and the song is still made, as in the window. Exit status:
+0 done, 1 failed (a message names the file or script), 2 wrong command
+line, 130 stopped with Ctrl-C (143 with SIGTERM).
 )";
 
 const char* const kOutputs =
@@ -35,7 +37,9 @@ const char* const kOutputs =
                     with note counts, tempo modifications
   --soundfont FILE  the soundfont for --wav and for device 0 (default: the
                     system's General MIDI soundfont)
-A file is written completely or not at all; an existing file is replaced.
+A file is written completely or not at all; an existing file is replaced
+(through a symbolic link, the file it names). A pipe or a device such as
+/dev/stdout is written into.
 )";
 
 const char* const kNew =
@@ -62,7 +66,8 @@ const char* const kLoad =
     R"(Usage: kantrix-cli load FILE.ktr [OUTPUTS]
 
 Loads a project file and regenerates its song from the stored seeds. Script
-names stored in the file are matched to the closest script of their category.
+names stored in the file are matched to the closest script of their category;
+the tool says which script it took for a name that is no longer there.
 
 )";
 

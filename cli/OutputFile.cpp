@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -77,6 +78,16 @@ OutputFile::~OutputFile()
 {
     if (!m_Committed)
         Discard();
+}
+
+bool OutputFile::IsStandardOutput(const std::string& target)
+{
+    if (target == "-")
+        return true;
+    struct stat out {};
+    struct stat named {};
+    return !target.empty() && ::fstat(STDOUT_FILENO, &out) == 0 && ::stat(target.c_str(), &named) == 0 &&
+           out.st_dev == named.st_dev && out.st_ino == named.st_ino;
 }
 
 std::string OutputFile::DisplayName() const { return ToStdout() ? "standard output" : m_Target; }

@@ -27,12 +27,18 @@ public:
     const std::filesystem::path& TempPath() const { return m_Temp; }
     const std::string& Target() const { return m_Target; }
     bool ToStdout() const { return m_Target == "-"; }
+    // Whether Commit is a rename (else a copy into a stream, which can fail halfway).
+    bool CommitsByRename() const { return m_Kind == Kind::File; }
 
     // The temporary file becomes the target. False with `error` when the writer left no
     // file, or the rename / copy failed; the temporary file is removed either way.
     bool Commit(std::string& error);
     // Removes the temporary file.
     void Discard();
+
+    // Whether writing `target` writes to standard output: "-", or a path naming the
+    // very file standard output is (/dev/stdout, /proc/self/fd/1, a file it goes to).
+    static bool IsStandardOutput(const std::string& target);
 
     // How the target is named in messages: the path as given, "standard output" for "-".
     std::string DisplayName() const;

@@ -9,6 +9,7 @@
 #include "output/SoundFont.h"
 #include "pipeline/Project.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -119,7 +120,10 @@ SongOutputs::Result SongOutputs::Write(Project& project, const CliOutputs& outpu
             return Result::Interrupted;
         std::string error;
         const int boxesBefore = frontEnd.ErrorBoxCount();
-        if (!job.m_Write(job.m_File->TempPath(), error)) {
+        frontEnd.SetTemporaryName(job.m_File->TempPath().string(), job.m_File->DisplayName());
+        const bool written = job.m_Write(job.m_File->TempPath(), error);
+        frontEnd.SetTemporaryName("", "");
+        if (!written) {
             // A message box of the core has already said what went wrong, in one line.
             if (!error.empty() || frontEnd.ErrorBoxCount() == boxesBefore)
                 reporter.Error("Can not write " + job.m_File->DisplayName() + ": " +
@@ -129,6 +133,9 @@ SongOutputs::Result SongOutputs::Write(Project& project, const CliOutputs& outpu
     }
     if (InterruptHandler::Requested())
         return Result::Interrupted;
+    // Copies into pipes and standard output first: they are the ones that can fail
+    // now (a reader that went away), and then no target has been replaced yet.
+    std::stable_partition(jobs.begin(), jobs.end(), [](const Job& job) { return !job.m_File->CommitsByRename(); });
     for (Job& job : jobs) {
         std::string error;
         if (!job.m_File->Commit(error)) {

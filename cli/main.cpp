@@ -9,6 +9,7 @@
 #include "cli/InterruptHandler.h"
 #include "cli/LibraryMessages.h"
 #include "cli/NewCommand.h"
+#include "cli/OutputFile.h"
 #include "cli/PlayCommand.h"
 #include "cli/Reporter.h"
 #include "cli/ScriptsCommand.h"
@@ -24,7 +25,12 @@ namespace {
 int RunCommand(const CliOptions& options)
 {
     Reporter reporter;
-    reporter.SetInfoToStderr(options.m_Outputs.UsesStdout());
+    // The tool's own lines must not mix with data written to standard output.
+    const CliOutputs& outputs = options.m_Outputs;
+    bool dataOnStdout = false;
+    for (const std::string* target : {&outputs.m_Midi, &outputs.m_Wav, &outputs.m_Save, &outputs.m_Json})
+        dataOnStdout = dataOnStdout || OutputFile::IsStandardOutput(*target);
+    reporter.SetInfoToStderr(dataOnStdout);
 
     std::string error;
     if (!SongOutputs::Check(options.m_Outputs, error)) {

@@ -132,23 +132,45 @@ TEST(CliSongTest, ScriptsAreTakenByClosestNameOrFirstInCatalogueOrder)
               std::string::npos);
     EXPECT_EQ(JsonValue(folder / "close.json", "d['structure']['script'], d['arrangement']['script']"),
               "('Simple', 'Solo')");
+
+    // A project file naming a script that is gone: loading says what stood in.
+    ASSERT_EQ(folder.Run({"new", "--structure", "Simple", "--structure-seed", "1", "--arrangement-seed", "1", "--save",
+                          "simple.ktr"})
+                  .m_Status,
+              0);
+    std::filesystem::rename(folder.Scripts() / "structure" / "Simple.as", folder.Scripts() / "structure" / "Simpler.as");
+    for (const char* rhythm : {"Beats", "Eighths"})
+        std::filesystem::rename(folder.Scripts() / "rhythm" / (std::string(rhythm) + ".as"),
+                                folder.Scripts() / "rhythm" / (std::string(rhythm) + " Two.as"));
+    const CliRun load = folder.Run({"load", "simple.ktr"});
+    ASSERT_EQ(load.m_Status, 0) << load.m_Err;
+    EXPECT_EQ(load.m_Out.rfind("No structure script is named \"Simple\"; took the closest: \"Simpler\"\n", 0), 0u)
+        << load.m_Out;
+    EXPECT_TRUE(std::regex_search(load.m_Out, std::regex("No rhythm script is named \"(Beats|Eighths)\"; took the "
+                                                         "closest: \"(Beats|Eighths) Two\"\n")))
+        << load.m_Out;
+    EXPECT_NE(load.m_Out.find("Structure: Simpler, seed 1\nArrangement: Band, seed 1\n"), std::string::npos);
 }
 
 TEST(CliSongTest, JsonOnStandardOutputIsTheDocumentAlone)
 {
-    CliProgramFolder folder;
-    auto expected = folder.Files();
-    const CliRun run = folder.Run(
-        {"new", "--structure", "Simple", "--structure-seed", "5", "--arrangement-seed", "6", "--json", "-"});
-    ASSERT_EQ(run.m_Status, 0) << run.m_Err;
-    testing_support::WriteFile(folder / "stdout.json", run.m_Out);
-    EXPECT_EQ(JsonValue(folder / "stdout.json", "len(d['parts'])"), "3");
-    // The words about the song went to stderr instead.
-    EXPECT_NE(run.m_Err.find("Structure: Simple, seed 5"), std::string::npos);
-    // No temporary file stays behind.
-    expected.insert(expected.end(), {"log.txt", "stdout.json"});
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(folder.Files(), expected);
+    // "-", and a path that names standard output (a pipe here).
+    for (const char* target : {"-", "/dev/stdout"}) {
+        SCOPED_TRACE(target);
+        CliProgramFolder folder;
+        auto expected = folder.Files();
+        const CliRun run = folder.Run(
+            {"new", "--structure", "Simple", "--structure-seed", "5", "--arrangement-seed", "6", "--json", target});
+        ASSERT_EQ(run.m_Status, 0) << run.m_Err;
+        testing_support::WriteFile(folder / "stdout.json", run.m_Out);
+        EXPECT_EQ(JsonValue(folder / "stdout.json", "len(d['parts'])"), "3");
+        // The words about the song went to stderr instead.
+        EXPECT_NE(run.m_Err.find("Structure: Simple, seed 5"), std::string::npos);
+        // No temporary file stays behind.
+        expected.insert(expected.end(), {"log.txt", "stdout.json"});
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(folder.Files(), expected);
+    }
 }
 
 TEST(CliSongTest, ProjectTextsOfAnyBytesGiveValidJson)

@@ -154,6 +154,11 @@ TEST_F(ScriptGlobals, LogWritesTheTextAsItStands)
     ASSERT_GE(messages.size(), 2u);
     EXPECT_EQ(messages[messages.size() - 2], " msg: 100% %s %d");
     EXPECT_EQ(messages.back(), " msg: with line feed");
+
+    // The list keeps 1023 characters of the text itself, after the prefix.
+    EXPECT_EQ(RunBody("string t; t.resize(2000); for (uint i = 0; i < t.length(); i++) t[i] = 121; Log(t);"),
+              ScriptRunResult::Finished);
+    EXPECT_EQ(frontEnd.Messages().back(), " msg: " + std::string(1023, 'y'));
 }
 
 TEST_F(ScriptGlobals, StringConversionsReadLikeTheCLibrary)

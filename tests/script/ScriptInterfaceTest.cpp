@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -61,23 +63,235 @@ protected:
 
 }  // namespace
 
+namespace {
+
+// The interface as script authors read it: every declaration, in registration order.
+const char* const kGlobals[] = {
+    "int RndInt(int, int)",
+    "double RndFloat(double, double)",
+    "void Log(string &in)",
+    "Time CreateTime(int, double)",
+    "void ResetSeed()",
+    "string GetRandomScale()",
+    "double sin(double)",
+    "int GetSongTempo()",
+};
+
+struct TypeMethods {
+    const char* type;
+    std::vector<const char*> declarations;
+};
+
+const TypeMethods kMethods[] = {
+    {"Song",
+     {"void SetUniqueParts(int)",
+      "int GetUniqueParts()",
+      "UniquePart& GetUniquePart(int)",
+      "void SetParts(int)",
+      "int GetParts()",
+      "Part& GetPart(int)",
+      "int GetPartStartBar(int)",
+      "int GetPartEndBar(int)",
+      "int GetBars()",
+      "int GetTempo()",
+      "void AddTrack(string &in,int,int,int)",
+      "void AddRenderEvent(string &in,int,int,int,int,int,Time,double)",
+      "void SetParam(string &in, string &in)",
+      "void AddTempoMod(Time, double)"}},
+    {"UniquePart",
+     {"void SetSentences(int)",
+      "int GetSentences()",
+      "Sentence& GetSentence(int)",
+      "void SetUniquePhrases(int)",
+      "int GetUniquePhrases()",
+      "UniquePhrase& GetUniquePhrase(int)",
+      "void SetMetrum(int)",
+      "int GetMetrum()",
+      "int GetBars()",
+      "bool EndsSong()",
+      "int GetEvents()",
+      "Time GetEventStart(int)",
+      "Time GetEventEnd(int)",
+      "int GetEventPitch(int)",
+      "int SetEventPitch(int,int)",
+      "void SetScriptStructure(string &in)",
+      "void SetScriptRhythm(string &in)",
+      "void SetScriptHarmony(string &in)",
+      "void SetScriptMelody(string &in)",
+      "void SetScriptOrnamentation(string &in)",
+      "string GetScriptStructure()",
+      "string GetScriptRhythm()",
+      "string GetScriptHarmony()",
+      "string GetScriptMelody()",
+      "string GetScriptOrnamentation()",
+      "void SetScriptStructureSeed(int)",
+      "void SetScriptHarmonySeed(int)",
+      "void SetScriptRhythmSeed(int)",
+      "void SetScriptMelodySeed(int)",
+      "void SetScriptOrnamentationSeed(int)",
+      "int GetScriptStructureSeed()",
+      "int GetScriptHarmonySeed()",
+      "int GetScriptRhythmSeed()",
+      "int GetScriptMelodySeed()",
+      "int GetScriptOrnamentationSeed()",
+      "void AddHarmonic(Time,int,string &in)",
+      "int GetEventBasis(int)",
+      "int AlignPitchToHarm(int,int)"}},
+    {"Sentence",
+     {"void SetPhrases(int)",
+      "int GetPhrases()",
+      "Phrase& GetPhrase(int)",
+      "int GetBars()"}},
+    {"Phrase",
+     {"int GetBars()",
+      "UniquePhrase& GetUniquePhrase()",
+      "int GetUniquePhraseID()",
+      "void SetUniquePhrase(int)"}},
+    {"UniquePhrase",
+     {"void SetBars(int)",
+      "int GetBars()",
+      "int GetMetrum()",
+      "void AddEvent(Time,Time)",
+      "int GetEvents()",
+      "bool StartsPart()",
+      "bool EndsPart()",
+      "bool StartsSentence()",
+      "bool EndsSentence()",
+      "int GetID()"}},
+    {"Part",
+     {"void SetUniquePart(int)",
+      "void SetTempoMod(double)",
+      "void SetTranspose(int)",
+      "void SetScale(string &in)",
+      "void SetArrHint(int)",
+      "int GetUniquePart()",
+      "double GetTempoMod()",
+      "int GetTranspose()",
+      "int GetArrHint()",
+      "string GetScale()",
+      "void AddEvent(Time,Time,int)",
+      "int ComputePitch(int)"}},
+    {"RenderPart",
+     {"int GetEvents()",
+      "Time GetEventStart(int)",
+      "Time GetEventEnd(int)",
+      "int GetEventPitch(int)",
+      "int GetHarmonic(Time t)",
+      "int GetHarmonicEvents()",
+      "int GetHarmonicComponents(int)",
+      "int GetHarmonicEventPitch(int,int)",
+      "Time GetHarmonicEventStart(int)",
+      "Time GetHarmonicEventEnd(int)",
+      "int AlignPitch(int,int)",
+      "int ComputePitch(int)",
+      "void AddNote(Time,Time,int,int)",
+      "void AddPercNote(Time,Time,int,int)",
+      "int GetTempo()",
+      "int GetArrHint()",
+      "int GetStartBar()",
+      "int GetEndBar()",
+      "UniquePart& GetUniquePart()",
+      "string GetParam(string &in)"}},
+};
+
+// The parameter names written in a declaration ("int GetHarmonic(Time t)" names one).
+std::vector<std::string> ParameterNames(const std::string& declaration)
+{
+    std::vector<std::string> names;
+    const size_t open = declaration.find('(');
+    const std::string list = declaration.substr(open + 1, declaration.rfind(')') - open - 1);
+    size_t start = 0;
+    while (start < list.size()) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos)
+            end = list.size();
+        std::string parameter = list.substr(start, end - start);
+        while (!parameter.empty() && parameter.back() == ' ')
+            parameter.pop_back();
+        const size_t space = parameter.rfind(' ');
+        const std::string last = space == std::string::npos ? parameter : parameter.substr(space + 1);
+        // A trailing word that is a type or a modifier is no name.
+        const bool isName = space != std::string::npos && last != "in" && last != "&in" &&
+                            last.find_first_of("&@") == std::string::npos && last != "int" && last != "double";
+        names.push_back(isName ? last : "");
+        start = end + 1;
+    }
+    return names;
+}
+
+}  // namespace
+
 TEST_F(ScriptInterface, EveryTypeHasItsMethodsAndNoOthers)
 {
-    const std::pair<const char*, asUINT> counts[] = {
-        {"Song", 14}, {"UniquePart", 38}, {"Sentence", 4}, {"Phrase", 4},
-        {"UniquePhrase", 10}, {"Part", 12}, {"RenderPart", 20},
-    };
-    for (const auto& [name, count] : counts) {
-        asITypeInfo* type = m_Engine.Engine()->GetTypeInfoByName(name);
-        ASSERT_NE(type, nullptr) << name;
-        EXPECT_EQ(type->GetMethodCount(), count) << name;
-        EXPECT_EQ(type->GetSize(), 0u) << name;
+    asIScriptEngine* engine = m_Engine.Engine();
+    for (const TypeMethods& expected : kMethods) {
+        asITypeInfo* type = engine->GetTypeInfoByName(expected.type);
+        ASSERT_NE(type, nullptr) << expected.type;
+        EXPECT_EQ(type->GetSize(), 0u) << expected.type;
+        EXPECT_TRUE(type->GetFlags() & asOBJ_REF) << expected.type;
+        ASSERT_EQ(type->GetMethodCount(), expected.declarations.size()) << expected.type;
+        for (asUINT i = 0; i < expected.declarations.size(); ++i) {
+            const char* declaration = expected.declarations[i];
+            asIScriptFunction* method = type->GetMethodByIndex(i);
+            EXPECT_EQ(type->GetMethodByDecl(declaration), method)
+                << expected.type << " method " << i << ": " << declaration << " is registered as "
+                << method->GetDeclaration(false, false, true);
+            const std::vector<std::string> names = ParameterNames(declaration);
+            ASSERT_EQ(method->GetParamCount(), names.size()) << declaration;
+            for (asUINT p = 0; p < names.size(); ++p) {
+                const char* name = nullptr;
+                method->GetParam(p, nullptr, nullptr, &name);
+                EXPECT_EQ(name ? std::string(name) : std::string(), names[p]) << declaration;
+            }
+        }
+        // AddRef and Release, both bound as methods of the object.
+        bool addRef = false, release = false;
+        for (asUINT b = 0; b < type->GetBehaviourCount(); ++b) {
+            asEBehaviours behaviour;
+            type->GetBehaviourByIndex(b, &behaviour);
+            addRef = addRef || behaviour == asBEHAVE_ADDREF;
+            release = release || behaviour == asBEHAVE_RELEASE;
+        }
+        EXPECT_TRUE(addRef && release) << expected.type;
     }
-    // The three render methods sit between GetTempo and AddTempoMod.
-    asITypeInfo* song = m_Engine.Engine()->GetTypeInfoByName("Song");
-    EXPECT_STREQ(song->GetMethodByIndex(9)->GetName(), "GetTempo");
-    EXPECT_STREQ(song->GetMethodByIndex(10)->GetName(), "AddTrack");
-    EXPECT_STREQ(song->GetMethodByIndex(13)->GetName(), "AddTempoMod");
+
+    // The eight global functions, in their order, after the string type's own.
+    asUINT first = 0;
+    while (first < engine->GetGlobalFunctionCount() &&
+           std::string(engine->GetGlobalFunctionByIndex(first)->GetName()) != "RndInt")
+        ++first;
+    ASSERT_EQ(engine->GetGlobalFunctionCount(), first + std::size(kGlobals));
+    for (asUINT i = 0; i < std::size(kGlobals); ++i)
+        EXPECT_EQ(engine->GetGlobalFunctionByDecl(kGlobals[i]), engine->GetGlobalFunctionByIndex(first + i))
+            << kGlobals[i];
+
+    // Types in registration order: string, Time, then the seven model types.
+    std::vector<std::string> order;
+    for (asUINT i = 0; i < engine->GetObjectTypeCount(); ++i)
+        order.push_back(engine->GetObjectTypeByIndex(i)->GetName());
+    EXPECT_EQ(order, (std::vector<std::string>{"string", "Time", "Song", "UniquePart", "Part", "Sentence", "Phrase",
+                                               "UniquePhrase", "RenderPart"}));
+
+    // Time: a value type of its native size with the two fields at their native offsets.
+    asITypeInfo* time = engine->GetTypeInfoByName("Time");
+    EXPECT_EQ(time->GetSize(), sizeof(Time));
+    EXPECT_TRUE(time->GetFlags() & asOBJ_VALUE);
+    ASSERT_EQ(time->GetPropertyCount(), 2u);
+    const char* name = nullptr;
+    int offset = -1;
+    time->GetProperty(0, &name, nullptr, nullptr, nullptr, &offset);
+    EXPECT_STREQ(name, "m_Bar");
+    EXPECT_EQ(offset, static_cast<int>(offsetof(Time, m_Bar)));
+    time->GetProperty(1, &name, nullptr, nullptr, nullptr, &offset);
+    EXPECT_STREQ(name, "m_Pos");
+    EXPECT_EQ(offset, static_cast<int>(offsetof(Time, m_Pos)));
+    EXPECT_STREQ(time->GetPropertyDeclaration(0), "int m_Bar");
+    EXPECT_STREQ(time->GetPropertyDeclaration(1), "double m_Pos");
+
+    asITypeInfo* string = engine->GetTypeInfoByName("string");
+    for (const char* declaration : {"uint length() const", "int toInt() const", "double toFloat() const"})
+        EXPECT_NE(string->GetMethodByDecl(declaration), nullptr) << declaration;
+
     EXPECT_FALSE(m_Log.Contains("Error"));  // every registration was accepted
 }
 

@@ -121,7 +121,9 @@ TEST_F(ScriptModelFaults, EveryIndexedMethodRefusesABadIndexAndEndsTheRun)
         {"u.AlignPitchToHarm(7, 1);", "AlignPitchToHarm"},
         {"u.GetSentence(0).GetPhrase(1).GetBars();", "GetPhrase"},
         {"u.GetSentence(0).SetPhrases(-1);", "SetPhrases"},
-        {"Phrase@ p = u.GetSentence(0).GetPhrase(0); p.SetUniquePhrase(9); p.GetUniquePhrase().SetBars(1);",
+        // A fresh phrase is not linked yet, so its ID is what names its unique phrase.
+        {"u.GetSentence(0).SetPhrases(1); Phrase@ p = u.GetSentence(0).GetPhrase(0); p.SetUniquePhrase(9);"
+         "p.GetUniquePhrase().SetBars(1);",
          "GetUniquePhrase"},
         {"u.GetUniquePhrase(0).SetBars(-1);", "SetBars"},
         {"r.GetEventStart(2);", "GetEventStart"},
@@ -218,6 +220,7 @@ TEST_F(ScriptModelFaults, HandlesKeptPastTheirRunStaySafe)
                                 {song, song->GetUniquePart(0), song->m_RenderParts[0]}),
               ScriptRunResult::Exception);
     EXPECT_TRUE(m_Log.Contains("MESSAGE FROM SCRIPT: kept ")) << m_Log.Lines().back();
+    EXPECT_TRUE(m_Log.Contains("AddEvent: the unique phrase no longer belongs to a unique part"));
 
     // Even the song itself may go while the script still holds parts of it.
     song->Release();
