@@ -4,6 +4,7 @@
 #include "app/FrontEnd.h"
 #include "app/Log.h"
 #include "model/Song.h"
+#include "output/FluidSynthBackend.h"
 #include "output/MidiFileEncoder.h"
 #include "output/SoundFont.h"
 #include "output/TempoCheck.h"
@@ -94,6 +95,9 @@ bool Song::ExportAudio(const std::string& path)
     fluid_settings_setstr(render.settings, "audio.file.type", "wav");
     fluid_settings_setstr(render.settings, "audio.file.format", "s16");
     fluid_settings_setnum(render.settings, "synth.sample-rate", kSampleRate);
+    // The same level as the live synthesizer at full volume; the library's default is
+    // quiet enough that a rendered song peaks far below full scale.
+    fluid_settings_setnum(render.settings, "synth.gain", FluidSynthBackend::kFullScaleGain);
     fluid_settings_setint(render.settings, "synth.lock-memory", 0);
     fluid_settings_setstr(render.settings, "player.timing-source", "sample");
 
