@@ -73,6 +73,9 @@ protected:
 
 TEST_F(ScriptLimits, UnboundedMemoryGrowthStopsTheRun)
 {
+    // The memory budget must be what stops these runs, also on a slow machine or a
+    // sanitizer build, where growing a model list to 64 MB takes seconds.
+    SetDefaultScriptTimeBudget(120.0);
     const char* sources[] = {
         // Doubling a string reaches gigabytes within microseconds.
         "void GenerateStructure(Song@ s) { string x = \"ab\"; while (true) x += x; }",
