@@ -18,13 +18,7 @@ using testing_support::WriteFile;
 
 namespace {
 
-std::string Bytes(std::initializer_list<int> values)
-{
-    std::string out;
-    for (int v : values)
-        out.push_back(static_cast<char>(v));
-    return out;
-}
+using testing_support::Bytes;
 
 std::string Header(int tracks) { return "MThd" + Bytes({0, 0, 0, 6, 0, 1, 0, tracks, 0x01, 0xE0}); }
 

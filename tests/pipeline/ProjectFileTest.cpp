@@ -9,13 +9,7 @@
 
 namespace {
 
-std::string Bytes(std::initializer_list<int> values)
-{
-    std::string out;
-    for (int v : values)
-        out.push_back(static_cast<char>(v));
-    return out;
-}
+using testing_support::Bytes;
 
 std::string Int(int32_t v)
 {

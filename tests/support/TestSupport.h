@@ -4,6 +4,7 @@
 #include "app/FrontEnd.h"
 
 #include <filesystem>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -81,6 +82,8 @@ private:
 };
 
 std::string ReadFile(const std::filesystem::path& path);
+// A byte string from a list of byte values (golden file contents).
+std::string Bytes(std::initializer_list<int> values);
 void WriteFile(const std::filesystem::path& path, const std::string& content);
 
 }  // namespace testing_support
