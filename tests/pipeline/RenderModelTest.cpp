@@ -70,10 +70,12 @@ TEST_F(RenderModelTest, RenderEventsAndParameters)
         entry->m_Name = name;
         catalogue.Append(Render, std::move(entry));
     }
+    ScriptCatalogue* const previous = CurrentCatalogue();
     SetCurrentCatalogue(&catalogue);
     song->AddRenderEvent("basline", 42, 1, 2, 9, -1, CreateTime(0, -0.25), 0.8);
     SetCurrentCatalogue(nullptr);
     song->AddRenderEvent("chords", 7, 0, 0, 4, 0, Time{}, 1.0);  // no catalogue: no script
+    SetCurrentCatalogue(previous);
 
     ASSERT_EQ(song->m_RenderEvents.size(), 2u);
     const RenderEvent& e = song->m_RenderEvents[0];
