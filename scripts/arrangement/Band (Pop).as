@@ -274,9 +274,11 @@ void Arrange(Song@ song)
         EndingAt(song, i);
 
         if (padTrack >= 0 && hint >= 2) {
+            // The pad sits just under the tune's register: higher, its held
+            // chords cover the melody in the keys whose lead lies low.
             OverPart(song, i, "Sustained Pad", padTrack, 1, 1.0);
             song.SetParam("voices", "3");
-            song.SetParam("center", "4");
+            song.SetParam("center", "-1");
         }
 
         OverPart(song, i, "Root Bass", bass, -1, 1.0);

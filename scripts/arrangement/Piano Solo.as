@@ -179,11 +179,13 @@ void Arrange(Song@ song)
     int parts = song.GetParts();
     int track = 0;
     int lead = -1;
+    // One piano against a band of four to six: its two channels sit near
+    // full volume, so a solo song plays about as loud as the others.
     if (HasMelody(song)) {
-        song.AddTrack("Lead", 1, 104, 70);
+        song.AddTrack("Lead", 1, 124, 70);
         lead = track++;
     }
-    song.AddTrack("Piano LH", 1, 92, 56);
+    song.AddTrack("Piano LH", 1, 110, 56);
     int left = track++;
 
     if (lead >= 0) {

@@ -21,6 +21,7 @@ const double PI = 3.14159265358979;
 
 int g_Metrum = 4;
 int g_Prev = 5;          // the last skeleton pitch
+int g_Prev2 = 5;         // the one before it
 int g_Recover = 0;       // after a leap: the step that turns the line back
 double g_Shape = 0;      // a per-part draw that shapes the contour
 
@@ -124,6 +125,16 @@ int SkeletonPitch(UniquePart@ part, int i, double x, int cadence, bool last, boo
         cand = g_Prev + step;
     }
     int p = Fit(part.AlignPitchToHarm(i, cand), g_Prev);
+    // A third beat in a row on one pitch stalls the line: move to the next
+    // chord tone towards the contour (the cadence notes keep their goal).
+    if (!last && !(penultimate && cadence != HALF) && p == g_Prev && g_Prev == g_Prev2) {
+        int away = int(Contour(x) + 0.5) >= p ? 2 : -2;
+        if (p + away > HIGH || p + away < LOW)
+            away = -away;
+        int moved = Fit(part.AlignPitchToHarm(i, p + away), p);
+        if (moved != p && moved >= LOW - 1 && moved <= HIGH)
+            p = moved;
+    }
     if (last && cadence == FINAL)
         p = part.AlignPitchToHarm(i, goal);
     return p;
@@ -224,6 +235,7 @@ void MelodyPhrase(UniquePart@ part, int first, int count, int cadence, double st
             p = SkeletonPitch(part, i, x, cadence, i == last, i == penultimate, goal);
         }
         part.SetEventPitch(i, p);
+        g_Prev2 = g_Prev;
         g_Prev = p;
     }
     FillBetween(part, first, end, true, source);
@@ -236,6 +248,7 @@ void CreateMelody(UniquePart@ part)
 {
     g_Metrum = part.GetMetrum();
     g_Prev = RndInt(3, 6);
+    g_Prev2 = -100;
     g_Recover = 0;
     g_Shape = RndFloat(0, 1);
     bool endsSong = part.EndsSong();

@@ -1,10 +1,12 @@
 // Chords of the part's harmony played as blocks. Each chord is voiced as
 // the inversion whose notes lie nearest the previous chord's, so the hands
-// move little. The rhythm says how often the block sounds.
+// move little; a chord tone a semitone off the tune sounding at the block's
+// start is left out of that block. The rhythm says how often the block sounds.
 //
 // Parameters: "rhythm" hold | beats | offbeat | pulse | comp | waltz
 // (default hold), "voices" 2..5 (default 3), "center" the semitone the
-// voicing gravitates to (default 7), "velocity" (default 70), "swing" 0..1
+// voicing gravitates to (default 7; voicings keep clear of close
+// intervals low down, see Mud), "velocity" (default 70), "swing" 0..1
 // delays the off-beat hits of comp and offbeat towards the triplet
 // (default 0), "humanize" 0..1 (default 0.3).
 // "ending" 1 marks the song's last part: its final chord is held as one
@@ -46,7 +48,25 @@ double Abs(double v)
     return v < 0 ? -v : v;
 }
 
-// The lowest component of the voicing whose mean lies nearest the target.
+// Close intervals sound muddy low down: a third or less under C3 (MIDI 48),
+// a second under G3 (55). Each such pair costs a voicing as much as moving
+// its centre eight semitones, so a clear voicing nearby wins.
+double Mud(RenderPart@ part, int h, int k, int voices)
+{
+    double cost = 0;
+    int below = part.ComputePitch(part.GetHarmonicEventPitch(h, k));
+    for (int j = 1; j < voices; j++) {
+        int above = part.ComputePitch(part.GetHarmonicEventPitch(h, k + j));
+        int gap = above - below;
+        if ((gap <= 4 && below < 48) || (gap <= 2 && below < 55))
+            cost += 8;
+        below = above;
+    }
+    return cost;
+}
+
+// The lowest component of the voicing whose mean lies nearest the target,
+// clear of the low register's mud.
 int Inversion(RenderPart@ part, int h, int voices, double target)
 {
     int components = part.GetHarmonicComponents(h);
@@ -59,12 +79,38 @@ int Inversion(RenderPart@ part, int h, int voices, double target)
         for (int j = 0; j < voices; j++)
             sum += part.GetHarmonicEventPitch(h, k + j);
         double distance = Abs(sum / voices - target);
+        distance += Mud(part, h, k, voices);
         if (distance < bestDistance) {
             bestDistance = distance;
             best = k;
         }
     }
     return best;
+}
+
+// The melody's semitone sounding at a beat, or -100 where it rests (and in
+// parts whose melody is not played).
+int MelodyAt(RenderPart@ part, double beat)
+{
+    if (part.GetArrHint() == 0)
+        return -100;
+    int found = -100;
+    int events = part.GetEvents();
+    for (int i = 0; i < events; i++) {
+        if (Beats(part.GetEventStart(i)) <= beat + 0.01 && beat + 0.01 < Beats(part.GetEventEnd(i)))
+            found = part.GetEventPitch(i);
+    }
+    return found;
+}
+
+// A semitone (or minor ninth) between a chord tone and the tune grates,
+// above all the major seventh under a melody on the root.
+bool Grates(int tune, int pitch)
+{
+    if (tune == -100)
+        return false;
+    int d = ((tune - pitch) % 12 + 12) % 12;
+    return d == 1 || d == 11;
 }
 
 void Block(RenderPart@ part, int h, int low, int voices, double from, double to, int velocity)
@@ -78,10 +124,15 @@ void Block(RenderPart@ part, int h, int low, int voices, double from, double to,
         if (to - from < 0.1)
             return;
     }
+    // The voice that would rub against the tune is left out of this block.
+    int tune = MelodyAt(part, from);
     for (int j = 0; j < voices; j++) {
+        int pitch = part.GetHarmonicEventPitch(h, low + j);
+        if (voices > 2 && Grates(tune, pitch))
+            continue;
         int v = velocity + RndInt(-spread, spread) - j * 2;
         if (v < 20) v = 20;
-        part.AddNote(At(from + delay), At(to), part.GetHarmonicEventPitch(h, low + j), v);
+        part.AddNote(At(from + delay), At(to), pitch, v);
     }
 }
 

@@ -1,6 +1,7 @@
 // Jazz drums: the ride cymbal's swung "ding, ding-a ding" pattern, the
 // hi-hat pedal on 2 and 4 (on 2 and 3 in a jazz waltz), a feathered kick
-// and brushed snare comments between the beats. All keys are General MIDI.
+// and brushed snare comments between the beats, softer in intros and the
+// alternative voice, stronger in choruses. All keys are General MIDI.
 //
 // Parameters: "swing" 0..1 (default 1: triplet eighths), "velocity"
 // (default 80), "humanize" 0..1 (default 0.3), "ending" 1 for the song's
@@ -44,6 +45,10 @@ void Render(RenderPart@ part)
     int hint = part.GetArrHint();
     g_Humanize = part.GetParam("humanize").length() > 0 ? part.GetParam("humanize").toFloat() : 0.3;
     g_Velocity = part.GetParam("velocity").length() > 0 ? part.GetParam("velocity").toInt() : 80;
+    // Brushes lay back in intros and the alternative voice, dig in under choruses.
+    if (hint == 0) g_Velocity = g_Velocity * 85 / 100;
+    else if (hint == 2) g_Velocity = g_Velocity * 93 / 100;
+    else if (hint == 3) g_Velocity = g_Velocity * 110 / 100;
     double swing = part.GetParam("swing").length() > 0 ? part.GetParam("swing").toFloat() : 1.0;
     double late = 0.5 + swing / 6.0;          // where the swung eighth falls
     int partBars = part.GetUniquePart().GetBars();

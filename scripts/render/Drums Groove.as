@@ -4,7 +4,8 @@
 //   3/4  kick on 1, hi-hat and a light snare on 2 and 3: a waltz
 //   else kick on 1, hi-hat on every beat, snare on the last beat
 // The arrangement hint sets the energy: "No Melody" parts play hi-hat and
-// kick only, chorus parts ride the cymbal and open with a crash. The last
+// kick only, chorus parts ride the cymbal and open with a crash; the kit
+// plays softer in intros and alternative-voice parts, harder in choruses. The last
 // bar of every part ends with a fill. Notes are short, so that no key
 // overlaps itself.
 //
@@ -48,6 +49,15 @@ void Hit(RenderPart@ part, int metrum, double beat, int key, int velocity)
     part.AddPercNote(At(metrum, at), At(metrum, at + 0.1), key, v);
 }
 
+// Percent of the kit's velocity by arrangement hint.
+int Level(int hint)
+{
+    if (hint == 0) return 84;
+    if (hint == 2) return 92;
+    if (hint == 3) return 108;
+    return 100;
+}
+
 void Fill(RenderPart@ part, int m, double bar)
 {
     // The second half of the bar: snare and toms running down in eighths.
@@ -69,6 +79,9 @@ void Render(RenderPart@ part)
     int hint = part.GetArrHint();
     g_Humanize = part.GetParam("humanize").length() > 0 ? part.GetParam("humanize").toFloat() : 0.3;
     g_Velocity = part.GetParam("velocity").length() > 0 ? part.GetParam("velocity").toInt() : 90;
+    // The kit follows the song's shape: held back in intros and in the
+    // alternative voice, pushing in choruses.
+    g_Velocity = g_Velocity * Level(hint) / 100;
     bool fills = part.GetParam("fill") != "0";
     bool fast = part.GetTempo() >= 150;
     int partBars = part.GetUniquePart().GetBars();

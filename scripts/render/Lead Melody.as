@@ -1,7 +1,8 @@
 // The lead voice: plays the part's (ornamented) melody events as notes,
 // shaped by the beat (accents on the downbeat), by the arrangement hint
-// (the alternative voice softer and more legato, the chorus stronger) and,
-// with "humanize", by small seeded changes of velocity and timing.
+// (the alternative voice softer and more legato, the chorus stronger), by
+// the line (high notes a little louder than low ones) and, with
+// "humanize", by small seeded changes of velocity and timing.
 // Parts with the hint "No Melody" (0) stay silent.
 //
 // Parameters: "humanize" 0..1 (default 0.3), "velocity" (default 96),
@@ -93,6 +94,13 @@ void Render(RenderPart@ part)
 
     int lift = Lift(part);
     int events = part.GetEvents();
+    // A singer leans into the high notes of a line and eases off the low
+    // ones: the velocity follows the pitch around the part's middle.
+    double middle = 0;
+    for (int i = 0; i < events; i++)
+        middle += part.GetEventPitch(i);
+    if (events > 0)
+        middle /= events;
     for (int i = 0; i < events; i++) {
         double start = Swing(Beats(part.GetEventStart(i)), swing);
         double end = Swing(Beats(part.GetEventEnd(i)), swing);
@@ -110,6 +118,10 @@ void Render(RenderPart@ part)
             velocity += 8;
         else if (inBar != double(Floor(inBar)))
             velocity -= 6;
+        double lean = (part.GetEventPitch(i) - middle) * 0.6;
+        if (lean > 7) lean = 7;
+        if (lean < -7) lean = -7;
+        velocity += int(lean);
         int spread = int(humanize * 12);
         velocity += RndInt(-spread, spread);
         if (velocity < 20) velocity = 20;

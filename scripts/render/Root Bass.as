@@ -7,7 +7,8 @@
 // The line stays between MIDI 28 and 55, choosing for each root the octave
 // nearest the previous note.
 //
-// Parameters: "style" (default root), "velocity" (default 88),
+// Parameters: "style" (default root), "velocity" (default 88; 8 less in
+// No Melody parts, 6 more in choruses),
 // "humanize" 0..1 (default 0.3).
 // "ending" 1 marks the song's last part: its final chord is held as one
 // sound instead of the figure.
@@ -86,6 +87,7 @@ void Render(RenderPart@ part)
     string style = part.GetParam("style");
     int velocity = int(Param(part, "velocity", 88));
     if (part.GetArrHint() == 0) velocity -= 8;
+    if (part.GetArrHint() == 3) velocity += 6;
     double windowStart = part.GetStartBar() * g_Metrum;
     double windowEnd = part.GetEndBar() * g_Metrum;
     // The octave style needs room for the upper note.

@@ -39,6 +39,23 @@ double Abs(double v)
     return v < 0 ? -v : v;
 }
 
+// Close intervals sound muddy low down: a third or less under C3 (MIDI 48),
+// a second under G3 (55). Each such pair costs a voicing as much as moving
+// its centre eight semitones, so a clear voicing nearby wins.
+double Mud(RenderPart@ part, int h, int k, int voices)
+{
+    double cost = 0;
+    int below = part.ComputePitch(part.GetHarmonicEventPitch(h, k));
+    for (int j = 1; j < voices; j++) {
+        int above = part.ComputePitch(part.GetHarmonicEventPitch(h, k + j));
+        int gap = above - below;
+        if ((gap <= 4 && below < 48) || (gap <= 2 && below < 55))
+            cost += 8;
+        below = above;
+    }
+    return cost;
+}
+
 int Inversion(RenderPart@ part, int h, int voices, double target)
 {
     int components = part.GetHarmonicComponents(h);
@@ -51,6 +68,7 @@ int Inversion(RenderPart@ part, int h, int voices, double target)
         for (int j = 0; j < voices; j++)
             sum += part.GetHarmonicEventPitch(h, k + j);
         double distance = Abs(sum / voices - target);
+        distance += Mud(part, h, k, voices);
         if (distance < bestDistance) {
             bestDistance = distance;
             best = k;

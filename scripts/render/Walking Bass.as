@@ -1,7 +1,8 @@
 // A walking bass in quarter notes: the root on the first beat of each
 // chord, then steps of the part's scale (AlignPitch) towards a note a step
 // above or below the next chord's root, which it reaches on the beat before
-// the change. In "two" feel (the default at very fast tempos) it plays
+// the change (from the side the tune is not on, so the two never step into
+// the root in octaves). In "two" feel (the default at very fast tempos) it plays
 // half notes on roots and fifths instead.
 //
 // Parameters: "feel" four | two (default four, two above 190 bpm),
@@ -83,6 +84,23 @@ void Note(RenderPart@ part, double from, double to, int pitch, int velocity)
     g_Last = part.ComputePitch(pitch);
 }
 
+// The melody's semitone sounding at a beat, or -100 where it rests.
+int MelodyAt(RenderPart@ part, double beat)
+{
+    int found = -100;
+    int events = part.GetEvents();
+    for (int i = 0; i < events; i++) {
+        if (Beats(part.GetEventStart(i)) <= beat + 0.01 && beat + 0.01 < Beats(part.GetEventEnd(i)))
+            found = part.GetEventPitch(i);
+    }
+    return found;
+}
+
+bool SameClass(int a, int b)
+{
+    return ((a - b) % 12 + 12) % 12 == 0;
+}
+
 void Render(RenderPart@ part)
 {
     g_Metrum = part.GetUniquePart().GetMetrum();
@@ -130,6 +148,11 @@ void Render(RenderPart@ part)
         // The approach tone: a scale step above or below the next root,
         // from the side the line comes from.
         int approach = part.AlignPitch(next, root > next ? 1 : -1);
+        // When the tune itself sounds that tone, bass and tune step into the
+        // root in octaves (at a cadence, the leading tone doubled): come from
+        // the other side instead.
+        if (h + 1 < chords && beats > 1 && SameClass(MelodyAt(part, from + beats - 1), approach))
+            approach = part.AlignPitch(next, root > next ? -1 : 1);
         int current = root;
         for (int k = 0; k < beats; k++) {
             double b = from + k;
