@@ -24,8 +24,6 @@ struct CliOutputs {
     std::string m_Wav;
     std::string m_Save;
     std::string m_Json;
-
-    bool Any() const { return !m_Midi.empty() || !m_Wav.empty() || !m_Save.empty() || !m_Json.empty(); }
 };
 
 // The choices of a new project, as the new-project dialog has them.

@@ -307,12 +307,9 @@ private:
             if (!TakeInt(name, value, number, error))
                 return Handled::Error;
             o.m_FirstSeed = number;
-        } else if (name == "--structure") {
-            if (!TakeValue(name, value, o.m_New.m_Structure, error))
-                return Handled::Error;
-        } else if (name == "--arrangement") {
-            if (!TakeValue(name, value, o.m_New.m_Arrangement, error))
-                return Handled::Error;
+        } else if (name == "--structure" || name == "--arrangement") {
+            // The scripts as for a new project; every song gets its own seeds.
+            return NewOption(o, name, value, error);
         } else if (name == "--out") {
             if (!TakeValue(name, value, o.m_OutDir, error))
                 return Handled::Error;

@@ -42,5 +42,3 @@ bool InterruptHandler::Requested() { return g_Signal.load() != 0; }
 int InterruptHandler::Signal() { return g_Signal.load(); }
 
 int InterruptHandler::ExitStatus() { return 128 + (Signal() != 0 ? Signal() : SIGINT); }
-
-void InterruptHandler::Reset() { g_Signal.store(0); }

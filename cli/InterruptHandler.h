@@ -12,6 +12,4 @@ public:
     static int Signal();
     // The exit status of a stop: 128 + the signal (130 for Ctrl-C, 143 for SIGTERM).
     static int ExitStatus();
-    // Forgets a request (tests, and between commands).
-    static void Reset();
 };

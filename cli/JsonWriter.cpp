@@ -117,16 +117,12 @@ void JsonWriter::NewLine()
 
 void JsonWriter::BeforeValue()
 {
-    if (m_Stack.empty()) {
-        m_HasRoot = true;
+    if (m_Stack.empty())
         return;
-    }
     Level& level = m_Stack.back();
-    if (level.m_Object) {
-        // The key already wrote the separator and the line break.
-        level.m_KeyPending = false;
+    // In an object the key already wrote the separator and the line break.
+    if (level.m_Object)
         return;
-    }
     if (level.m_Count++ > 0)
         m_Out += ',';
     NewLine();
@@ -140,7 +136,6 @@ void JsonWriter::Key(std::string_view key)
     NewLine();
     m_Out += Quote(key);
     m_Out += ": ";
-    level.m_KeyPending = true;
 }
 
 void JsonWriter::Open(char bracket, bool object)
@@ -182,16 +177,4 @@ void JsonWriter::Double(double value)
 {
     BeforeValue();
     m_Out += FormatDouble(value);
-}
-
-void JsonWriter::Bool(bool value)
-{
-    BeforeValue();
-    m_Out += value ? "true" : "false";
-}
-
-void JsonWriter::Null()
-{
-    BeforeValue();
-    m_Out += "null";
 }

@@ -25,20 +25,15 @@ public:
     void Int(int64_t value);
     // Shortest text that reads back as the same double; NaN and infinities are null.
     void Double(double value);
-    void Bool(bool value);
-    void Null();
 
     // Key and value at once.
     void Field(std::string_view key, std::string_view text) { Key(key); String(text); }
     void Field(std::string_view key, const char* text) { Key(key); String(text); }
-    void Field(std::string_view key, int value) { Key(key); Int(value); }
     void Field(std::string_view key, int64_t value) { Key(key); Int(value); }
     void Field(std::string_view key, double value) { Key(key); Double(value); }
-    void Field(std::string_view key, bool value) { Key(key); Bool(value); }
 
     // The text so far; complete once every object and array is closed (ends with a line feed).
     const std::string& Text() const { return m_Out; }
-    bool Complete() const { return m_Stack.empty() && m_HasRoot; }
 
     // The quoted, escaped form of a text.
     static std::string Quote(std::string_view text);
@@ -48,7 +43,6 @@ private:
     struct Level {
         bool m_Object;
         int m_Count = 0;
-        bool m_KeyPending = false;
     };
     void BeforeValue();
     void Open(char bracket, bool object);
@@ -57,5 +51,4 @@ private:
 
     std::string m_Out;
     std::vector<Level> m_Stack;
-    bool m_HasRoot = false;
 };

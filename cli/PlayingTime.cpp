@@ -2,6 +2,7 @@
 
 #include "model/Part.h"
 #include "model/Song.h"
+#include "output/SongTimeline.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,10 +14,8 @@ double PlayingTime::Seconds(const Song& song)
     int64_t barOffset = 0;  // timeline bar at which the part starts
     size_t nextMod = 0;
     for (size_t i = 0; i < parts; ++i) {
-        const bool first = i == 0;
-        const bool last = i + 1 == parts;
-        // The first part carries the lead-in bar, the last one two closing bars.
-        const int64_t bars = int64_t(song.PartBars(int(i))) + ((first || last) ? 1 : 0) + (last ? 1 : 0);
+        // With the lead-in bar in the first part and the closing bars in the last, as playback counts.
+        const int64_t bars = PlayingLength(song, int(i));
         const double metrum = song.PartMetrum(int(i));
         const double partEnd = double(bars) * metrum;  // in beats from the part's start
         const double partTempo = double(song.m_Tempo) * song.m_Parts[i]->m_TempoFactor;

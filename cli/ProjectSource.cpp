@@ -12,7 +12,6 @@
 #include "script/ScriptCategory.h"
 #include "script/ScriptEntry.h"
 
-#include <cctype>
 #include <set>
 
 bool ProjectSource::ResolveScripts(CliSession& session, const CliNewProject& choice, Reporter& reporter,
@@ -62,11 +61,7 @@ Project* ProjectSource::Load(const std::string& path, Reporter& reporter, std::s
     auto compare = [&](int category, const std::string& stored, const ScriptEntry* taken) {
         if (!named || !taken || stored == taken->m_Name || !said.insert(std::to_string(category) + stored).second)
             return;
-        std::string display = CategoryInfo(category).m_DisplayName;
-        for (char& c : display)
-            c = char(std::tolower(static_cast<unsigned char>(c)));
-        reporter.Info("No " + display + " script is named \"" + stored + "\"; took the closest: \"" +
-                      taken->m_Name + "\"");
+        reporter.Info(ScriptChoice::TookClosest(category, stored, taken->m_Name));
     };
     compare(Structure, file.m_StructureScript, project->m_StructureScript);
     compare(Arrangement, file.m_ArrangementScript, project->m_ArrangementScript);

@@ -28,7 +28,12 @@ ScriptEntry* ScriptChoice::Resolve(const ScriptCatalogue& catalogue, int categor
         return catalogue.At(category, 0);
     ScriptEntry* entry = catalogue.FindScript(category, name);
     if (entry && entry->m_Name != name)
-        reporter.Info(std::string("No ") + Lowered(info.m_DisplayName) + " script is named \"" + name +
-                      "\"; took the closest: \"" + entry->m_Name + "\"");
+        reporter.Info(TookClosest(category, name, entry->m_Name));
     return entry;
+}
+
+std::string ScriptChoice::TookClosest(int category, const std::string& asked, const std::string& taken)
+{
+    return "No " + Lowered(CategoryInfo(category).m_DisplayName) + " script is named \"" + asked +
+           "\"; took the closest: \"" + taken + "\"";
 }

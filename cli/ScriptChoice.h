@@ -14,4 +14,6 @@ public:
     // When the name was not exact, `reporter` is told which script was taken.
     static ScriptEntry* Resolve(const ScriptCatalogue& catalogue, int category, const std::string& name,
                                 Reporter& reporter, std::string& error);
+    // "No <category> script is named "<asked>"; took the closest: "<taken>"".
+    static std::string TookClosest(int category, const std::string& asked, const std::string& taken);
 };

@@ -85,13 +85,8 @@ SongOutputs::Result SongOutputs::Write(Project& project, const CliOutputs& outpu
         if (!target.empty())
             jobs.push_back({what, std::make_unique<OutputFile>(target), std::move(write)});
     };
-    add(outputs.m_Save, "project file", [&](const fs::path& path, std::string& error) {
-        std::string problem;
-        if (project.Save(path.string(), problem))
-            return true;
-        error = problem;
-        return false;
-    });
+    add(outputs.m_Save, "project file",
+        [&](const fs::path& path, std::string& error) { return project.Save(path.string(), error); });
     add(outputs.m_Midi, "MIDI file", [&](const fs::path& path, std::string&) {
         return project.m_Song && project.m_Song->ExportMidi(path.string());
     });

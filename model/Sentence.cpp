@@ -3,9 +3,9 @@
 #include "app/Log.h"
 #include "model/ModelError.h"
 #include "model/Phrase.h"
+#include "model/Pitch.h"
 
 #include <cstdint>
-#include <limits>
 
 Sentence::Sentence(UniquePart* owner) : m_Owner(owner) {}
 
@@ -49,7 +49,7 @@ int Sentence::GetBars() const
     int64_t bars = 0;
     for (const Phrase* p : m_Phrases)
         bars += p->GetBars();
-    return bars > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(bars);
+    return SaturateToInt32(bars);
 }
 
 void Sentence::Detach()

@@ -8,7 +8,6 @@
 #include "model/Pitch.h"
 #include "model/UniquePart.h"
 #include "pipeline/RenderPart.h"
-#include "script/ScriptCatalogue.h"
 #include "script/ScriptCategory.h"
 
 #include <algorithm>
@@ -17,11 +16,8 @@
 
 namespace {
 constexpr int kDefaultMetrum = 4;
-
-int SaturateToInt(int64_t v)
-{
-    return SaturateToInt32(v);
-}
+// The stages a unique part keeps a script and a seed for.
+constexpr int kUniquePartStages[] = {InnerStructure, Rhythm, Harmony, Melody, Ornamentation};
 }  // namespace
 
 Song::Song() = default;
@@ -168,7 +164,7 @@ int Song::GetPartStartBar(int i) const
         ReportModelError("GetPartStartBar: index %d out of range (%d parts)", i, static_cast<int>(m_Parts.size()));
         return 0;
     }
-    return SaturateToInt(PartStartBar64(i));
+    return SaturateToInt32(PartStartBar64(i));
 }
 
 int Song::GetPartEndBar(int i) const
@@ -179,10 +175,10 @@ int Song::GetPartEndBar(int i) const
         ReportModelError("GetPartEndBar: index %d out of range (%d parts)", i, static_cast<int>(m_Parts.size()));
         return 0;
     }
-    return SaturateToInt(PartStartBar64(i + 1));
+    return SaturateToInt32(PartStartBar64(i + 1));
 }
 
-int Song::GetBars() const { return SaturateToInt(PartStartBar64(static_cast<int>(m_Parts.size()))); }
+int Song::GetBars() const { return SaturateToInt32(PartStartBar64(static_cast<int>(m_Parts.size()))); }
 
 int Song::GetTempo() const { return m_Tempo; }
 
@@ -191,7 +187,7 @@ void Song::AddTempoMod(Time t, double factor)
     TempoMod mod;
     mod.m_Factor = factor;
     if (!(t.m_Pos < 0.0)) {
-        mod.m_Bar = SaturateToInt(static_cast<int64_t>(t.m_Bar) + 1);
+        mod.m_Bar = SaturateToInt32(static_cast<int64_t>(t.m_Bar) + 1);
         mod.m_Position = t.m_Pos;
     } else {
         // Counts back from the end of the previous bar, in the first part's metrum
@@ -220,8 +216,7 @@ void Song::AddRenderEvent(const std::string& scriptName, int seed, int track, in
                           Time shift, double velocityScale)
 {
     RenderEvent e;
-    ScriptCatalogue* catalogue = CurrentCatalogue();
-    e.m_Script = catalogue ? catalogue->FindScript(Render, scriptName) : nullptr;
+    e.m_Script = FindCurrentScript(Render, scriptName);
     e.m_Seed = seed;
     e.m_Track = track;
     e.m_StartBar = startBar;
@@ -252,11 +247,11 @@ int Song::BarToBeat(int bar) const
         const int64_t n = static_cast<int64_t>(PartBars(p)) + (p == 0 ? 1 : 0);
         const int64_t m = PartMetrum(p);
         if (b < n)
-            return SaturateToInt(beats + b * m);
+            return SaturateToInt32(beats + b * m);
         b -= n;
         beats += n * m;
     }
-    return SaturateToInt(beats);
+    return SaturateToInt32(beats);
 }
 
 int Song::GetLengthSeconds() const
@@ -274,7 +269,7 @@ int Song::GetLengthSeconds() const
         const double total = static_cast<double>(seconds) + beats * (1.0 / (T * 0.016666666666666666));
         seconds = total >= 9.0e18 ? static_cast<int64_t>(9.0e18) : static_cast<int64_t>(total);
     }
-    return SaturateToInt(seconds);
+    return SaturateToInt32(seconds);
 }
 
 // --- Struct page edits ---
@@ -344,7 +339,7 @@ bool Song::DuplicateUniquePart(int u)
     }
     UniquePart* copy = new UniquePart();
     const UniquePart* from = m_UniqueParts[u];
-    for (int stage : {InnerStructure, Rhythm, Harmony, Melody, Ornamentation}) {
+    for (int stage : kUniquePartStages) {
         copy->SetStageScript(stage, from->StageScript(stage));
         copy->SetStageSeed(stage, from->StageSeed(stage));
     }
@@ -377,7 +372,7 @@ bool Song::UsesScript(const ScriptEntry* entry) const
         if (e.m_Script == entry)
             return true;
     for (const UniquePart* u : m_UniqueParts)
-        for (int stage : {InnerStructure, Rhythm, Harmony, Melody, Ornamentation})
+        for (int stage : kUniquePartStages)
             if (u->StageScript(stage) == entry)
                 return true;
     return false;
@@ -415,9 +410,9 @@ void Song::BuildRenderParts()
             }
             Part* part = m_Parts[pi];
             RenderPart* r = new RenderPart(this, ei, e.m_Track, part, u);
-            r->m_PartStart = SaturateToInt(partStart);
-            r->m_StartBar = SaturateToInt(std::max<int64_t>(e.m_StartBar, partStart));
-            r->m_EndBar = SaturateToInt(std::min<int64_t>(e.m_EndBar, partStart + bars));
+            r->m_PartStart = SaturateToInt32(partStart);
+            r->m_StartBar = SaturateToInt32(std::max<int64_t>(e.m_StartBar, partStart));
+            r->m_EndBar = SaturateToInt32(std::min<int64_t>(e.m_EndBar, partStart + bars));
             const int64_t ws = static_cast<int64_t>(r->m_StartBar) - partStart;
             const int64_t we = static_cast<int64_t>(r->m_EndBar) - partStart;
             const double lastBeat = u->m_Metrum - 1.0;

@@ -13,8 +13,6 @@
 #include "script/ScriptCatalogue.h"
 #include "script/ScriptCategory.h"
 
-#include <limits>
-
 namespace {
 
 ScriptEntry* RandomPick(int category)
@@ -25,12 +23,6 @@ ScriptEntry* RandomPick(int category)
     // (and with it every later pick and seed) stays the same.
     RandomDraw();
     return nullptr;
-}
-
-ScriptEntry* FindByName(int category, const std::string& name)
-{
-    ScriptCatalogue* catalogue = CurrentCatalogue();
-    return catalogue ? catalogue->FindScript(category, name) : nullptr;
 }
 
 std::string NameOf(const ScriptEntry* entry) { return entry ? entry->m_Name : std::string(); }
@@ -145,7 +137,7 @@ int UniquePart::GetBars() const
     for (const Sentence* s : m_Sentences)
         for (const Phrase* p : s->m_Phrases)
             bars += p->GetBars();
-    return bars > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(bars);
+    return SaturateToInt32(bars);
 }
 
 bool UniquePart::EndsSong() const
@@ -185,13 +177,16 @@ int UniquePart::SetEventPitch(int i, int p)
 
 // --- Scripts and seeds ---
 
-void UniquePart::SetScriptStructure(const std::string& name) { m_StructureScript = FindByName(InnerStructure, name); }
-void UniquePart::SetScriptRhythm(const std::string& name) { m_RhythmScript = FindByName(Rhythm, name); }
-void UniquePart::SetScriptHarmony(const std::string& name) { m_HarmonyScript = FindByName(Harmony, name); }
-void UniquePart::SetScriptMelody(const std::string& name) { m_MelodyScript = FindByName(Melody, name); }
+void UniquePart::SetScriptStructure(const std::string& name)
+{
+    m_StructureScript = FindCurrentScript(InnerStructure, name);
+}
+void UniquePart::SetScriptRhythm(const std::string& name) { m_RhythmScript = FindCurrentScript(Rhythm, name); }
+void UniquePart::SetScriptHarmony(const std::string& name) { m_HarmonyScript = FindCurrentScript(Harmony, name); }
+void UniquePart::SetScriptMelody(const std::string& name) { m_MelodyScript = FindCurrentScript(Melody, name); }
 void UniquePart::SetScriptOrnamentation(const std::string& name)
 {
-    m_OrnamentationScript = FindByName(Ornamentation, name);
+    m_OrnamentationScript = FindCurrentScript(Ornamentation, name);
 }
 std::string UniquePart::GetScriptStructure() const { return NameOf(m_StructureScript); }
 std::string UniquePart::GetScriptRhythm() const { return NameOf(m_RhythmScript); }

@@ -4,6 +4,7 @@
 #include "model/Part.h"
 #include "model/Song.h"
 #include "output/MidiFileWriter.h"
+#include "output/TempoCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,9 +49,9 @@ private:
     int64_t m_Written = 0;
 };
 
+// `microseconds` as Microseconds gives it: at most three bytes.
 void SetTempo(MidiFileWriter& out, uint32_t microseconds)
 {
-    microseconds = std::min(microseconds, kMaxTempoMicroseconds);
     out.Byte(0xFF);
     out.Byte(0x51);
     out.Byte(0x03);
@@ -61,7 +62,7 @@ void SetTempo(MidiFileWriter& out, uint32_t microseconds)
 
 uint32_t Microseconds(double bpm)
 {
-    const int whole = static_cast<int>(std::clamp(bpm, 1.0, 60000000.0));
+    const int whole = static_cast<int>(std::clamp(bpm, kMinTempo, kMaxTempo));
     return std::min<uint32_t>(60000000u / static_cast<uint32_t>(whole), kMaxTempoMicroseconds);
 }
 

@@ -34,7 +34,6 @@ public:
     int m_Metrum = 4;
     int m_BarOffset = 0;
     BeatTime m_Now;
-    BeatTime m_Before;
     double m_TempoFactor = 1.0;
     size_t m_NextTempoMod = 0;
 

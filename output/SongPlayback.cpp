@@ -60,7 +60,6 @@ void Song::StartPlayback(MidiOutputDevice& device)
 
     s.m_Song = this;
     s.m_Now = BeatTime{};
-    s.m_Before = BeatTime{};
     s.m_Part = 0;
     s.m_BarInPart = 0;
     s.m_BeatInBar = 0;
@@ -162,7 +161,7 @@ bool Song::PlayStep(double seconds, bool stop, MidiOutputDevice& device)
 
         // Every note started before this step whose end has come: the one
         // that ended since the last step, and also one that began and ended
-        // within the last step (its end then lies before `before`).
+        // within the last step (its end then lies before the clock of the previous step).
         for (size_t k = off; k < on; ++k) {
             if (!sent[k] && !IsAfter(notes[k].end, s.m_Now)) {
                 device.ShortMessage(0x80, track.m_Channel, notes[k].pitch, 100);
@@ -178,7 +177,6 @@ bool Song::PlayStep(double seconds, bool stop, MidiOutputDevice& device)
         }
     }
 
-    s.m_Before = s.m_Now;
     return false;
 }
 

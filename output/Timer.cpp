@@ -31,7 +31,6 @@ Timer::Timer(bool usePerformanceCounter)
     if (usePerformanceCounter) {
         Log::Write("Timer Created using PerformanceCounter");
         m_UsesPerformanceCounter = true;
-        m_Frequency = frequency;
         m_SecondsPerTick = 1.0 / static_cast<double>(frequency);
         m_Previous = CounterNow();
     } else {

@@ -19,7 +19,6 @@ private:
     bool m_UsesPerformanceCounter = false;
     double m_Elapsed = 0.0;
     double m_SecondsPerTick = 0.001;
-    int64_t m_Frequency = 0;
     int64_t m_Current = 0;
     int64_t m_Previous = 0;
 };

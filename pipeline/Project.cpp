@@ -10,19 +10,12 @@
 #include "model/Song.h"
 #include "model/UniquePart.h"
 #include "pipeline/StageScript.h"
-#include "script/ScriptCatalogue.h"
 #include "script/ScriptCategory.h"
 #include "script/ScriptEntry.h"
 
 namespace {
 
 std::string NameOf(const ScriptEntry* entry) { return entry ? entry->m_Name : std::string(); }
-
-ScriptEntry* Resolve(int category, const std::string& name)
-{
-    ScriptCatalogue* catalogue = CurrentCatalogue();
-    return catalogue ? catalogue->FindScript(category, name) : nullptr;
-}
 
 }  // namespace
 
@@ -42,16 +35,7 @@ Project::Project(ScriptEntry* structureScript, int32_t structureSeed, ScriptEntr
         MakeCurrent();
     m_Song = new Song();
     RunStructureStage();
-    Log::Write("Running scripts...");
-    m_Song->RunPartStages();
-    if (makeCurrent) {
-        RunArrangementStage();
-        m_Song->RenderStage();
-        m_Song->CollectNotes();
-    }
-    m_Title = "Random Song";
-    m_Author = "Enter author here";
-    m_Notes = "Enter you notes here";
+    RunScripts(makeCurrent);
 }
 
 Project::~Project()
@@ -190,9 +174,9 @@ void Project::FromFile(const ProjectFile& file)
     m_Title = file.m_Title;
     m_Author = file.m_Author;
     m_Notes = file.m_Notes;
-    m_StructureScript = Resolve(Structure, file.m_StructureScript);
+    m_StructureScript = FindCurrentScript(Structure, file.m_StructureScript);
     m_StructureSeed = file.m_StructureSeed;
-    m_ArrangementScript = Resolve(Arrangement, file.m_ArrangementScript);
+    m_ArrangementScript = FindCurrentScript(Arrangement, file.m_ArrangementScript);
     m_ArrangementSeed = file.m_ArrangementSeed;
 
     if (m_Song)
@@ -213,11 +197,11 @@ void Project::FromFile(const ProjectFile& file)
         u->m_StructureSeed = record.m_StructureSeed;
         u->m_OrnamentationSeed = record.m_OrnamentationSeed;
         u->m_RhythmSeed = record.m_RhythmSeed;
-        u->m_StructureScript = Resolve(InnerStructure, record.m_StructureScript);
-        u->m_RhythmScript = Resolve(Rhythm, record.m_RhythmScript);
-        u->m_HarmonyScript = Resolve(Harmony, record.m_HarmonyScript);
-        u->m_MelodyScript = Resolve(Melody, record.m_MelodyScript);
-        u->m_OrnamentationScript = Resolve(Ornamentation, record.m_OrnamentationScript);
+        u->m_StructureScript = FindCurrentScript(InnerStructure, record.m_StructureScript);
+        u->m_RhythmScript = FindCurrentScript(Rhythm, record.m_RhythmScript);
+        u->m_HarmonyScript = FindCurrentScript(Harmony, record.m_HarmonyScript);
+        u->m_MelodyScript = FindCurrentScript(Melody, record.m_MelodyScript);
+        u->m_OrnamentationScript = FindCurrentScript(Ornamentation, record.m_OrnamentationScript);
     }
     for (size_t i = 0; i < file.m_Parts.size() && i < m_Song->m_Parts.size(); ++i) {
         const auto& record = file.m_Parts[i];

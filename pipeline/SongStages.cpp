@@ -32,7 +32,7 @@ void UniquePart::RunStages()
         UniquePhrase* phrase = m_UniquePhrases[i];
         Log::Write(" Rhythm on %d up / %d...", static_cast<int>(i), static_cast<int>(m_UniquePhrases.size()));
         RunStageScript(m_RhythmScript, Rhythm, {phrase});
-        Log::Write(" - out = %d events", i < m_UniquePhrases.size() ? m_UniquePhrases[i]->GetEvents() : 0);
+        Log::Write(" - out = %d events", phrase->GetEvents());
     }
 
     Log::Write(" Rhythm... ( linking )");

@@ -76,6 +76,38 @@ void WriteRegistrationLine(int category, const std::string& subject, const std::
     OnEngineMessage(line);
 }
 
+enum class BuildOutcome { Built, SectionFailed, BuildFailed, NoContext, NoEntry };
+
+// Builds `text` into the fresh `module`, takes its description and writes the
+// registration line. `subject` names the script in these lines (its name at
+// load, its path at update); each failure is logged on the way.
+BuildOutcome BuildScript(asIScriptEngine* engine, asIScriptModule* module, int category, const std::string& text,
+                         const std::string& scriptName, const std::string& subject, std::string& description)
+{
+    if (!module || module->AddScriptSection(kSectionName, text.data(), text.size(), 0) < 0) {
+        EngineMessagef("AddScriptSection() failed <%s>", subject.c_str());
+        return BuildOutcome::SectionFailed;
+    }
+    if (module->Build() < 0) {
+        EngineMessagef("Build() failed <%s>", subject.c_str());
+        return BuildOutcome::BuildFailed;
+    }
+    asIScriptContext* context = engine->CreateContext();
+    if (!context) {
+        OnEngineMessage("Failed to create the context.");
+        return BuildOutcome::NoContext;
+    }
+    description = TakeDescription(context, module, scriptName, subject);
+    WriteRegistrationLine(category, subject, description);
+
+    const ScriptCategoryInfo& info = CategoryInfo(category);
+    const bool hasEntry = module->GetFunctionByDecl(info.m_EntryDeclaration) != nullptr;
+    if (!hasEntry)
+        EngineMessagef("Error: %s function not found...", info.m_EntryName);
+    context->Release();
+    return hasEntry ? BuildOutcome::Built : BuildOutcome::NoEntry;
+}
+
 }  // namespace
 
 int NextScriptModuleNumber() { return g_ModuleCounter; }
@@ -147,34 +179,14 @@ bool ScriptCatalogue::LoadScript(asIScriptEngine* engine, int category, const st
     }
 
     const std::string name = fileName.substr(0, fileName.size() >= 3 ? fileName.size() - 3 : 0);
-    asIScriptModule* scriptModule = engine->GetModule(module.c_str(), asGM_ALWAYS_CREATE);
-    if (!scriptModule || scriptModule->AddScriptSection(kSectionName, text.data(), text.size(), 0) < 0) {
-        EngineMessagef("AddScriptSection() failed <%s>", name.c_str());
-        engine->DiscardModule(module.c_str());
-        return false;
-    }
-    if (scriptModule->Build() < 0) {
-        EngineMessagef("Build() failed <%s>", name.c_str());
-        ShowMessage(m_OwnerWindow ? *m_OwnerWindow : nullptr, MB_OK, "Error",
-                    "Failed to compile %s script <%s>\nCheck log.txt for details...",
-                    CategoryInfo(category).m_DisplayName, name.c_str());
-        engine->DiscardModule(module.c_str());
-        return false;
-    }
-
-    asIScriptContext* context = engine->CreateContext();
-    if (!context) {
-        OnEngineMessage("Failed to create the context.");
-        engine->DiscardModule(module.c_str());
-        return false;
-    }
-    const std::string description = TakeDescription(context, scriptModule, name, name);
-    WriteRegistrationLine(category, name, description);
-
-    const ScriptCategoryInfo& info = CategoryInfo(category);
-    if (!scriptModule->GetFunctionByDecl(info.m_EntryDeclaration)) {
-        EngineMessagef("Error: %s function not found...", info.m_EntryName);
-        context->Release();
+    std::string description;
+    const BuildOutcome outcome = BuildScript(engine, engine->GetModule(module.c_str(), asGM_ALWAYS_CREATE), category,
+                                             text, name, name, description);
+    if (outcome != BuildOutcome::Built) {
+        if (outcome == BuildOutcome::BuildFailed)
+            ShowMessage(m_OwnerWindow ? *m_OwnerWindow : nullptr, MB_OK, "Error",
+                        "Failed to compile %s script <%s>\nCheck log.txt for details...",
+                        CategoryInfo(category).m_DisplayName, name.c_str());
         engine->DiscardModule(module.c_str());
         return false;
     }
@@ -188,7 +200,6 @@ bool ScriptCatalogue::LoadScript(asIScriptEngine* engine, int category, const st
     entry->m_Path = (error ? file : absolute).lexically_normal().string();
     entry->m_LastWrite = lastWrite;
     Append(category, std::move(entry));
-    context->Release();
     return true;
 }
 
@@ -213,34 +224,16 @@ bool ScriptCatalogue::UpdateScripts(asIScriptEngine* engine)
                 continue;
 
             engine->DiscardModule(entry->m_Module.c_str());
-            asIScriptModule* module = engine->GetModule(entry->m_Module.c_str(), asGM_ALWAYS_CREATE);
-            if (!module || module->AddScriptSection(kSectionName, text.data(), text.size(), 0) < 0) {
-                EngineMessagef("AddScriptSection() failed <%s>", entry->m_Path.c_str());
-                continue;
-            }
-            if (module->Build() < 0) {
-                EngineMessagef("Build() failed <%s>", entry->m_Path.c_str());
+            std::string description;
+            const BuildOutcome outcome =
+                BuildScript(engine, engine->GetModule(entry->m_Module.c_str(), asGM_ALWAYS_CREATE), category, text,
+                            entry->m_Name, entry->m_Path, description);
+            if (outcome == BuildOutcome::BuildFailed || outcome == BuildOutcome::NoEntry)
                 failed = true;
+            if (outcome != BuildOutcome::Built)
                 continue;
-            }
-            asIScriptContext* context = engine->CreateContext();
-            if (!context) {
-                OnEngineMessage("Failed to create the context.");
-                continue;
-            }
-            const std::string description = TakeDescription(context, module, entry->m_Name, entry->m_Path);
-            WriteRegistrationLine(category, entry->m_Path, description);
-
-            const ScriptCategoryInfo& info = CategoryInfo(category);
-            if (!module->GetFunctionByDecl(info.m_EntryDeclaration)) {
-                EngineMessagef("Error: %s function not found...", info.m_EntryName);
-                context->Release();
-                failed = true;
-                continue;
-            }
             entry->m_Description = description;
             entry->m_LastWrite = time;
-            context->Release();
         }
     }
 

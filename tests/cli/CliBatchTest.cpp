@@ -15,15 +15,8 @@ namespace {
 // The table read back by Python's csv module, one row per line as a Python list.
 std::string ReadTable(const std::filesystem::path& csv, const std::string& expression)
 {
-    const CliRun run = RunProgram({MidoPython().empty() ? "python3" : MidoPython(), "-c",
-                                   "import csv, sys\n"
-                                   "rows = list(csv.DictReader(open(sys.argv[1], newline='', encoding='utf-8')))\n"
-                                   "print(eval(sys.argv[2]))",
-                                   csv.string(), expression});
-    std::string out = run.m_Status == 0 ? run.m_Out : "<error: " + run.m_Err + ">";
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
+    return PythonValue(csv, "rows = list(csv.DictReader(open(sys.argv[1], newline='', encoding='utf-8')))",
+                       expression);
 }
 
 TEST(CliBatchTest, MakesEachSongAsNewDoesAndDescribesThem)

@@ -84,6 +84,25 @@ std::unique_ptr<CliProcess> Spawn(const std::vector<std::string>& argv, const fs
     return std::make_unique<CliProcess>(pid, out[0], err[0]);
 }
 
+// Every executable `name` in the folders of PATH (`fallback` when PATH is not set), in PATH's order.
+std::vector<fs::path> ExecutablesOnPath(const std::string& name, const char* fallback)
+{
+    const char* path = std::getenv("PATH");
+    const std::string dirs = path ? path : fallback;
+    std::vector<fs::path> found;
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos)
+            end = dirs.size();
+        const fs::path candidate = fs::path(dirs.substr(start, end - start)) / name;
+        if (::access(candidate.c_str(), X_OK) == 0)
+            found.push_back(candidate);
+        start = end + 1;
+    }
+    return found;
+}
+
 void CopyTree(const fs::path& from, const fs::path& to)
 {
     fs::create_directories(to);
@@ -235,20 +254,9 @@ CliRun RunProgram(const std::vector<std::string>& argv, const fs::path& workingD
     std::vector<std::string> full = argv;
     // posix_spawn wants a path: look the program up like a shell would.
     if (full[0].find('/') == std::string::npos) {
-        const char* path = std::getenv("PATH");
-        std::string dirs = path ? path : "/usr/bin:/bin";
-        size_t start = 0;
-        while (start <= dirs.size()) {
-            size_t end = dirs.find(':', start);
-            if (end == std::string::npos)
-                end = dirs.size();
-            const fs::path candidate = fs::path(dirs.substr(start, end - start)) / full[0];
-            if (::access(candidate.c_str(), X_OK) == 0) {
-                full[0] = candidate.string();
-                break;
-            }
-            start = end + 1;
-        }
+        const std::vector<fs::path> found = ExecutablesOnPath(full[0], "/usr/bin:/bin");
+        if (!found.empty())
+            full[0] = found.front().string();
     }
     auto process = Spawn(full, workingDir, {});
     if (!process)
@@ -259,31 +267,18 @@ CliRun RunProgram(const std::vector<std::string>& argv, const fs::path& workingD
 std::string MidoPython()
 {
     static const std::string found = [] {
-        const char* path = std::getenv("PATH");
-        std::string dirs = path ? path : "";
-        size_t start = 0;
-        while (start <= dirs.size()) {
-            size_t end = dirs.find(':', start);
-            if (end == std::string::npos)
-                end = dirs.size();
-            const fs::path candidate = fs::path(dirs.substr(start, end - start)) / "python3";
-            if (::access(candidate.c_str(), X_OK) == 0 &&
-                RunProgram({candidate.string(), "-c", "import mido"}).m_Status == 0)
+        for (const fs::path& candidate : ExecutablesOnPath("python3", ""))
+            if (RunProgram({candidate.string(), "-c", "import mido"}).m_Status == 0)
                 return candidate.string();
-            start = end + 1;
-        }
         return std::string();
     }();
     return found;
 }
 
-std::string JsonValue(const fs::path& file, const std::string& expression)
+std::string PythonValue(const fs::path& file, const std::string& read, const std::string& expression)
 {
     const std::string python = MidoPython().empty() ? "python3" : MidoPython();
-    const CliRun run = RunProgram({python, "-c",
-                                   "import json, sys\n"
-                                   "d = json.load(open(sys.argv[1], encoding='utf-8'))\n"
-                                   "print(eval(sys.argv[2]))",
+    const CliRun run = RunProgram({python, "-c", "import csv, json, sys\n" + read + "\nprint(eval(sys.argv[2]))",
                                    file.string(), expression});
     if (run.m_Status != 0)
         return "<error: " + run.m_Err + ">";
@@ -291,4 +286,9 @@ std::string JsonValue(const fs::path& file, const std::string& expression)
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
         out.pop_back();
     return out;
+}
+
+std::string JsonValue(const fs::path& file, const std::string& expression)
+{
+    return PythonValue(file, "d = json.load(open(sys.argv[1], encoding='utf-8'))", expression);
 }

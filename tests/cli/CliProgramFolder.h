@@ -76,6 +76,9 @@ CliRun RunProgram(const std::vector<std::string>& argv, const std::filesystem::p
 
 // The first python3 on PATH that has mido (python3-mido), "" when none has.
 std::string MidoPython();
-// Evaluates a Python expression over the JSON document in `file` (bound to `d`) and
-// answers what print() writes, without the line end; "<error: ...>" on failure.
+// Evaluates a Python expression over `file` after the statement `read` (sys.argv[1] is
+// the file; csv and json are imported) and answers what print() writes, without the
+// line end; "<error: ...>" on failure.
+std::string PythonValue(const std::filesystem::path& file, const std::string& read, const std::string& expression);
+// The same over the JSON document in `file`, bound to `d`.
 std::string JsonValue(const std::filesystem::path& file, const std::string& expression);

@@ -75,6 +75,7 @@ TEST(ShippedScripts, ArrangementsNameOnlyShippedRenderScripts)
         std::stringstream text;
         text << in.rdbuf();
         const std::string source = text.str();
+        int named = 0;
         for (const char* call : {"OverPart(song, i, \"", "OverSong(song, \""}) {
             for (size_t at = source.find(call); at != std::string::npos; at = source.find(call, at + 1)) {
                 const size_t from = at + std::string(call).size();
@@ -82,7 +83,10 @@ TEST(ShippedScripts, ArrangementsNameOnlyShippedRenderScripts)
                 const ScriptEntry* entry = app.m_Scripts.FindScript(Render, name);
                 ASSERT_NE(entry, nullptr);
                 EXPECT_EQ(entry->m_Name, name) << file.filename();
+                ++named;
             }
         }
+        // A change of the calls' form must not leave the check with nothing to look at.
+        EXPECT_GT(named, 0) << file.filename() << " names no render script in the form looked for";
     }
 }

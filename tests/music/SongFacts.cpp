@@ -31,6 +31,15 @@ bool IsBass(const std::string& name) { return name.rfind("Bass", 0) == 0; }
 
 int PitchClass(int v) { return ((v % 12) + 12) % 12; }
 
+// The pitch classes of a chord in a part's key and scale.
+std::set<int> ChordClasses(const HarmonicEvent& h, const Part& p)
+{
+    std::set<int> classes;
+    for (int n = 0; n < h.ComponentCount(); ++n)
+        classes.insert(PitchClass(p.m_Transpose + ChordComponentSemitone(h, n, *p.m_Scale)));
+    return classes;
+}
+
 // A start within a sixteenth of a whole beat counts as on that beat: the
 // humanized renderings play a few milliseconds late.
 constexpr double kBeatTolerance = 1.0 / 16;
@@ -91,11 +100,10 @@ bool SongFacts::InScale(int part, int midi) const
 
 std::set<int> SongFacts::ChordPitchClasses(int part, double beat) const
 {
-    std::set<int> classes;
     const Part& p = *m_Song->m_Parts[part];
     const UniquePart* u = m_Song->PartUniquePart(part);
     if (!u || !p.m_Scale || u->m_Harmony.empty())
-        return classes;
+        return {};
     // The part-relative time of the beat, as the melody script saw it.
     const int metrum = u->m_Metrum;
     const double relative = beat - m_PartStartBeat[part];
@@ -106,10 +114,7 @@ std::set<int> SongFacts::ChordPitchClasses(int part, double beat) const
         const int bar = static_cast<int>(std::floor(relative / metrum));
         t = CreateTime(bar, relative - bar * metrum);
     }
-    const HarmonicEvent& h = u->m_Harmony[HarmonicInForce(u->m_Harmony, t)];
-    for (int n = 0; n < h.ComponentCount(); ++n)
-        classes.insert(PitchClass(p.m_Transpose + ChordComponentSemitone(h, n, *p.m_Scale)));
-    return classes;
+    return ChordClasses(u->m_Harmony[HarmonicInForce(u->m_Harmony, t)], p);
 }
 
 void SongFacts::CheckTracks()
@@ -230,8 +235,5 @@ void SongFacts::CheckEnding()
     m_LastChordIsTonic = ((h.basis - 1) % 7 + 7) % 7 == 0;
     if (m_Lead.empty())
         return;
-    std::set<int> chord;
-    for (int n = 0; n < h.ComponentCount(); ++n)
-        chord.insert(PitchClass(p.m_Transpose + ChordComponentSemitone(h, n, *p.m_Scale)));
-    m_LastLeadInChord = chord.count(PitchClass(m_Lead.back().pitch)) > 0;
+    m_LastLeadInChord = ChordClasses(h, p).count(PitchClass(m_Lead.back().pitch)) > 0;
 }
