@@ -1,12 +1,15 @@
 #include "app/App.h"
 
-#include "app/AppContext.h"
-#include "app/Log.h"
-#include "app/ProgramFolder.h"
-#include "app/Scale.h"
+#include "model/AppContext.h"
+#include "model/Song.h"
+#include "output/PlaybackLoop.h"
+#include "script/ScriptInterface.h"
+#include "base/Log.h"
+#include "base/ProgramFolder.h"
+#include "base/Scale.h"
 #include "output/MidiOutputDevice.h"
 #include "pipeline/Project.h"
-#include "script/ScriptCategory.h"
+#include "catalogue/ScriptCategory.h"
 
 #include <cstdio>
 #include <thread>
@@ -19,9 +22,8 @@ App* g_LiveApp = nullptr;
 
 Song* CurrentProjectSong()
 {
-    if (!g_LiveApp || !g_LiveApp->m_Project)
-        return nullptr;
-    return g_LiveApp->m_Project->m_Song;
+    Project* project = g_LiveApp ? g_LiveApp->CurrentProject() : nullptr;
+    return project ? project->m_Song : nullptr;
 }
 
 constexpr unsigned Rgb(unsigned r, unsigned g, unsigned b) { return r | (g << 8) | (b << 16); }
@@ -44,6 +46,7 @@ App::App()
 {
     Log::Write("Creaing App class...");
     g_LiveApp = this;
+    SetProjectOwner(this);
     SetCurrentCatalogue(&m_Scripts);
     SetCurrentSongSource(&CurrentProjectSong);
 
@@ -57,7 +60,6 @@ App::App()
     m_StopPlayback = false;
     m_Project = nullptr;
     m_MainWindow = nullptr;
-    m_MessageList = nullptr;
 
     RegisterBuiltInScales();
     RegisterScriptInterface();
@@ -83,6 +85,7 @@ App::~App()
 
     SetCurrentSongSource(nullptr);
     SetCurrentCatalogue(nullptr);
+    SetProjectOwner(nullptr);
     g_LiveApp = nullptr;
 
     m_Scripts.Clear();
@@ -162,8 +165,137 @@ bool App::UpdateSong()
         frontEnd->ShowLength(length / 60, length % 60);
     }
 
+    if (frontEnd)
+        frontEnd->SongRegenerated();
+
     Begin();
     return true;
+}
+
+bool App::Play()
+{
+    return UpdateSong() && PlayCurrentSong();
+}
+
+bool App::PlayCurrentSong()
+{
+    Song* song = m_Project ? m_Project->m_Song : nullptr;
+    if (!song || !m_MidiOut)
+        return false;
+    // The thread idles until the playing flag is up, so it may start first.
+    if (!IsRunning())
+        Begin();
+    song->StartPlayback(*m_MidiOut);
+    if (!song->IsPlaying()) {
+        StopPlaybackThread();
+        return false;
+    }
+    return true;
+}
+
+void App::Stop()
+{
+    StopPlaybackThread();
+    SilenceDevice();
+    if (FrontEnd* frontEnd = CurrentFrontEnd())
+        frontEnd->ResetPlayControls();
+}
+
+bool App::IsPlaying() const
+{
+    const Project* project = m_Project;
+    const Song* song = project ? project->m_Song : nullptr;
+    return song && song->IsPlaying();
+}
+
+void App::SilenceDevice()
+{
+    if (!m_MidiOut)
+        return;
+    m_MidiOut->ShortMessage(0xFF, 0, 0, 0);
+    for (int channel = 0; channel < 16; ++channel)
+        m_MidiOut->ShortMessage(0xB0, channel, 0x7B, 0);
+    m_MidiOut->ShortMessage(0xFF, 0, 0, 0);
+}
+
+bool App::SelectMidiDevice(int device, std::string& error)
+{
+    return SwapMidiDevice(device, nullptr, error);
+}
+
+bool App::SelectMidiDevice(int device, std::unique_ptr<MidiBackend> backend, std::string& error)
+{
+    return SwapMidiDevice(device, new MidiOutputDevice(device, std::move(backend)), error);
+}
+
+// `replacement` null: open device `device` of the system.
+bool App::SwapMidiDevice(int device, MidiOutputDevice* replacement, std::string& error)
+{
+    // The playback thread holds the device while it runs: it ends before the device goes.
+    const bool threadRan = IsRunning();
+    if (IsPlaying())
+        Stop();
+    StopPlaybackThread();
+
+    MidiOutputDevice* previous = m_MidiOut;
+    m_MidiOut = nullptr;
+    if (previous) {
+        previous->Close();
+        delete previous;
+    }
+    m_MidiOut = replacement ? replacement : new MidiOutputDevice(device);
+    m_MidiDeviceNumber = device;
+    m_MidiOut->SetVolume(m_Volume);
+
+    if (threadRan)
+        Begin();
+    if (!m_MidiOut->IsOpen()) {
+        error = "Can not open MIDI output device " + std::to_string(device);
+        return false;
+    }
+    return true;
+}
+
+bool App::MidiDeviceOpen() const { return m_MidiOut && m_MidiOut->IsOpen(); }
+
+void App::SetVolume(int percent)
+{
+    m_Volume = percent < 0 ? 0 : percent > 100 ? 100 : percent;
+    if (m_MidiOut)
+        m_MidiOut->SetVolume(m_Volume);
+}
+
+bool App::EditSong(const std::function<bool()>& edit)
+{
+    if (IsPlaying())
+        Stop();
+    StopPlaybackThread();
+    return edit ? edit() : false;
+}
+
+void App::ForgetProject(Project* project)
+{
+    if (m_Project != project)
+        return;
+    StopPlaybackThread();
+    m_Project = nullptr;
+}
+
+bool App::RegisterScriptInterface()
+{
+    // The failed-compile box of a later load (the Scripts page's Duplicate) belongs to the main window.
+    m_Scripts.SetOwnerWindow(&m_MainWindow);
+    return ::RegisterScriptInterface(m_Engine);
+}
+
+int App::ThreadProc()
+{
+    if (!m_MidiOut) {
+        // Only when App's construction ended early: play on a device that swallows everything.
+        static MidiOutputDevice silent(-1, nullptr);
+        return RunPlaybackLoop(CurrentSong, m_StopPlayback, silent, this);
+    }
+    return RunPlaybackLoop(CurrentSong, m_StopPlayback, *m_MidiOut, this);
 }
 
 void App::LoadScripts() { LoadScripts({}, std::chrono::milliseconds(0)); }

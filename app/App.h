@@ -2,9 +2,17 @@
 // The one application object: owns the script engine, the catalogue of
 // stage scripts, the current project and the MIDI output device, and is the
 // playback thread (its thread body is the playback loop).
-#include "app/FrontEnd.h"
+//
+// Front ends (the command-line tool, the window, tests) reach the core
+// through the control surface below and never through App's fields: every
+// call that touches the song or the device stops the playback thread first,
+// so nothing a front end does can race with it.
+#include "base/FrontEnd.h"
+#include "catalogue/ScriptCatalogue.h"
+#include "output/MidiBackend.h"
+#include "output/PlayPosition.h"
 #include "output/Thread.h"
-#include "script/ScriptCatalogue.h"
+#include "pipeline/ProjectOwner.h"
 
 #include <angelscript.h>
 
@@ -18,7 +26,7 @@
 class Project;
 class MidiOutputDevice;
 
-class App : public Thread {
+class App : public Thread, public ProjectOwner {
 public:
     // The one App, constructed on the first call, destroyed at process exit (before the log).
     static App& Instance();
@@ -28,18 +36,47 @@ public:
 
     ~App() override;
 
+    // --- Control surface. UI thread unless said otherwise. ---
+
     // m_ProjectName becomes `name` when given; then the caption "Kantrix v1.0 - <name>"
     // (at most 255 characters) when a main window exists.
     void SetTitle(const char* name);
-    // Regenerates the song from the current project; false when a changed script failed to rebuild.
+    // Regenerates the song from the current project; false when a changed script failed
+    // to rebuild. Stops playback first and leaves the playback thread running, idle.
     bool UpdateSong();
-    // Registers the whole script interface with m_Engine (types, methods, globals).
-    bool RegisterScriptInterface();
-    // Loads every category folder under "scripts" in the program folder (start-up scan).
-    void LoadScripts();
-    // The same with a progress line per file ("Loading %s script: <%s> ...") and a pause
-    // after each file (the splash screen waits 50 ms so the line can be read).
-    void LoadScripts(const std::function<void(const std::string&)>& progress, std::chrono::milliseconds pause);
+    // The window's Play: UpdateSong, then PlayCurrentSong. False when either failed.
+    bool Play();
+    // Starts playing the current song as it stands (no regeneration): the idle playback
+    // thread is started when it is not running. False when nothing could start (no
+    // project, no parts, a tempo playback refuses).
+    bool PlayCurrentSong();
+    // Stops playback: ends the playback thread (its last step silences the device),
+    // then sends the silencing sequence once more (system reset, All Notes Off on the
+    // 16 channels, system reset) and resets the play controls. Harmless when idle.
+    void Stop();
+    // Whether the current song is playing. Any thread.
+    bool IsPlaying() const;
+    // Closes the MIDI output device in use and opens device `device` (0 = the embedded
+    // synthesizer) in its place; playback stops first, the volume carries over, and the
+    // idle playback thread is started again when it ran. Safe at any moment. False (with
+    // `error` naming the device) when the new device did not open: the system then plays
+    // silently on it until another one is chosen.
+    bool SelectMidiDevice(int device, std::string& error);
+    // The same on a backend of the caller's (tests record what is sent); null = failed.
+    bool SelectMidiDevice(int device, std::unique_ptr<MidiBackend> backend, std::string& error);
+    // The number of the device in use and whether it opened.
+    int MidiDeviceNumber() const { return m_MidiDeviceNumber; }
+    bool MidiDeviceOpen() const;
+    // Device volume 0..100 (held to that range); kept across device changes.
+    void SetVolume(int percent);
+    int Volume() const { return m_Volume; }
+    // Runs `edit` (a change of the song's structure or of any model field the playback
+    // thread reads) with playback stopped and the playback thread ended; the thread is
+    // not restarted (the next UpdateSong does). Returns what `edit` returned.
+    bool EditSong(const std::function<bool()>& edit);
+    // The latest play position; any thread, never blocks.
+    PlayPosition CurrentPlayPosition() const { return PlayPositionMailbox::Instance().Read(); }
+
     // Replaces the current project (stopping playback first); takes ownership, null allowed.
     void SetProject(Project* project);
     // Ends the playback thread and waits for it: raises m_StopPlayback until the
@@ -47,23 +84,49 @@ public:
     // made just after Begin() is raised again), then joins it. No-op without a thread.
     void StopPlaybackThread();
 
-    // Fields, in the order the application object has always kept them.
-    WindowHandle m_MainWindow = nullptr;
-    WindowHandle m_MessageList = nullptr;
-    WindowHandle m_Pages[100] = {};
-    int m_PageCount = 0;
-    std::atomic<bool> m_StopPlayback{false};
-    AngelScript::asIScriptEngine* m_Engine = nullptr;
-    Project* m_Project = nullptr;
-    ScriptCatalogue m_Scripts;
-    // Colours of the edit fields and page backgrounds; the GUI turns them into palettes.
-    unsigned m_EditBrush = 0;    // RGB(195, 215, 245)
-    unsigned m_DialogBrush = 0;  // RGB(221, 221, 221)
-    MidiOutputDevice* m_MidiOut = nullptr;
-    std::string m_ProjectName;
+    // Loads every category folder under "scripts" in the program folder (start-up scan).
+    void LoadScripts();
+    // The same with a progress line per file ("Loading %s script: <%s> ...") and a pause
+    // after each file (the splash screen waits 50 ms so the line can be read).
+    void LoadScripts(const std::function<void(const std::string&)>& progress, std::chrono::milliseconds pause);
+
+    // Read access for front ends. UI thread.
+    AngelScript::asIScriptEngine* Engine() const { return m_Engine; }
+    ScriptCatalogue& Scripts() { return m_Scripts; }
+    const ScriptCatalogue& Scripts() const { return m_Scripts; }
+    Project* CurrentProject() const { return m_Project; }
+    const std::string& ProjectName() const { return m_ProjectName; }
+    // Colours of the edit fields and page backgrounds (0x00BBGGRR); the GUI makes palettes of them.
+    unsigned EditColour() const { return m_EditBrush; }
+    unsigned DialogColour() const { return m_DialogBrush; }
+    // The window that owns the message boxes of the core (the main window), or null.
+    void SetMainWindow(WindowHandle window) { m_MainWindow = window; }
+
+    // ProjectOwner: how the pipeline reaches App without including it. UI thread.
+    AngelScript::asIScriptEngine* ScriptEngine() override { return m_Engine; }
+    void AdoptProject(Project* project) override { SetProject(project); }
+    void ForgetProject(Project* project) override;
 
 protected:
     App();
     // The playback loop: steps the current song about once per millisecond.
     int ThreadProc() override;
+
+private:
+    bool RegisterScriptInterface();
+    bool SwapMidiDevice(int device, MidiOutputDevice* replacement, std::string& error);
+    void SilenceDevice();
+
+    // Fields, in the order the application object has always kept them.
+    WindowHandle m_MainWindow = nullptr;
+    std::atomic<bool> m_StopPlayback{false};
+    AngelScript::asIScriptEngine* m_Engine = nullptr;
+    Project* m_Project = nullptr;
+    ScriptCatalogue m_Scripts;
+    unsigned m_EditBrush = 0;    // RGB(195, 215, 245)
+    unsigned m_DialogBrush = 0;  // RGB(221, 221, 221)
+    MidiOutputDevice* m_MidiOut = nullptr;
+    std::string m_ProjectName;
+    int m_MidiDeviceNumber = 0;
+    int m_Volume = 100;
 };

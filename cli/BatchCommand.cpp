@@ -14,7 +14,7 @@
 #include "cli/SongSummary.h"
 #include "model/Song.h"
 #include "pipeline/Project.h"
-#include "script/ScriptEntry.h"
+#include "catalogue/ScriptEntry.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,7 @@
 #include "cli/CliFrontEnd.h"
 
+#include "output/PlayPosition.h"
+
 #include <cstdio>
 
 namespace {
@@ -83,8 +85,9 @@ int CliFrontEnd::ShowMessageBox(WindowHandle, unsigned style, const std::string&
     return DefaultButton(style);
 }
 
-void CliFrontEnd::AppendMessage(const std::string& line)
+void CliFrontEnd::AppendMessage(MessageKind kind, const std::string& line)
 {
+    (void)kind;
     std::function<void()> beforePrint;
     bool capturing = false;
     {
@@ -104,14 +107,6 @@ void CliFrontEnd::AppendMessage(const std::string& line)
     std::fflush(stderr);
 }
 
-void CliFrontEnd::ShowPlayPosition(int part, int bar, int beat)
-{
-    const uint64_t packed = (uint64_t(uint16_t(part)) << 48) | (uint64_t(uint32_t(bar)) << 16) | uint16_t(beat);
-    m_Position.store(packed, std::memory_order_relaxed);
-    m_Shown.store(true, std::memory_order_release);
-}
-
-void CliFrontEnd::ResetPlayControls() { m_Shown.store(false, std::memory_order_release); }
 
 void CliFrontEnd::StartCapture()
 {
@@ -129,13 +124,8 @@ std::vector<std::string> CliFrontEnd::TakeCapture()
 
 CliFrontEnd::Position CliFrontEnd::CurrentPosition() const
 {
-    Position p;
-    p.m_Shown = m_Shown.load(std::memory_order_acquire);
-    const uint64_t packed = m_Position.load(std::memory_order_relaxed);
-    p.m_Part = int16_t(uint16_t(packed >> 48));
-    p.m_Bar = int32_t(uint32_t(packed >> 16));
-    p.m_Beat = int16_t(uint16_t(packed));
-    return p;
+    const PlayPosition latest = PlayPositionMailbox::Instance().Read();
+    return Position{latest.m_Part, latest.m_Bar, latest.m_Beat, latest.m_Playing};
 }
 
 std::string CliFrontEnd::FormatPosition(const Position& position)

@@ -4,9 +4,8 @@
 // button; engine and script messages reach standard error only when asked
 // (--verbose), since they always reach log.txt through the core; a stage
 // script that stopped early is said as a warning either way. The play
-// position arrives from the playback thread and is only stored here (in
-// atomics), to be drawn by the main thread: the playback thread never waits.
-#include "app/FrontEnd.h"
+// position is read from the core's mailbox by the main thread.
+#include "base/FrontEnd.h"
 
 #include <atomic>
 #include <cstdint>
@@ -25,9 +24,7 @@ public:
 
     int ShowMessageBox(WindowHandle owner, unsigned style, const std::string& caption,
                        const std::string& text) override;
-    void AppendMessage(const std::string& line) override;
-    void ShowPlayPosition(int part, int bar, int beat) override;
-    void ResetPlayControls() override;
+    void AppendMessage(MessageKind kind, const std::string& line) override;
 
     // Called before anything is printed (to clear a progress line); main thread only.
     void SetBeforePrint(std::function<void()> beforePrint);
@@ -44,8 +41,8 @@ public:
     void StartCapture();
     std::vector<std::string> TakeCapture();  // the lines since StartCapture; stops capturing
 
-    // The position display: part, bar and beat as the core passed them, and whether
-    // one was shown since the last reset.
+    // The position display: part, bar and beat from the core's mailbox, and whether
+    // the song is playing.
     struct Position {
         int m_Part = -1;
         int m_Bar = -1;
@@ -60,9 +57,6 @@ private:
     bool m_Verbose;
     bool m_Attached = false;
     std::atomic<int> m_ErrorBoxes{0};
-    // Part, bar and beat packed into one word, so a redraw never mixes two positions.
-    std::atomic<uint64_t> m_Position{0};
-    std::atomic<bool> m_Shown{false};
 
     mutable std::mutex m_Lock;  // the fields below
     bool m_Capturing = false;

@@ -1,7 +1,7 @@
 #include "cli/CliSession.h"
 
 #include "app/App.h"
-#include "script/ScriptCategory.h"
+#include "catalogue/ScriptCategory.h"
 
 CliSession::CliSession(CliFrontEnd& frontEnd) : m_FrontEnd(frontEnd) {}
 
@@ -11,7 +11,7 @@ bool CliSession::Start(std::string& error)
 {
     m_FrontEnd.Attach();
     App& app = App::Instance();
-    if (!app.m_Engine) {
+    if (!app.Engine()) {
         error = "Error creating script engine...";
         return false;
     }
@@ -24,7 +24,7 @@ void CliSession::LoadScripts()
     auto loaded = [&app] {
         int count = 0;
         for (int category = 0; category < kScriptCategoryCount; ++category)
-            count += app.m_Scripts.Count(category);
+            count += app.Scripts().Count(category);
         return count;
     };
     // The loader announces each file ("Loading <folder> script: <file> ...") before it

@@ -1,6 +1,6 @@
 #include "cli/LibraryMessages.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -12,7 +12,6 @@
 #include "cli/SongReport.h"
 #include "model/Song.h"
 #include "output/MidiDeviceList.h"
-#include "output/MidiOutputDevice.h"
 #include "pipeline/Project.h"
 
 #include <chrono>
@@ -21,16 +20,6 @@
 namespace {
 
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
-
-// What the window's Stop does after the thread has ended: system reset, all
-// notes off on every channel, system reset.
-void SilenceDevice(MidiOutputDevice& device)
-{
-    device.ShortMessage(0xFF, 0, 0, 0);
-    for (int channel = 0; channel < 16; ++channel)
-        device.ShortMessage(0xB0, channel, 0x7B, 0);
-    device.ShortMessage(0xFF, 0, 0, 0);
-}
 
 // Device 0 is opened with the application; another one replaces it.
 bool UseDevice(App& app, int device, Reporter& reporter)
@@ -41,24 +30,13 @@ bool UseDevice(App& app, int device, Reporter& reporter)
                        std::to_string(devices.size()) + "; see 'kantrix-cli devices')");
         return false;
     }
-    if (device != 0) {
-        if (app.m_MidiOut) {
-            app.m_MidiOut->Close();
-            delete app.m_MidiOut;
-        }
-        app.m_MidiOut = new MidiOutputDevice(device);
-    }
-    if (!app.m_MidiOut) {
-        reporter.Error("no MIDI output device " + std::to_string(device) + " was made (see log.txt)");
+    std::string error;
+    if (device != 0 && !app.SelectMidiDevice(device, error)) {
+        reporter.Error(error + " (" + devices[device] + ")");
         return false;
     }
-    if (!app.m_MidiOut->IsOpen()) {
-        if (device != 0) {
-            reporter.Error("Can not open MIDI output device " + std::to_string(device) + " (" + devices[device] + ")");
-            return false;
-        }
+    if (!app.MidiDeviceOpen())
         reporter.Warning("MIDI output device 0 (" + devices[0] + ") could not be opened; playing silently (see log.txt)");
-    }
     return true;
 }
 
@@ -104,11 +82,7 @@ int PlayCommand::Run(const CliOptions& options, CliSession& session, Reporter& r
 
     CliFrontEnd& frontEnd = session.FrontEnd();
     const int boxesBefore = frontEnd.ErrorBoxCount();
-    // As the window's Play: the thread idles first, then playback starts on it.
-    app.Begin();
-    song->StartPlayback(*app.m_MidiOut);
-    if (!song->IsPlaying()) {
-        app.StopPlaybackThread();
+    if (!app.PlayCurrentSong()) {
         if (frontEnd.ErrorBoxCount() == boxesBefore)
             reporter.Error("playback did not start (see log.txt)");
         return kExitFailure;
@@ -120,7 +94,7 @@ int PlayCommand::Run(const CliOptions& options, CliSession& session, Reporter& r
     const int total = playing < 0.0 ? -1 : int(playing + 0.5);
     const auto started = std::chrono::steady_clock::now();
     bool interrupted = false;
-    while (app.IsRunning()) {
+    while (app.IsPlaying()) {
         if (InterruptHandler::Requested()) {
             interrupted = true;
             break;
@@ -131,12 +105,7 @@ int PlayCommand::Run(const CliOptions& options, CliSession& session, Reporter& r
         std::this_thread::sleep_for(kRedrawInterval);
     }
 
-    // The stop sequence: ask the thread to end (its last step stops the song and
-    // silences the device), wait for it, then silence the device once more.
-    app.StopPlaybackThread();
-    if (app.m_MidiOut)
-        SilenceDevice(*app.m_MidiOut);
-    frontEnd.ResetPlayControls();
+    app.Stop();
     progress.Finish();
     reporter.SetProgressLine(nullptr);
 

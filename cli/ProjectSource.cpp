@@ -9,15 +9,15 @@
 #include "model/ProjectFile.h"
 #include "model/Song.h"
 #include "model/UniquePart.h"
-#include "script/ScriptCategory.h"
-#include "script/ScriptEntry.h"
+#include "catalogue/ScriptCategory.h"
+#include "catalogue/ScriptEntry.h"
 
 #include <set>
 
 bool ProjectSource::ResolveScripts(CliSession& session, const CliNewProject& choice, Reporter& reporter,
                                    Scripts& scripts, std::string& error)
 {
-    const ScriptCatalogue& catalogue = session.GetApp().m_Scripts;
+    const ScriptCatalogue& catalogue = session.GetApp().Scripts();
     scripts.m_Structure = ScriptChoice::Resolve(catalogue, Structure, choice.m_Structure, reporter, error);
     if (!scripts.m_Structure)
         return false;
@@ -45,7 +45,7 @@ Project* ProjectSource::New(const Scripts& scripts, int32_t structureSeed, int32
 {
     // Current from its construction on: the application object owns it.
     Project* project = new Project(scripts.m_Structure, structureSeed, scripts.m_Arrangement, arrangementSeed, true);
-    return App::Instance().m_Project == project ? project : nullptr;
+    return App::Instance().CurrentProject() == project ? project : nullptr;
 }
 
 Project* ProjectSource::Load(const std::string& path, Reporter& reporter, std::string& error)

@@ -1,8 +1,8 @@
 #include "cli/ScriptChoice.h"
 
 #include "cli/Reporter.h"
-#include "script/ScriptCatalogue.h"
-#include "script/ScriptCategory.h"
+#include "catalogue/ScriptCatalogue.h"
+#include "catalogue/ScriptCategory.h"
 
 #include <cctype>
 

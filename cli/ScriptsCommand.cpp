@@ -4,11 +4,11 @@
 #include "cli/CliSession.h"
 #include "cli/ExitStatus.h"
 #include "cli/Reporter.h"
-#include "script/ScriptCategory.h"
+#include "catalogue/ScriptCategory.h"
 
 int ScriptsCommand::Run(CliSession& session, Reporter& reporter)
 {
-    const ScriptCatalogue& catalogue = session.GetApp().m_Scripts;
+    const ScriptCatalogue& catalogue = session.GetApp().Scripts();
     for (int category = 0; category < kScriptCategoryCount; ++category) {
         const ScriptCategoryInfo& info = CategoryInfo(category);
         const int count = catalogue.Count(category);

@@ -1,6 +1,6 @@
 #include "cli/SeedDrawer.h"
 
-#include "app/Random.h"
+#include "base/Random.h"
 
 #include <chrono>
 

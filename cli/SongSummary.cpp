@@ -1,12 +1,12 @@
 #include "cli/SongSummary.h"
 
-#include "app/Scale.h"
+#include "base/Scale.h"
 #include "cli/JsonWriter.h"
 #include "model/Part.h"
 #include "model/Song.h"
 #include "model/UniquePart.h"
 #include "pipeline/Project.h"
-#include "script/ScriptEntry.h"
+#include "catalogue/ScriptEntry.h"
 
 #include <algorithm>
 

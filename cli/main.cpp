@@ -15,7 +15,7 @@
 #include "cli/ScriptsCommand.h"
 #include "cli/SongOutputs.h"
 #include "output/SoundFont.h"
-#include "script/ScriptCategory.h"
+#include "catalogue/ScriptCategory.h"
 
 #include <cstdio>
 #include <exception>

@@ -1,6 +1,6 @@
 #include "model/ModelError.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 
 #include <atomic>
 #include <cstdarg>

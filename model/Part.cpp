@@ -1,8 +1,8 @@
 #include "model/Part.h"
 
-#include "app/FrontEnd.h"
-#include "app/Log.h"
-#include "app/Scale.h"
+#include "base/FrontEnd.h"
+#include "base/Log.h"
+#include "base/Scale.h"
 #include "model/Pitch.h"
 
 Part::Part() : m_Scale(ScaleAt(0)) {}

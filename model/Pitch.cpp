@@ -1,6 +1,6 @@
 #include "model/Pitch.h"
 
-#include "app/Scale.h"
+#include "base/Scale.h"
 
 #include <cstdlib>
 #include <limits>

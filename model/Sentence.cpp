@@ -1,6 +1,6 @@
 #include "model/Sentence.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "model/ModelError.h"
 #include "model/Phrase.h"
 #include "model/Pitch.h"

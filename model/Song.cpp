@@ -1,14 +1,14 @@
 #include "model/Song.h"
 
-#include "app/AppContext.h"
-#include "app/Log.h"
-#include "app/Random.h"
+#include "model/AppContext.h"
+#include "base/Log.h"
+#include "base/Random.h"
 #include "model/ModelError.h"
 #include "model/Part.h"
 #include "model/Pitch.h"
 #include "model/UniquePart.h"
-#include "pipeline/RenderPart.h"
-#include "script/ScriptCategory.h"
+#include "model/RenderPart.h"
+#include "catalogue/ScriptCategory.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,8 +5,8 @@
 #include "model/RefCounted.h"
 #include "model/TempoMod.h"
 #include "model/Time.h"
-#include "pipeline/RenderEvent.h"
-#include "pipeline/Track.h"
+#include "model/RenderEvent.h"
+#include "model/Track.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 #include "model/UniquePart.h"
 
-#include "app/AppContext.h"
-#include "app/Log.h"
-#include "app/Random.h"
+#include "model/AppContext.h"
+#include "base/Log.h"
+#include "base/Random.h"
 #include "model/ModelError.h"
 #include "model/Part.h"
 #include "model/Phrase.h"
@@ -10,8 +10,8 @@
 #include "model/Sentence.h"
 #include "model/Song.h"
 #include "model/UniquePhrase.h"
-#include "script/ScriptCatalogue.h"
-#include "script/ScriptCategory.h"
+#include "catalogue/ScriptCatalogue.h"
+#include "catalogue/ScriptCategory.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "output/MidiFileEncoder.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "model/Part.h"
 #include "model/Song.h"
 #include "output/MidiFileWriter.h"

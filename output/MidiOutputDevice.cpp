@@ -1,6 +1,6 @@
 #include "output/MidiOutputDevice.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 #include "output/FluidSynthBackend.h"
 #include "output/RtMidiBackend.h"
 

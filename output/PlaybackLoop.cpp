@@ -1,9 +1,8 @@
-// App::ThreadProc and the loop it runs.
+// The loop the application's playback thread runs.
 #include "output/PlaybackLoop.h"
 
-#include "app/App.h"
-#include "app/AppContext.h"
-#include "app/Log.h"
+#include "model/AppContext.h"
+#include "base/Log.h"
 #include "model/Song.h"
 #include "output/MidiOutputDevice.h"
 #include "output/PlaybackState.h"
@@ -52,14 +51,4 @@ int RunPlaybackLoop(PlaybackSongSource currentSong, std::atomic<bool>& stop, Mid
     }
     Log::Write("ending thread proc");
     return 0;
-}
-
-int App::ThreadProc()
-{
-    if (!m_MidiOut) {
-        // Only when App's construction ended early: play on a device that swallows everything.
-        static MidiOutputDevice silent(-1, nullptr);
-        return RunPlaybackLoop(CurrentSong, m_StopPlayback, silent, this);
-    }
-    return RunPlaybackLoop(CurrentSong, m_StopPlayback, *m_MidiOut, this);
 }

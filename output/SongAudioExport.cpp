@@ -1,8 +1,8 @@
 // Song::ExportAudio: the song rendered offline through FluidSynth to a WAV
 // file (44.1 kHz, 16-bit stereo), from the very bytes the MIDI export writes,
 // so tempo map and notes are the same.
-#include "app/FrontEnd.h"
-#include "app/Log.h"
+#include "base/FrontEnd.h"
+#include "base/Log.h"
 #include "model/Song.h"
 #include "output/FluidSynthBackend.h"
 #include "output/MidiFileEncoder.h"

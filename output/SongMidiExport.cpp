@@ -1,6 +1,6 @@
 // Song::ExportMidi: the song as a Standard MIDI File at a path the caller chose.
-#include "app/FrontEnd.h"
-#include "app/Log.h"
+#include "base/FrontEnd.h"
+#include "base/Log.h"
 #include "model/Song.h"
 #include "output/MidiFileEncoder.h"
 #include "output/TempoCheck.h"

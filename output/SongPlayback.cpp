@@ -1,11 +1,12 @@
 // The playback engine: Song::StartPlayback, Song::PlayStep,
 // Song::StopPlayback and Song::IsPlaying over the one PlaybackState.
-#include "app/FrontEnd.h"
-#include "app/Log.h"
+#include "base/FrontEnd.h"
+#include "base/Log.h"
 #include "model/Part.h"
 #include "model/Song.h"
 #include "output/MidiOutputDevice.h"
 #include "output/PlaybackState.h"
+#include "output/PlayPosition.h"
 #include "output/SongTimeline.h"
 #include "output/TempoCheck.h"
 
@@ -19,28 +20,29 @@ bool IsAfter(const Time& a, const BeatTime& b)
     return a.m_Bar > b.m_Beat || (a.m_Bar == b.m_Beat && a.m_Pos > b.m_Fraction);
 }
 
-// Position display; the front end hands it over without waiting.
-void ShowPosition(int part, int bar, int beat)
+// The position goes into the mailbox; front ends read it on their own clock.
+void ShowPosition(int part, int bar, int beat, double beats, bool playing)
 {
-    if (FrontEnd* frontEnd = CurrentFrontEnd())
-        frontEnd->ShowPlayPosition(part, bar, beat);
+    PlayPositionMailbox::Instance().Publish(PlayPosition{part, bar, beat, beats, playing});
 }
 
-void ResetControls()
+// The song ended on the playback thread: the front end queues what it shows.
+void ReportEnd()
 {
     if (FrontEnd* frontEnd = CurrentFrontEnd())
-        frontEnd->ResetPlayControls();
+        frontEnd->PlaybackEnded();
 }
 
 // The display counts parts and bars from 1 and shows the lead-in bar as part 00, bar 00.
 void ShowClock(const PlaybackState& s)
 {
+    const double beats = s.m_Now.m_Beat + s.m_Now.m_Fraction;
     if (s.m_Part != 0)
-        ShowPosition(s.m_Part, s.m_BarInPart, s.m_BeatInBar);
+        ShowPosition(s.m_Part, s.m_BarInPart, s.m_BeatInBar, beats, true);
     else if (s.m_BarInPart >= 1)
-        ShowPosition(0, s.m_BarInPart - 1, s.m_BeatInBar);
+        ShowPosition(0, s.m_BarInPart - 1, s.m_BeatInBar, beats, true);
     else
-        ShowPosition(-1, -1, s.m_BeatInBar);
+        ShowPosition(-1, -1, s.m_BeatInBar, beats, true);
 }
 
 }  // namespace
@@ -91,7 +93,7 @@ void Song::StartPlayback(MidiOutputDevice& device)
 
     // Last: the playback thread reads every field above once it sees the flag.
     s.m_Playing.store(true, std::memory_order_release);
-    ShowPosition(-1, -1, 0);
+    ShowPosition(-1, -1, 0, 0.0, true);
     Log::Write("Playback started: master tempo = %d", m_Tempo);
 }
 
@@ -139,7 +141,7 @@ bool Song::PlayStep(double seconds, bool stop, MidiOutputDevice& device)
                 if (s.m_Part >= static_cast<int>(m_Parts.size())) {
                     Log::Write("End of playback...");
                     StopPlayback(device);
-                    ResetControls();
+                    ReportEnd();
                     return true;
                 }
                 s.m_Metrum = PartMetrum(s.m_Part);
@@ -183,6 +185,9 @@ bool Song::PlayStep(double seconds, bool stop, MidiOutputDevice& device)
 void Song::StopPlayback(MidiOutputDevice& device)
 {
     PlaybackState::Instance().m_Playing = false;
+    PlayPosition last = PlayPositionMailbox::Instance().Read();
+    last.m_Playing = false;
+    PlayPositionMailbox::Instance().Publish(last);
     device.ShortMessage(0xFF, 0, 0, 0);
     for (int channel = 0; channel < kMidiChannels; ++channel)
         device.ShortMessage(0xB0, channel, 0x7B, 0);

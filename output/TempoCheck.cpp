@@ -1,7 +1,7 @@
 #include "output/TempoCheck.h"
 
-#include "app/FrontEnd.h"
-#include "app/Log.h"
+#include "base/FrontEnd.h"
+#include "base/Log.h"
 #include "model/Song.h"
 #include "model/Part.h"
 #include "output/SongTimeline.h"

@@ -1,6 +1,6 @@
 #include "output/Thread.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 
 #include <functional>
 #include <system_error>

@@ -1,6 +1,6 @@
 #include "output/Timer.h"
 
-#include "app/Log.h"
+#include "base/Log.h"
 
 #include <chrono>
 

@@ -1,17 +1,17 @@
 #include "pipeline/Project.h"
 
-#include "app/App.h"
-#include "app/AppContext.h"
-#include "app/Log.h"
-#include "app/Random.h"
-#include "app/Scale.h"
+#include "model/AppContext.h"
+#include "base/Log.h"
+#include "base/Random.h"
+#include "base/Scale.h"
 #include "model/Part.h"
 #include "model/ProjectFile.h"
 #include "model/Song.h"
 #include "model/UniquePart.h"
+#include "pipeline/ProjectOwner.h"
 #include "pipeline/StageScript.h"
-#include "script/ScriptCategory.h"
-#include "script/ScriptEntry.h"
+#include "catalogue/ScriptCategory.h"
+#include "catalogue/ScriptEntry.h"
 
 namespace {
 
@@ -42,10 +42,8 @@ Project::~Project()
 {
     // Deleted while current (instead of through App::SetProject): the playback
     // thread reads this project's song, so it ends first, and App must not keep it.
-    if (App* app = App::Existing(); app && app->m_Project == this) {
-        app->StopPlaybackThread();
-        app->m_Project = nullptr;
-    }
+    if (ProjectOwner* owner = CurrentProjectOwner())
+        owner->ForgetProject(this);
     if (m_Song)
         m_Song->Release();
     m_Song = nullptr;
@@ -53,7 +51,8 @@ Project::~Project()
 
 void Project::MakeCurrent()
 {
-    App::Instance().SetProject(this);
+    if (ProjectOwner* owner = CurrentProjectOwner())
+        owner->AdoptProject(this);
 }
 
 Project* Project::Load(const std::string& path, std::string& error)

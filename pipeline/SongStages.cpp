@@ -3,17 +3,17 @@
 // steps between them, per part the ornamentation, and the render scripts.
 // Every stage reseeds the one generator with its stored seed first, so each
 // stage's output depends only on its seed, its script and its input.
-#include "app/FrontEnd.h"
-#include "app/Log.h"
-#include "app/Random.h"
+#include "base/FrontEnd.h"
+#include "base/Log.h"
+#include "base/Random.h"
 #include "model/Part.h"
 #include "model/Song.h"
 #include "model/UniquePart.h"
 #include "model/UniquePhrase.h"
-#include "pipeline/RenderEvent.h"
-#include "pipeline/RenderPart.h"
+#include "model/RenderEvent.h"
+#include "model/RenderPart.h"
 #include "pipeline/StageScript.h"
-#include "script/ScriptCategory.h"
+#include "catalogue/ScriptCategory.h"
 
 void UniquePart::RunStages()
 {

@@ -1,9 +1,9 @@
 #include "pipeline/StageScript.h"
 
-#include "app/App.h"
-#include "app/Log.h"
-#include "script/ScriptCategory.h"
-#include "script/ScriptEntry.h"
+#include "base/Log.h"
+#include "pipeline/ProjectOwner.h"
+#include "catalogue/ScriptCategory.h"
+#include "catalogue/ScriptEntry.h"
 
 ScriptRunResult RunStageScript(const ScriptEntry* script, int category, std::initializer_list<void*> objectArgs)
 {
@@ -12,7 +12,8 @@ ScriptRunResult RunStageScript(const ScriptEntry* script, int category, std::ini
         Log::Write("No %s script: stage skipped", info.m_DisplayName);
         return ScriptRunResult::Failed;
     }
-    AngelScript::asIScriptEngine* engine = App::Instance().m_Engine;
+    ProjectOwner* owner = CurrentProjectOwner();
+    AngelScript::asIScriptEngine* engine = owner ? owner->ScriptEngine() : nullptr;
     if (!engine) {
         Log::Write("No script engine: %s stage skipped", info.m_DisplayName);
         return ScriptRunResult::Failed;

@@ -1,10 +1,10 @@
 // Time and the eight global functions of the script interface.
 #include "script/ScriptInterface.h"
 
-#include "app/AppContext.h"
-#include "app/Log.h"
-#include "app/Random.h"
-#include "app/Scale.h"
+#include "model/AppContext.h"
+#include "base/Log.h"
+#include "base/Random.h"
+#include "base/Scale.h"
 #include "model/Song.h"
 #include "model/Time.h"
 #include "script/EngineMessage.h"
@@ -42,7 +42,7 @@ double RndFloat(double a, double b)
 void ScriptLog(const std::string& text)
 {
     Log::Write("MESSAGE FROM SCRIPT: %s", text.c_str());
-    AppendToMessageList(text, " msg: ");
+    AppendToMessageList(MessageKind::ScriptLog, text, " msg: ");
 }
 
 void CreateTimeGeneric(asIScriptGeneric* gen)

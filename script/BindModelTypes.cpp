@@ -8,7 +8,7 @@
 #include "model/Song.h"
 #include "model/UniquePart.h"
 #include "model/UniquePhrase.h"
-#include "pipeline/RenderPart.h"
+#include "model/RenderPart.h"
 
 using namespace AngelScript;
 

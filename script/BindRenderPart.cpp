@@ -3,7 +3,7 @@
 #include "script/MethodRegistrar.h"
 #include "script/ScriptInterface.h"
 
-#include "pipeline/RenderPart.h"
+#include "model/RenderPart.h"
 
 using namespace AngelScript;
 

@@ -1,7 +1,7 @@
 #include "script/EngineMessage.h"
 
-#include "app/FrontEnd.h"
-#include "app/Log.h"
+#include "base/FrontEnd.h"
+#include "base/Log.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -12,7 +12,7 @@ namespace {
 constexpr size_t kMaxListText = 1023;
 }
 
-void AppendToMessageList(const std::string& text, const char* prefix)
+void AppendToMessageList(MessageKind kind, const std::string& text, const char* prefix)
 {
     FrontEnd* frontEnd = CurrentFrontEnd();
     if (!frontEnd)
@@ -20,7 +20,7 @@ void AppendToMessageList(const std::string& text, const char* prefix)
     std::string shown = text.substr(0, kMaxListText);
     if (!shown.empty() && shown.back() == '\n')
         shown.pop_back();
-    frontEnd->AppendMessage(prefix ? prefix + shown : shown);
+    frontEnd->AppendMessage(kind, prefix ? prefix + shown : shown);
 }
 
 void OnEngineMessage(const char* text, void* userData)
@@ -29,7 +29,7 @@ void OnEngineMessage(const char* text, void* userData)
     if (!text)
         text = "";
     Log::Write("MESSAGE FROM SCRIPT ENGINE: %s", text);
-    AppendToMessageList(text);
+    AppendToMessageList(MessageKind::Engine, text);
 }
 
 void EngineMessagef(const char* format, ...)

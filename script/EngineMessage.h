@@ -2,6 +2,8 @@
 // The one channel for engine and loader messages: the log ("MESSAGE FROM
 // SCRIPT ENGINE: ...") and, when a front end is attached, the Output page's
 // message list.
+#include "base/FrontEnd.h"
+
 #include <angelscript.h>
 
 #include <string>
@@ -19,4 +21,4 @@ void OnEngineMessageInfo(const AngelScript::asSMessageInfo* info, void* userData
 // Appends one line to the message list when a front end is attached: the text,
 // cut at 1023 characters and without one trailing line feed, after `prefix`
 // (scripts' lines carry " msg: ").
-void AppendToMessageList(const std::string& text, const char* prefix = "");
+void AppendToMessageList(MessageKind kind, const std::string& text, const char* prefix = "");

@@ -1,7 +1,6 @@
 #include "script/ScriptInterface.h"
 
-#include "app/App.h"
-#include "app/Log.h"
+#include "base/Log.h"
 #include "model/ModelError.h"
 #include "script/EngineMessage.h"
 #include "script/ScriptRunner.h"
@@ -41,11 +40,4 @@ bool RegisterScriptInterface(asIScriptEngine* engine)
     ok = RegisterPartMethods(engine) && ok;
     ok = RegisterRenderPartMethods(engine) && ok;
     return ok;
-}
-
-bool App::RegisterScriptInterface()
-{
-    // The failed-compile box of a later load (the Scripts page's Duplicate) belongs to the main window.
-    m_Scripts.SetOwnerWindow(&m_MainWindow);
-    return ::RegisterScriptInterface(m_Engine);
 }

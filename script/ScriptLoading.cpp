@@ -1,8 +1,8 @@
 // ScriptCatalogue: scanning category folders, loading one script file as a
 // module of its own, and rebuilding the scripts whose files changed.
-#include "script/ScriptCatalogue.h"
+#include "catalogue/ScriptCatalogue.h"
 
-#include "app/FrontEnd.h"
+#include "base/FrontEnd.h"
 #include "script/EngineMessage.h"
 #include "script/ScriptFile.h"
 #include "script/ScriptRunner.h"

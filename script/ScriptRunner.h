@@ -6,7 +6,7 @@
 // with a log and message-list line naming the script. A script exception ends
 // only that run, logged with the script's name, the function, the line and
 // the exception text.
-#include "script/ScriptEntry.h"
+#include "catalogue/ScriptEntry.h"
 
 #include <angelscript.h>
 

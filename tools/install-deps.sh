@@ -7,7 +7,8 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config make
   angelscript-dev
-  qt6-base-dev
+  qt6-base-dev qt6-svg-dev libgl-dev
+  libcli11-dev nlohmann-json3-dev
   libfluidsynth-dev fluidsynth fluid-soundfont-gm
   librtmidi-dev
   libgtest-dev libgmock-dev libbenchmark-dev

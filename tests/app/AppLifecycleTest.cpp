@@ -7,8 +7,8 @@
 // and the log it leaves is checked here.
 #include "pipeline/PipelineTestApp.h"
 
-#include "app/ProgramFolder.h"
-#include "script/ScriptCategory.h"
+#include "base/ProgramFolder.h"
+#include "catalogue/ScriptCategory.h"
 
 #include <gtest/gtest.h>
 
@@ -88,8 +88,8 @@ int RunAsChild()
     check(g_ProgramFolder == ExecutableFolder().string(), "g_ProgramFolder is not the executable's folder");
     check(Log::Instance().Path() == ExecutableFolder() / "log.txt", "the log is not in the executable's folder");
     app.LoadScripts();
-    check(app.m_Scripts.Count(Structure) > 0, "no structure script loaded");
-    new Project(app.m_Scripts.FindScript(Structure, "abacus"), 1, app.m_Scripts.FindScript(Arrangement, "band"), 2,
+    check(app.Scripts().Count(Structure) > 0, "no structure script loaded");
+    new Project(app.Scripts().FindScript(Structure, "abacus"), 1, app.Scripts().FindScript(Arrangement, "band"), 2,
                 true);
     check(app.UpdateSong(), "UpdateSong failed");
     check(app.IsRunning(), "the playback thread does not run");

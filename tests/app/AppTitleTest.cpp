@@ -11,16 +11,16 @@ TEST(AppTitle, NameIsStoredAndShownOnlyWithAMainWindow)
     App& app = pipeline_test::TestApp();
 
     app.SetTitle("headless.ktr");  // nothing attached at all
-    EXPECT_EQ(app.m_ProjectName, "headless.ktr");
+    EXPECT_EQ(app.ProjectName(), "headless.ktr");
 
     testing_support::RecordingFrontEnd frontEnd;
     app.SetTitle("song.ktr");
-    EXPECT_EQ(app.m_ProjectName, "song.ktr");
+    EXPECT_EQ(app.ProjectName(), "song.ktr");
     EXPECT_EQ(frontEnd.m_Caption, "");  // before the main window: stored only
 
     frontEnd.m_HasMainWindow = true;
     app.SetTitle(nullptr);  // keeps the name, refreshes the caption
-    EXPECT_EQ(app.m_ProjectName, "song.ktr");
+    EXPECT_EQ(app.ProjectName(), "song.ktr");
     EXPECT_EQ(frontEnd.m_Caption, "Kantrix v1.0 - song.ktr");
 
     app.SetTitle("other.ktr");
@@ -28,7 +28,7 @@ TEST(AppTitle, NameIsStoredAndShownOnlyWithAMainWindow)
 
     const std::string longName(300, 'n');
     app.SetTitle(longName.c_str());
-    EXPECT_EQ(app.m_ProjectName, longName);
+    EXPECT_EQ(app.ProjectName(), longName);
     EXPECT_EQ(frontEnd.m_Caption, "Kantrix v1.0 - " + std::string(255 - 15, 'n'));
 }
 

@@ -1,6 +1,6 @@
 // The progress line's total: the time playback really takes, with the lead-in
 // bar, the closing bars, the parts' tempo factors and the tempo modifications.
-#include "app/Scale.h"
+#include "base/Scale.h"
 #include "cli/PlayingTime.h"
 #include "model/Part.h"
 #include "model/Phrase.h"

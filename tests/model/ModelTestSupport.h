@@ -1,7 +1,7 @@
 #pragma once
 // Helpers for the song model tests: an owner handle for reference-counted
 // objects, a recorder of model error reports, and builders of small songs.
-#include "app/Scale.h"
+#include "base/Scale.h"
 #include "model/ModelError.h"
 #include "model/Part.h"
 #include "model/Phrase.h"

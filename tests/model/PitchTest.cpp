@@ -1,4 +1,4 @@
-#include "app/Scale.h"
+#include "base/Scale.h"
 #include "model/ModelTestSupport.h"
 #include "model/Pitch.h"
 

@@ -1,7 +1,7 @@
-#include "app/AppContext.h"
-#include "app/Random.h"
+#include "model/AppContext.h"
+#include "base/Random.h"
 #include "model/ModelTestSupport.h"
-#include "script/ScriptCatalogue.h"
+#include "catalogue/ScriptCatalogue.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

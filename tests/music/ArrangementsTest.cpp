@@ -38,11 +38,11 @@ TEST(Arrangements, KeepTheLengthWithinBoundsAtExtremeTempos)
     // This pop form at 30 bpm would last well over ten minutes, at 600 bpm under half a minute;
     // at 120 bpm it needs nothing.
     const Case cases[] = {{30, 400, 480, false}, {120, 20, 480, true}, {600, 20, 60, false}};
-    for (int a = 0; a < app.m_Scripts.Count(Arrangement); ++a) {
-        ScriptEntry* arrangement = app.m_Scripts.At(Arrangement, a);
+    for (int a = 0; a < app.Scripts().Count(Arrangement); ++a) {
+        ScriptEntry* arrangement = app.Scripts().At(Arrangement, a);
         for (const Case& c : cases) {
             SCOPED_TRACE(arrangement->m_Name + " at " + std::to_string(c.tempo) + " bpm");
-            Project* project = new Project(app.m_Scripts.At(Structure, 0), 7, arrangement, 3, true);
+            Project* project = new Project(app.Scripts().At(Structure, 0), 7, arrangement, 3, true);
             Song& song = *project->m_Song;
             const std::vector<double> before = Factors(song);
             song.m_Tempo = c.tempo;
@@ -67,10 +67,10 @@ TEST(Arrangements, KeepTheLengthWithinBoundsAtExtremeTempos)
 TEST(Arrangements, BroadenTheLastTwoBars)
 {
     App& app = LibraryApp();
-    for (int a = 0; a < app.m_Scripts.Count(Arrangement); ++a) {
-        ScriptEntry* arrangement = app.m_Scripts.At(Arrangement, a);
+    for (int a = 0; a < app.Scripts().Count(Arrangement); ++a) {
+        ScriptEntry* arrangement = app.Scripts().At(Arrangement, a);
         SCOPED_TRACE(arrangement->m_Name);
-        Project* project = new Project(app.m_Scripts.At(Structure, 0), 11, arrangement, 5, true);
+        Project* project = new Project(app.Scripts().At(Structure, 0), 11, arrangement, 5, true);
         const Song& song = *project->m_Song;
         ASSERT_FALSE(song.m_TempoMods.empty());
         // Timeline bars: the song's last bar is timeline bar GetBars().

@@ -65,11 +65,11 @@ const std::vector<GeneratedSong>& Songs()
         std::vector<GeneratedSong> made;
         std::mt19937 seeds(20240611);
         std::uniform_int_distribution<int> seed(0, 32767);
-        const int structures = app.m_Scripts.Count(Structure);
-        const int arrangements = app.m_Scripts.Count(Arrangement);
+        const int structures = app.Scripts().Count(Structure);
+        const int arrangements = app.Scripts().Count(Arrangement);
         for (int k = 0; k < kSongs && structures > 0 && arrangements > 0; ++k) {
-            ScriptEntry* structure = app.m_Scripts.At(Structure, k % structures);
-            ScriptEntry* arrangement = app.m_Scripts.At(Arrangement, k % arrangements);
+            ScriptEntry* structure = app.Scripts().At(Structure, k % structures);
+            ScriptEntry* arrangement = app.Scripts().At(Arrangement, k % arrangements);
             const int structureSeed = seed(seeds);
             const int arrangementSeed = seed(seeds);
             const auto logStart = static_cast<std::streamoff>(std::filesystem::file_size(Log::Instance().Path()));

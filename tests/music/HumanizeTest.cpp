@@ -23,13 +23,13 @@ public:
     {
         App& app = LibraryApp();
         const auto file = std::filesystem::path(KANTRIX_FIXTURES) / "music" / "Humanize Probe.as";
-        if (app.m_Scripts.LoadScript(app.m_Engine, Arrangement, file))
-            m_Entry = app.m_Scripts.At(Arrangement, app.m_Scripts.Count(Arrangement) - 1);
+        if (app.Scripts().LoadScript(app.Engine(), Arrangement, file))
+            m_Entry = app.Scripts().At(Arrangement, app.Scripts().Count(Arrangement) - 1);
     }
     ~ProbeArrangement()
     {
         if (m_Entry)
-            LibraryApp().m_Scripts.RemoveScript(m_Entry);
+            LibraryApp().Scripts().RemoveScript(m_Entry);
     }
     ScriptEntry* Entry() const { return m_Entry; }
 
@@ -46,7 +46,7 @@ TEST(Humanize, VariesVelocityAndTimingFromTheSeed)
     ProbeArrangement probe;
     ASSERT_NE(probe.Entry(), nullptr);
     App& app = LibraryApp();
-    Project* project = new Project(app.m_Scripts.At(Structure, 0), 4242, probe.Entry(), 1, true);
+    Project* project = new Project(app.Scripts().At(Structure, 0), 4242, probe.Entry(), 1, true);
     ASSERT_EQ(project->m_Song->m_Tracks.size(), 2u);
     const std::vector<Note> strict = project->m_Song->m_Tracks[0].m_Notes;
     const std::vector<Note> human = project->m_Song->m_Tracks[1].m_Notes;
@@ -77,7 +77,7 @@ TEST(Humanize, VariesVelocityAndTimingFromTheSeed)
     EXPECT_GT(onGrid, static_cast<int>(strict.size()) * 3 / 4);
 
     // Seeded: the same project humanizes the same way again.
-    Project* again = new Project(app.m_Scripts.At(Structure, 0), 4242, probe.Entry(), 1, true);
+    Project* again = new Project(app.Scripts().At(Structure, 0), 4242, probe.Entry(), 1, true);
     const auto& repeated = again->m_Song->m_Tracks[1].m_Notes;
     ASSERT_EQ(repeated.size(), human.size());
     for (size_t i = 0; i < human.size(); ++i) {
@@ -85,5 +85,5 @@ TEST(Humanize, VariesVelocityAndTimingFromTheSeed)
         EXPECT_EQ(repeated[i].velocity, human[i].velocity);
     }
     // Leave a project of the shipped library current before the probe goes.
-    new Project(app.m_Scripts.At(Structure, 0), 1, app.m_Scripts.At(Arrangement, 0), 1, true);
+    new Project(app.Scripts().At(Structure, 0), 1, app.Scripts().At(Arrangement, 0), 1, true);
 }

@@ -72,13 +72,13 @@ TEST(MidiReadBack, ExportedSongsReadBackAsTheirTracks)
 {
     App& app = LibraryApp();
     testing_support::TempDir folder;
-    const int arrangements = app.m_Scripts.Count(Arrangement);
-    const int structures = app.m_Scripts.Count(Structure);
+    const int arrangements = app.Scripts().Count(Arrangement);
+    const int structures = app.Scripts().Count(Structure);
     ASSERT_GT(arrangements, 0);
     ASSERT_GT(structures, 0);
     for (int k = 0; k < 2 * arrangements; ++k) {
-        ScriptEntry* structure = app.m_Scripts.At(Structure, k % structures);
-        ScriptEntry* arrangement = app.m_Scripts.At(Arrangement, k % arrangements);
+        ScriptEntry* structure = app.Scripts().At(Structure, k % structures);
+        ScriptEntry* arrangement = app.Scripts().At(Arrangement, k % arrangements);
         Project* project = new Project(structure, 1000 + 37 * k, arrangement, 4000 + 91 * k, true);
         const Song& song = *project->m_Song;
         SCOPED_TRACE(structure->m_Name + " / " + arrangement->m_Name);

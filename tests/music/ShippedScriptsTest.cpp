@@ -32,9 +32,9 @@ TEST(ShippedScripts, EveryFileBuildsAndRegistersWithItsDescription)
         SCOPED_TRACE(CategoryInfo(need.category).m_Folder);
         EXPECT_GE(static_cast<int>(files.size()), need.atLeast);
         // Every file made an entry: none failed to build or lacked its entry function.
-        ASSERT_EQ(app.m_Scripts.Count(need.category), static_cast<int>(files.size()));
-        for (int i = 0; i < app.m_Scripts.Count(need.category); ++i) {
-            const ScriptEntry* entry = app.m_Scripts.At(need.category, i);
+        ASSERT_EQ(app.Scripts().Count(need.category), static_cast<int>(files.size()));
+        for (int i = 0; i < app.Scripts().Count(need.category); ++i) {
+            const ScriptEntry* entry = app.Scripts().At(need.category, i);
             SCOPED_TRACE(entry->m_Name);
             EXPECT_NE(entry->m_Description, "No description available...");
             EXPECT_GT(entry->m_Description.size(), 40u);
@@ -59,10 +59,10 @@ TEST(ShippedScripts, BuildWithoutCompilerWarnings)
 TEST(ShippedScripts, NewProjectsPreselectThePopSongAndTheBand)
 {
     App& app = LibraryApp();
-    ASSERT_GT(app.m_Scripts.Count(Structure), 0);
-    ASSERT_GT(app.m_Scripts.Count(Arrangement), 0);
-    EXPECT_EQ(app.m_Scripts.At(Structure, 0)->m_Name, "Classic Pop Song");
-    EXPECT_EQ(app.m_Scripts.At(Arrangement, 0)->m_Name, "Band (Pop)");
+    ASSERT_GT(app.Scripts().Count(Structure), 0);
+    ASSERT_GT(app.Scripts().Count(Arrangement), 0);
+    EXPECT_EQ(app.Scripts().At(Structure, 0)->m_Name, "Classic Pop Song");
+    EXPECT_EQ(app.Scripts().At(Arrangement, 0)->m_Name, "Band (Pop)");
 }
 
 // Arrangements name render scripts, and a name that is not there silently
@@ -80,7 +80,7 @@ TEST(ShippedScripts, ArrangementsNameOnlyShippedRenderScripts)
             for (size_t at = source.find(call); at != std::string::npos; at = source.find(call, at + 1)) {
                 const size_t from = at + std::string(call).size();
                 const std::string name = source.substr(from, source.find('"', from) - from);
-                const ScriptEntry* entry = app.m_Scripts.FindScript(Render, name);
+                const ScriptEntry* entry = app.Scripts().FindScript(Render, name);
                 ASSERT_NE(entry, nullptr);
                 EXPECT_EQ(entry->m_Name, name) << file.filename();
                 ++named;

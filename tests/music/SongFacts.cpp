@@ -1,6 +1,6 @@
 #include "music/SongFacts.h"
 
-#include "app/Scale.h"
+#include "base/Scale.h"
 #include "model/HarmonicEvent.h"
 #include "model/Part.h"
 #include "model/Pitch.h"

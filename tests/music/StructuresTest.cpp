@@ -18,9 +18,9 @@ using namespace music_test;
 TEST(Structures, EveryFormIsPlayableContrastedAndClosesSlower)
 {
     App& app = LibraryApp();
-    ScriptEntry* arrangement = app.m_Scripts.At(Arrangement, 0);
-    for (int s = 0; s < app.m_Scripts.Count(Structure); ++s) {
-        ScriptEntry* structure = app.m_Scripts.At(Structure, s);
+    ScriptEntry* arrangement = app.Scripts().At(Arrangement, 0);
+    for (int s = 0; s < app.Scripts().Count(Structure); ++s) {
+        ScriptEntry* structure = app.Scripts().At(Structure, s);
         SCOPED_TRACE(structure->m_Name);
         int threeFour = 0;
         for (int seed = 0; seed < 30; ++seed) {

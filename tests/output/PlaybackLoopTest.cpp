@@ -1,4 +1,5 @@
 #include "output/PlaybackLoop.h"
+#include "output/PlayPosition.h"
 
 #include "model/Song.h"
 #include "output/MidiMessage.h"
@@ -101,39 +102,26 @@ TEST_F(PlaybackLoopTest, StopRequestEndsTheLoop)
                                                           "Timer Destroyed Successfully"}));
 }
 
-namespace {
-
-// Raises the stop request from inside a step (as the user interface may at
-// any moment): the first position the step shows once armed.
-class StopOnFirstBeat : public testing_support::RecordingFrontEnd {
-public:
-    explicit StopOnFirstBeat(std::atomic<bool>& stop) : m_Stop(stop) {}
-    void ShowPlayPosition(int part, int bar, int beat) override
-    {
-        RecordingFrontEnd::ShowPlayPosition(part, bar, beat);
-        if (m_Armed)
-            m_Stop = true;
-    }
-    std::atomic<bool> m_Armed{false};
-
-private:
-    std::atomic<bool>& m_Stop;
-};
-
-}  // namespace
-
 TEST_F(PlaybackLoopTest, StopRaisedDuringAStepStillSilencesTheDevice)
 {
-    StopOnFirstBeat frontEnd(m_Stop);
     OutputSong song({{100, 4}}, 3000);
     song.AddTrack("Piano");
     song.AddNote(0, 0.0, 400.0, 60);  // sounding when the request comes
     g_Song = song.get();
     song->StartPlayback(m_Device);
     m_Recording->Clear();
-    frontEnd.m_Armed = true;
+    // Raises the stop request while the loop runs (as the user interface may at any
+    // moment): as soon as the mailbox shows the first whole beat.
+    std::atomic<bool> ended{false};
+    std::thread watcher([&] {
+        while (!ended && PlayPositionMailbox::Instance().Read().m_Beats < 1.0)
+            std::this_thread::yield();
+        m_Stop = true;
+    });
 
     EXPECT_EQ(RunPlaybackLoop(TestSong, m_Stop, m_Device), 0);
+    ended = true;
+    watcher.join();
     EXPECT_FALSE(song->IsPlaying());
     EXPECT_EQ(LoopLines(m_Log), (std::vector<std::string>{"Timer Created using PerformanceCounter", "thread proc",
                                                           "jest stop", "ending thread proc",

@@ -33,9 +33,14 @@ protected:
     // Steps of `seconds` until playback ends; answers the number of steps (or -1 past `limit`).
     int PlayToEnd(Song& song, double seconds, int limit = 1000000)
     {
-        for (int step = 1; step <= limit; ++step)
-            if (song.PlayStep(seconds, false, m_Device))
+        // The display reads the mailbox on its own clock; here, after every step.
+        m_FrontEnd.SamplePosition();
+        for (int step = 1; step <= limit; ++step) {
+            const bool ended = song.PlayStep(seconds, false, m_Device);
+            m_FrontEnd.SamplePosition();
+            if (ended)
                 return step;
+        }
         return -1;
     }
 
@@ -97,6 +102,7 @@ TEST_F(PlaybackTest, StartSendsEachTracksSetUpAndShowsTheFirstBeat)
                                          0x0000C9, 0x140AB9, 0x7F07B9,  // drums on channel 9
                                          0x0030C2, 0x640AB2, 0x5007B2,  // strings on channel 2, program 48
                                      }));
+    m_FrontEnd.SamplePosition();
     EXPECT_EQ(m_FrontEnd.Positions(), std::vector<std::string>{"00:00:01"});
     EXPECT_TRUE(m_Log.Has("Playback started: master tempo = 120"));
 
@@ -135,7 +141,7 @@ TEST_F(PlaybackTest, OnePartSongPlaysLeadInTwoBarsAndOneClosingBar)
                                           "01:03:01", "01:03:02", "01:03:03", "01:03:04",
                                       }));
     EXPECT_FALSE(song->IsPlaying());
-    EXPECT_EQ(m_FrontEnd.m_ResetPlayControls, 1);
+    EXPECT_EQ(m_FrontEnd.m_PlaybackEnded, 1);
     EXPECT_TRUE(m_Log.Has("End of playback..."));
     EXPECT_EQ(Tail(m_Recording->Packed(), 18), SilenceSequence());
 }
@@ -181,10 +187,12 @@ TEST_F(PlaybackTest, TempoChangesScaleTheClockUntilTheNextPart)
         const double dt = 0.0005;
         std::vector<double> changes{0.0};  // times at which the display moved
         double t = 0.0;
+        display.SamplePosition();
         size_t shown = display.Positions().size();
         bool ended = false;
         while (!ended && t < 60.0) {
             ended = song->PlayStep(dt, false, m_Device);
+            display.SamplePosition();
             t += dt;
             if (display.Positions().size() != shown || ended) {
                 shown = display.Positions().size();

@@ -2,8 +2,8 @@
 // reproducibility, previews, skipped stages and the harmony check.
 #include "pipeline/PipelineTestApp.h"
 
-#include "app/Random.h"
-#include "script/ScriptCategory.h"
+#include "base/Random.h"
+#include "catalogue/ScriptCategory.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ TEST(Generation, SameProjectTwiceGivesTheSameSong)
     Project* first = NewCurrentProject("abacus", 1234, "band", 99);
     const std::string once = Snapshot(*first->m_Song);
     Project* second = NewCurrentProject("abacus", 1234, "band", 99);
-    EXPECT_EQ(App::Instance().m_Project, second);
+    EXPECT_EQ(App::Instance().CurrentProject(), second);
     EXPECT_EQ(Snapshot(*second->m_Song), once);
 
     // Regenerating from the stored seeds changes nothing either.
@@ -35,7 +35,7 @@ TEST(Generation, SameProjectTwiceGivesTheSameSong)
     EXPECT_EQ(song.m_TempoMods.size(), 1u);
     // ... and another seed gives another song.
     NewCurrentProject("abacus", 1235, "band", 99);
-    EXPECT_NE(Snapshot(*App::Instance().m_Project->m_Song), once);
+    EXPECT_NE(Snapshot(*App::Instance().CurrentProject()->m_Song), once);
 }
 
 TEST(Generation, OccurrencesOfOneUniquePartGetTheSameDraws)
@@ -113,7 +113,7 @@ TEST(Generation, PreviewStopsBeforeTheArrangementAndStaysOutOfTheApp)
 {
     Project* current = NewCurrentProject("abacus", 8, "band", 9);
     Project preview(Script(0, "abacus"), 8, Script(6, "band"), 9, false);
-    EXPECT_EQ(App::Instance().m_Project, current);
+    EXPECT_EQ(App::Instance().CurrentProject(), current);
     const Song& song = *preview.m_Song;
     EXPECT_EQ(song.m_UniqueParts.size(), 2u);
     EXPECT_FALSE(song.m_Parts[0]->m_Events.empty());
@@ -160,14 +160,14 @@ TEST(Generation, StageWithoutScriptIsSkippedWithALogLine)
 TEST(Generation, HarmonyScriptWithoutItsEntryShowsTheBoxAndMelodyStillRuns)
 {
     App& app = TestApp();
-    AngelScript::asIScriptModule* module = app.m_Engine->GetModule("harmony without entry", AngelScript::asGM_ALWAYS_CREATE);
+    AngelScript::asIScriptModule* module = app.Engine()->GetModule("harmony without entry", AngelScript::asGM_ALWAYS_CREATE);
     const char* text = "void Nothing(UniquePart@ u) {}";
     ASSERT_GE(module->AddScriptSection("script", text), 0);
     ASSERT_GE(module->Build(), 0);
     auto entry = std::make_unique<ScriptEntry>();
     entry->m_Name = "no entry";
     entry->m_Module = "harmony without entry";
-    ScriptEntry* broken = app.m_Scripts.Append(Harmony, std::move(entry));
+    ScriptEntry* broken = app.Scripts().Append(Harmony, std::move(entry));
 
     Project* project = NewCurrentProject("abacus", 21, "band", 22);
     for (UniquePart* u : project->m_Song->m_UniqueParts)
@@ -187,8 +187,8 @@ TEST(Generation, HarmonyScriptWithoutItsEntryShowsTheBoxAndMelodyStillRuns)
     // Leave the catalogue as the other tests expect it.
     for (UniquePart* u : project->m_Song->m_UniqueParts)
         u->m_HarmonyScript = Script(Harmony, "chords");
-    app.m_Scripts.RemoveScript(broken);
-    app.m_Engine->DiscardModule("harmony without entry");
+    app.Scripts().RemoveScript(broken);
+    app.Engine()->DiscardModule("harmony without entry");
 }
 
 TEST(Generation, UsesScriptCoversEveryStageChoice)

@@ -5,9 +5,9 @@
 // generations can be compared as a whole, and a reader of the log lines
 // written since a given moment.
 #include "app/App.h"
-#include "app/AppContext.h"
-#include "app/Log.h"
-#include "app/ProgramFolder.h"
+#include "model/AppContext.h"
+#include "base/Log.h"
+#include "base/ProgramFolder.h"
 #include "model/Part.h"
 #include "model/Phrase.h"
 #include "model/Sentence.h"
@@ -15,9 +15,9 @@
 #include "model/UniquePart.h"
 #include "model/UniquePhrase.h"
 #include "pipeline/Project.h"
-#include "pipeline/RenderPart.h"
-#include "script/ScriptCatalogue.h"
-#include "script/ScriptEntry.h"
+#include "model/RenderPart.h"
+#include "catalogue/ScriptCatalogue.h"
+#include "catalogue/ScriptEntry.h"
 #include "support/TestSupport.h"
 
 #include <cstdio>
@@ -50,13 +50,13 @@ inline App& TestApp()
         return &instance;
     }();
     // Other tests in the process may have pointed the model at a catalogue of their own.
-    SetCurrentCatalogue(&app->m_Scripts);
+    SetCurrentCatalogue(&app->Scripts());
     return *app;
 }
 
 inline ScriptEntry* Script(int category, const std::string& name)
 {
-    ScriptEntry* entry = TestApp().m_Scripts.FindScript(category, name);
+    ScriptEntry* entry = TestApp().Scripts().FindScript(category, name);
     if (entry && entry->m_Name != name)
         return nullptr;  // the fixture is missing: let the test fail on a null script
     return entry;

@@ -2,9 +2,9 @@
 // saved song from its stored structure, and a bad file changes nothing.
 #include "pipeline/PipelineTestApp.h"
 
-#include "app/Scale.h"
+#include "base/Scale.h"
 #include "model/ProjectFile.h"
-#include "script/ScriptCategory.h"
+#include "catalogue/ScriptCategory.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ TEST(ProjectLoad, LoadedProjectRegeneratesTheSavedSong)
     LogSince log;
     Project* loaded = Project::Load((dir / "a.ktr").string(), error);
     ASSERT_NE(loaded, nullptr) << error;
-    EXPECT_EQ(App::Instance().m_Project, loaded);
+    EXPECT_EQ(App::Instance().CurrentProject(), loaded);
     EXPECT_EQ(Snapshot(*loaded->m_Song), song);
     EXPECT_EQ(loaded->m_Title, "My song");
     EXPECT_EQ(loaded->m_Author, "Me");
@@ -126,12 +126,12 @@ TEST(ProjectLoad, BadFileLeavesTheCurrentProjectAsItWas)
         error.clear();
         EXPECT_EQ(Project::Load(path.string(), error), nullptr) << c.name;
         EXPECT_EQ(error, "Can not load project " + path.string() + ": " + c.error) << c.name;
-        EXPECT_EQ(App::Instance().m_Project, current) << c.name;
+        EXPECT_EQ(App::Instance().CurrentProject(), current) << c.name;
         EXPECT_EQ(Snapshot(*current->m_Song), song) << c.name;
     }
     EXPECT_EQ(Project::Load((dir / "missing.ktr").string(), error), nullptr);
     EXPECT_NE(error.find("can not open the file"), std::string::npos) << error;
-    EXPECT_EQ(App::Instance().m_Project, current);
+    EXPECT_EQ(App::Instance().CurrentProject(), current);
 }
 
 TEST(ProjectLoad, ProjectFileOfAProjectHoldsItsChoices)

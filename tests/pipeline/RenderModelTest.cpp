@@ -1,7 +1,7 @@
-#include "app/AppContext.h"
+#include "model/AppContext.h"
 #include "model/ModelTestSupport.h"
-#include "pipeline/RenderPart.h"
-#include "script/ScriptCatalogue.h"
+#include "model/RenderPart.h"
+#include "catalogue/ScriptCatalogue.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 // system draw made in the wrong place all change a logged number.
 #include "pipeline/PipelineTestApp.h"
 
-#include "script/ScriptCategory.h"
+#include "catalogue/ScriptCategory.h"
 
 #include <gtest/gtest.h>
 
@@ -34,10 +34,10 @@ public:
         m_Entry.m_Name = name;
         m_Entry.m_Module = "probe " + name;
         AngelScript::asIScriptModule* module =
-            TestApp().m_Engine->GetModule(m_Entry.m_Module.c_str(), AngelScript::asGM_ALWAYS_CREATE);
+            TestApp().Engine()->GetModule(m_Entry.m_Module.c_str(), AngelScript::asGM_ALWAYS_CREATE);
         m_Built = module->AddScriptSection("script", text.c_str()) >= 0 && module->Build() >= 0;
     }
-    ~ProbeScript() { TestApp().m_Engine->DiscardModule(m_Entry.m_Module.c_str()); }
+    ~ProbeScript() { TestApp().Engine()->DiscardModule(m_Entry.m_Module.c_str()); }
     ProbeScript(const ProbeScript&) = delete;
     ProbeScript& operator=(const ProbeScript&) = delete;
 
@@ -56,9 +56,9 @@ public:
     CatalogueProbe(int category, const std::string& name, const std::string& text) : m_Script(name, text)
     {
         auto entry = std::make_unique<ScriptEntry>(*m_Script.get());
-        m_Entry = TestApp().m_Scripts.Append(category, std::move(entry));
+        m_Entry = TestApp().Scripts().Append(category, std::move(entry));
     }
-    ~CatalogueProbe() { TestApp().m_Scripts.RemoveScript(m_Entry); }
+    ~CatalogueProbe() { TestApp().Scripts().RemoveScript(m_Entry); }
     bool Built() const { return m_Script.Built(); }
 
 private:
@@ -268,7 +268,7 @@ void GenerateStructure(Song@ song) { Log("tempo " + GetSongTempo()); }
     LogSince preview;
     Project other(structure.get(), 3, nullptr, 0, false);
     EXPECT_EQ(ScriptLines(preview), std::vector<std::string>{"tempo 77"});
-    EXPECT_EQ(App::Instance().m_Project, current);
+    EXPECT_EQ(App::Instance().CurrentProject(), current);
 }
 
 }  // namespace

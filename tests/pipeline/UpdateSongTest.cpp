@@ -3,7 +3,7 @@
 // leaves the song as it was.
 #include "pipeline/PipelineTestApp.h"
 
-#include "script/ScriptCategory.h"
+#include "catalogue/ScriptCategory.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ public:
         const auto lines = m_Log.Lines();
         m_LastLineBeforeStore = lines.empty() ? "" : lines.back();
         if (m_Transpose >= 0)
-            App::Instance().m_Project->m_Song->m_Parts[1]->m_Transpose = m_Transpose;
+            App::Instance().CurrentProject()->m_Song->m_Parts[1]->m_Transpose = m_Transpose;
     }
 
     LogSince m_Log;
@@ -105,9 +105,8 @@ TEST(UpdateSong, WhilePlayingStopsPlaybackFirst)
 {
     Project* project = NewCurrentProject("abacus", 300, "band", 301);
     App& app = App::Instance();
-    ASSERT_NE(app.m_MidiOut, nullptr);
     ASSERT_TRUE(app.UpdateSong());
-    project->m_Song->StartPlayback(*app.m_MidiOut);  // what Play does once the thread idles
+    ASSERT_TRUE(app.PlayCurrentSong());
     ASSERT_TRUE(project->m_Song->IsPlaying());
 
     PagesFrontEnd frontEnd;
@@ -128,12 +127,12 @@ TEST(UpdateSong, DeletingTheCurrentProjectEndsPlaybackBeforeTheSongGoes)
     Project* project = NewCurrentProject("abacus", 400, "band", 401);
     App& app = App::Instance();
     ASSERT_TRUE(app.UpdateSong());
-    project->m_Song->StartPlayback(*app.m_MidiOut);
+    ASSERT_TRUE(app.PlayCurrentSong());
     ASSERT_TRUE(app.IsRunning());
 
     delete project;  // not through App::SetProject
     EXPECT_FALSE(app.IsRunning());
-    EXPECT_EQ(app.m_Project, nullptr);
+    EXPECT_EQ(app.CurrentProject(), nullptr);
 }
 
 TEST(UpdateSong, WithoutProjectOnlyUpdatesTheScripts)

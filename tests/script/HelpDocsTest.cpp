@@ -11,7 +11,7 @@
 // the two, each documented declaration is registered in a scratch engine that
 // knows only the type names, and the engine's own rendering of it is compared
 // with that of the real registration.
-#include "script/ScriptCategory.h"
+#include "catalogue/ScriptCategory.h"
 #include "script/ScriptInterface.h"
 #include "support/TestSupport.h"
 

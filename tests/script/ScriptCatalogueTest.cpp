@@ -1,5 +1,5 @@
-#include "app/Random.h"
-#include "script/ScriptCatalogue.h"
+#include "base/Random.h"
+#include "catalogue/ScriptCatalogue.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

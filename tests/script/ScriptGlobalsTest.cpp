@@ -2,8 +2,8 @@
 // small inline scripts.
 #include "ScriptTestEngine.h"
 
-#include "app/AppContext.h"
-#include "app/Random.h"
+#include "model/AppContext.h"
+#include "base/Random.h"
 #include "model/Song.h"
 #include "script/ScriptRunner.h"
 #include "support/TestSupport.h"

@@ -3,14 +3,14 @@
 // leave the values the test expects.
 #include "ScriptTestEngine.h"
 
-#include "app/AppContext.h"
-#include "app/Random.h"
-#include "app/Scale.h"
+#include "model/AppContext.h"
+#include "base/Random.h"
+#include "base/Scale.h"
 #include "model/Part.h"
 #include "model/Song.h"
 #include "model/UniquePart.h"
 #include "model/UniquePhrase.h"
-#include "pipeline/RenderPart.h"
+#include "model/RenderPart.h"
 #include "script/ScriptRunner.h"
 #include "support/TestSupport.h"
 

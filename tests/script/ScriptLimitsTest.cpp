@@ -6,7 +6,7 @@
 #include "ScriptTestEngine.h"
 
 #include "model/Song.h"
-#include "script/ScriptCatalogue.h"
+#include "catalogue/ScriptCatalogue.h"
 #include "script/ScriptMemoryGuard.h"
 #include "script/ScriptRunner.h"
 #include "support/TestSupport.h"

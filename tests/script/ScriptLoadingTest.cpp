@@ -2,7 +2,7 @@
 // changed files.
 #include "ScriptTestEngine.h"
 
-#include "script/ScriptCatalogue.h"
+#include "catalogue/ScriptCatalogue.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

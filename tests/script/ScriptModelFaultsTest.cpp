@@ -4,14 +4,14 @@
 // Each ends its own run with a clear line and leaves the model as it was.
 #include "ScriptTestEngine.h"
 
-#include "app/Scale.h"
+#include "base/Scale.h"
 #include "model/Part.h"
 #include "model/Phrase.h"
 #include "model/Sentence.h"
 #include "model/Song.h"
 #include "model/UniquePart.h"
 #include "model/UniquePhrase.h"
-#include "pipeline/RenderPart.h"
+#include "model/RenderPart.h"
 #include "script/ScriptRunner.h"
 #include "support/TestSupport.h"
 

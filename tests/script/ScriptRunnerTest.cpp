@@ -4,7 +4,7 @@
 
 #include "model/ModelError.h"
 #include "model/Song.h"
-#include "script/ScriptCatalogue.h"
+#include "catalogue/ScriptCatalogue.h"
 #include "script/ScriptRunner.h"
 #include "support/TestSupport.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // An engine with the whole script interface registered, for the script tests.
-#include "script/ScriptCatalogue.h"
+#include "catalogue/ScriptCatalogue.h"
 
 #include <angelscript.h>
 

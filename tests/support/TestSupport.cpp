@@ -1,7 +1,8 @@
 #include "support/TestSupport.h"
 
-#include "app/Log.h"
-#include "app/ProgramFolder.h"
+#include "base/Log.h"
+#include "base/ProgramFolder.h"
+#include "output/PlayPosition.h"
 
 #include <atomic>
 #include <cstdio>
@@ -45,23 +46,18 @@ int RecordingFrontEnd::ShowMessageBox(WindowHandle, unsigned style, const std::s
     return m_Answer ? m_Answer : DefaultButton(style);
 }
 
-void RecordingFrontEnd::AppendMessage(const std::string& line)
+void RecordingFrontEnd::AppendMessage(MessageKind kind, const std::string& line)
 {
     std::lock_guard lock(m_Lock);
     m_Messages.push_back(line);
+    m_Kinds.push_back(kind);
 }
 
 void RecordingFrontEnd::ShowOutputPage() { ++m_OutputPageShown; }
 
-void RecordingFrontEnd::ShowPlayPosition(int part, int bar, int beat)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", part + 1, bar + 1, beat + 1);
-    std::lock_guard lock(m_Lock);
-    m_Positions.push_back(text);
-}
-
 void RecordingFrontEnd::ResetPlayControls() { ++m_ResetPlayControls; }
+
+void RecordingFrontEnd::PlaybackEnded() { ++m_PlaybackEnded; }
 
 void RecordingFrontEnd::ShowLength(int minutes, int seconds)
 {
@@ -82,6 +78,22 @@ std::vector<std::string> RecordingFrontEnd::Messages() const
 {
     std::lock_guard lock(m_Lock);
     return m_Messages;
+}
+
+std::vector<MessageKind> RecordingFrontEnd::MessageKinds() const
+{
+    std::lock_guard lock(m_Lock);
+    return m_Kinds;
+}
+
+void RecordingFrontEnd::SamplePosition()
+{
+    const PlayPosition position = PlayPositionMailbox::Instance().Read();
+    char text[64];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", position.m_Part + 1, position.m_Bar + 1, position.m_Beat + 1);
+    std::lock_guard lock(m_Lock);
+    if (m_Positions.empty() || m_Positions.back() != text)
+        m_Positions.push_back(text);
 }
 
 std::vector<std::string> RecordingFrontEnd::Positions() const

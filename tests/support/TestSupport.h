@@ -1,10 +1,11 @@
 #pragma once
 // Shared test helpers: temporary folders, a front end that records what the
 // core shows, and a log redirected into a folder of the test's own.
-#include "app/FrontEnd.h"
+#include "base/FrontEnd.h"
 
 #include <filesystem>
 #include <initializer_list>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -38,22 +39,27 @@ public:
 
     int ShowMessageBox(WindowHandle owner, unsigned style, const std::string& caption,
                        const std::string& text) override;
-    void AppendMessage(const std::string& line) override;
+    void AppendMessage(MessageKind kind, const std::string& line) override;
     void ShowOutputPage() override;
-    void ShowPlayPosition(int part, int bar, int beat) override;
     void ResetPlayControls() override;
+    void PlaybackEnded() override;
     void ShowLength(int minutes, int seconds) override;
     void SetCaption(const std::string& caption) override;
     bool HasMainWindow() const override { return m_HasMainWindow; }
 
     std::vector<RecordedBox> Boxes() const;
     std::vector<std::string> Messages() const;
-    std::vector<std::string> Positions() const;  // "%02d:%02d:%02d" as the display shows it
+    std::vector<MessageKind> MessageKinds() const;
+    // Reads the core's position mailbox and keeps "%02d:%02d:%02d" (as the display shows
+    // it) when it differs from the last one kept; Positions() is what was kept.
+    void SamplePosition();
+    std::vector<std::string> Positions() const;
 
     int m_Answer = 0;
     bool m_HasMainWindow = false;
     int m_OutputPageShown = 0;
     int m_ResetPlayControls = 0;
+    std::atomic<int> m_PlaybackEnded{0};
     std::string m_Caption;
     std::string m_Length;
 
@@ -61,6 +67,7 @@ private:
     mutable std::mutex m_Lock;
     std::vector<RecordedBox> m_Boxes;
     std::vector<std::string> m_Messages;
+    std::vector<MessageKind> m_Kinds;
     std::vector<std::string> m_Positions;
 };
 

@@ -1,4 +1,4 @@
-#include "pipeline/RenderEvent.h"
+#include "model/RenderEvent.h"
 
 void RenderEvent::SetParam(const std::string& key, const std::string& value) { m_Parameters[key] = value; }
 

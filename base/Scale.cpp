@@ -1,8 +1,8 @@
-#include "app/Scale.h"
+#include "base/Scale.h"
 
-#include "app/FrontEnd.h"
-#include "app/Log.h"
-#include "app/Random.h"
+#include "base/FrontEnd.h"
+#include "base/Log.h"
+#include "base/Random.h"
 
 #include <cstdint>
 #include <cstring>

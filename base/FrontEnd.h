@@ -31,6 +31,16 @@ constexpr int IDNO = 7;
 // The button a message box of this style answers when nobody is there to press one.
 int DefaultButton(unsigned style);
 
+// What a line of the Output page's message list is, so a front end can mark
+// or act on it without reading its words.
+enum class MessageKind {
+    BuildFailure,  // the engine's compile messages of a script that did not build
+    RunFault,      // a script run stopped: exception, time or memory budget
+    ScriptLog,     // a script's own Print/Log line
+    Engine,        // any other message of the script engine
+    Information,   // the system's own notes (what was loaded, what was taken)
+};
+
 class FrontEnd {
 public:
     virtual ~FrontEnd() = default;
@@ -38,16 +48,19 @@ public:
     // A modal message box; returns the button pressed (IDOK, IDYES, ...). UI thread.
     virtual int ShowMessageBox(WindowHandle owner, unsigned style, const std::string& caption,
                                const std::string& text) = 0;
-    // Appends one line to the Output page's message list. UI thread.
-    virtual void AppendMessage(const std::string& line) { (void)line; }
+    // Appends one line of that kind to the Output page's message list. UI thread.
+    virtual void AppendMessage(MessageKind kind, const std::string& line) { (void)kind; (void)line; }
     // Empties the Output page's message list (at the start of every script update). UI thread.
     virtual void ClearMessages() {}
     // Brings the Output page to the front (after a failed build). UI thread.
     virtual void ShowOutputPage() {}
-    // Position display "%02d:%02d:%02d" of part + 1, bar + 1, beat + 1. Any thread.
-    virtual void ShowPlayPosition(int part, int bar, int beat) { (void)part; (void)bar; (void)beat; }
-    // Play button reads "Play", position display "00:00:00". Any thread.
+    // Play button reads "Play", position display "00:00:00". UI thread.
     virtual void ResetPlayControls() {}
+    // The song played to its end and the device was silenced. Playback thread: an
+    // implementation queues the work for its own thread and returns at once.
+    virtual void PlaybackEnded() {}
+    // The song was regenerated (new notes, tracks, length). UI thread.
+    virtual void SongRegenerated() {}
     // Length display "Length: %d mins %d sec". UI thread.
     virtual void ShowLength(int minutes, int seconds) { (void)minutes; (void)seconds; }
     // The main window's caption; called only when a main window exists. UI thread.

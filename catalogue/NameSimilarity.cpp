@@ -1,4 +1,4 @@
-#include "script/ScriptCatalogue.h"
+#include "catalogue/ScriptCatalogue.h"
 
 #include <cctype>
 #include <cstddef>

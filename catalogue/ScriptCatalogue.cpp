@@ -1,6 +1,6 @@
-#include "script/ScriptCatalogue.h"
+#include "catalogue/ScriptCatalogue.h"
 
-#include "app/Random.h"
+#include "base/Random.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The application's eight ordered lists of loaded scripts, one per stage.
 // Invariant: the entry at position i of list c has m_Index i and m_Category c.
-#include "script/ScriptCategory.h"
-#include "script/ScriptEntry.h"
+#include "catalogue/ScriptCategory.h"
+#include "catalogue/ScriptEntry.h"
 
 #include <angelscript.h>
 

@@ -1,7 +1,7 @@
-#include "app/Log.h"
+#include "base/Log.h"
 
-#include "app/FrontEnd.h"
-#include "app/ProgramFolder.h"
+#include "base/FrontEnd.h"
+#include "base/ProgramFolder.h"
 
 #include <cstdarg>
 

@@ -1,7 +1,7 @@
 #pragma once
 // One instrument of the arrangement on its MIDI channel, with the notes
 // collected for it (beat time, sorted by start).
-#include "pipeline/Note.h"
+#include "model/Note.h"
 
 #include <cstdint>
 #include <string>

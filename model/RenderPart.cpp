@@ -1,14 +1,14 @@
-#include "pipeline/RenderPart.h"
+#include "model/RenderPart.h"
 
-#include "app/Scale.h"
+#include "base/Scale.h"
 #include "model/HarmonicEvent.h"
 #include "model/ModelError.h"
 #include "model/Part.h"
 #include "model/Pitch.h"
 #include "model/Song.h"
 #include "model/UniquePart.h"
-#include "pipeline/RenderEvent.h"
-#include "pipeline/Track.h"
+#include "model/RenderEvent.h"
+#include "model/Track.h"
 
 #include <cmath>
 

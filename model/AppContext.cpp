@@ -1,6 +1,6 @@
-#include "app/AppContext.h"
+#include "model/AppContext.h"
 
-#include "script/ScriptCatalogue.h"
+#include "catalogue/ScriptCatalogue.h"
 
 namespace {
 ScriptCatalogue* g_Catalogue = nullptr;

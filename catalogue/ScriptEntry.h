@@ -2,7 +2,7 @@
 // One loaded script, owned by its category list in the catalogue. Projects,
 // unique parts and render events point at entries; entries are rebuilt in
 // place, never replaced, so those pointers stay valid until a removal.
-#include "app/FrontEnd.h"
+#include "base/FrontEnd.h"
 
 #include <cstdint>
 #include <string>

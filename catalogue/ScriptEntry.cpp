@@ -1,4 +1,4 @@
-#include "script/ScriptEntry.h"
+#include "catalogue/ScriptEntry.h"
 
 void ScriptEntry::ShowInfo(WindowHandle owner) const
 {

@@ -1,4 +1,4 @@
-#include "pipeline/Track.h"
+#include "model/Track.h"
 
 #include <cctype>
 

@@ -1,5 +1,5 @@
-#include "app/Random.h"
-#include "app/Scale.h"
+#include "base/Random.h"
+#include "base/Scale.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 // timeline bars (see Note.h) until Song::CollectNotes files them.
 #include "model/RefCounted.h"
 #include "model/Time.h"
-#include "pipeline/Note.h"
+#include "model/Note.h"
 
 #include <cstdint>
 #include <string>

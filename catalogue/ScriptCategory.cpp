@@ -1,4 +1,4 @@
-#include "script/ScriptCategory.h"
+#include "catalogue/ScriptCategory.h"
 
 namespace {
 

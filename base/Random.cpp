@@ -1,4 +1,4 @@
-#include "app/Random.h"
+#include "base/Random.h"
 
 namespace {
 uint32_t g_RandomState = 1;
