@@ -26,10 +26,15 @@ void AppendToMessageList(MessageKind kind, const std::string& text, const char* 
 void OnEngineMessage(const char* text, void* userData)
 {
     (void)userData;
+    OnEngineMessage(MessageKind::Engine, text);
+}
+
+void OnEngineMessage(MessageKind kind, const char* text)
+{
     if (!text)
         text = "";
     Log::Write("MESSAGE FROM SCRIPT ENGINE: %s", text);
-    AppendToMessageList(MessageKind::Engine, text);
+    AppendToMessageList(kind, text);
 }
 
 void EngineMessagef(const char* format, ...)
@@ -39,7 +44,17 @@ void EngineMessagef(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    OnEngineMessage(text);
+    OnEngineMessage(MessageKind::Engine, text);
+}
+
+void EngineMessagef(MessageKind kind, const char* format, ...)
+{
+    char text[kMaxListText + 1];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    OnEngineMessage(kind, text);
 }
 
 void OnEngineMessageInfo(const asSMessageInfo* info, void* userData)

@@ -11,8 +11,11 @@
 // Writes the log line and appends the text (at most 1023 characters, one
 // trailing line feed dropped) to the message list. `userData` is unused.
 void OnEngineMessage(const char* text, void* userData = nullptr);
-// printf-style convenience over OnEngineMessage.
+// The same for a message of a known kind (a build failure, a run fault, ...).
+void OnEngineMessage(MessageKind kind, const char* text);
+// printf-style convenience over OnEngineMessage (kind Engine, or the one given).
 void EngineMessagef(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void EngineMessagef(MessageKind kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // The engine's message callback: formats a compile message as
 // "<section> (<row>, <column>) : <Error|Warning|Info> : <text>" and hands it to OnEngineMessage.
