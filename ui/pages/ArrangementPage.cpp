@@ -1,0 +1,3 @@
+#include "ui/pages/ArrangementPage.h"
+
+ArrangementPage::ArrangementPage(PageHost& host, QWidget* parent) : Page(host, parent) {}

@@ -1,0 +1,3 @@
+#include "ui/pages/PartPage.h"
+
+PartPage::PartPage(PageHost& host, QWidget* parent) : Page(host, parent) {}

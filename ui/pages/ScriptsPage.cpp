@@ -1,0 +1,3 @@
+#include "ui/pages/ScriptsPage.h"
+
+ScriptsPage::ScriptsPage(PageHost& host, QWidget* parent) : Page(host, parent) {}

@@ -1,0 +1,3 @@
+#include "ui/pages/StructPage.h"
+
+StructPage::StructPage(PageHost& host, QWidget* parent) : Page(host, parent) {}
