@@ -1,10 +1,11 @@
 #include "cli/BatchCommand.h"
 
+#include "base/SafeFileWriter.h"
 #include "cli/CliSession.h"
 #include "cli/CsvWriter.h"
 #include "cli/ExitStatus.h"
 #include "cli/InterruptHandler.h"
-#include "cli/OutputFile.h"
+#include "cli/TempFileRegistry.h"
 #include "cli/ProgressLine.h"
 #include "cli/ProjectSource.h"
 #include "cli/Reporter.h"
@@ -87,26 +88,11 @@ std::string Table(const std::vector<SongRow>& rows)
 
 bool WriteTable(const fs::path& path, const std::vector<SongRow>& rows, Reporter& reporter)
 {
-    OutputFile file(path.string());
     std::string error;
-    if (!file.Prepare(error)) {
-        reporter.Error(error);
-        return false;
-    }
-    const std::string text = Table(rows);
-    std::FILE* out = std::fopen(file.TempPath().c_str(), "wb");
-    const bool written = out && std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    const bool closed = out && std::fclose(out) == 0;
-    if (!written || !closed) {
-        reporter.Error("Can not write " + path.string() + ": write error");
-        return false;
-    }
-    if (!file.Commit(error)) {
-        reporter.Error(error);
-        return false;
-    }
-    reporter.Info("Wrote table: " + path.string() + " (" + std::to_string(rows.size()) + " songs)");
-    return true;
+    if (SafeFileWriter::WriteFile(path, Table(rows), error))
+        return true;
+    reporter.Error("Can not write " + path.string() + ": " + error);
+    return false;
 }
 
 }  // namespace
@@ -134,7 +120,26 @@ int BatchCommand::Run(const CliOptions& options, CliSession& session, Reporter& 
                   (options.m_FirstSeed ? "" : " (drawn)"));
 
     const int width = std::max(3, int(std::to_string(options.m_Count).size()));
+    // The table in the folder must describe the songs in the folder at every moment,
+    // also when a second Ctrl-C ends the tool at once, between any two steps: an
+    // earlier batch's table is replaced (by this batch's rows so far) before the
+    // first of its songs is, and the table is rewritten after every song. Each write
+    // replaces the whole table in one step, so there is always one.
+    const fs::path table = out / "songs.csv";
+    TempFileRegistry::WatchFileWriters();
     std::vector<SongRow> rows;
+    bool tableCurrent = false;  // songs.csv holds exactly `rows`
+    bool replacedAny = false;   // a file of this batch has replaced one in the folder
+    bool tableFailed = false;   // said once; not tried again
+    auto writeTable = [&] {
+        tableCurrent = WriteTable(table, rows, reporter);
+        tableFailed = !tableCurrent;
+        return tableCurrent;
+    };
+    auto tableBeforeCommit = [&] {
+        replacedAny = true;
+        return tableCurrent || writeTable();
+    };
     ProgressLine progress(stderr);
     reporter.SetProgressLine(&progress);
     int status = kExitOk;
@@ -159,7 +164,8 @@ int BatchCommand::Run(const CliOptions& options, CliSession& session, Reporter& 
         if (options.m_BatchWav)
             outputs.m_Wav = (out / (name + ".wav")).string();
         // One line per song below, instead of one per file.
-        const auto result = SongOutputs::Write(*project, outputs, session.FrontEnd(), reporter, false);
+        const auto result =
+            SongOutputs::Write(*project, outputs, session.FrontEnd(), reporter, false, tableBeforeCommit);
         if (result != SongOutputs::Result::Written) {
             status = result == SongOutputs::Result::Interrupted ? kExitInterrupted : kExitFailure;
             break;
@@ -179,11 +185,21 @@ int BatchCommand::Run(const CliOptions& options, CliSession& session, Reporter& 
                       SongReport::Clock(row.m_Length, clock) + ", " + row.m_Form + ", " +
                       std::to_string(row.m_Tracks.size()) + " tracks");
         rows.push_back(std::move(row));
+        if (!writeTable()) {
+            status = kExitFailure;
+            break;
+        }
     }
     progress.Clear();
     reporter.SetProgressLine(nullptr);
-    // The songs that were finished are complete files; the table describes them.
-    if (!WriteTable(out / "songs.csv", rows, reporter) && status == kExitOk)
+    // The songs that were finished are complete files; the table describes them. When
+    // nothing of this batch reached the folder, an earlier table still describes it.
+    std::error_code exists;
+    if (!tableCurrent && !tableFailed && (replacedAny || !fs::exists(table, exists)))
+        writeTable();
+    if (tableCurrent)
+        reporter.Info("Wrote table: " + table.string() + " (" + std::to_string(rows.size()) + " songs)");
+    if (tableFailed && status == kExitOk)
         status = kExitFailure;
     return status;
 }

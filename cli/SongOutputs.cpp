@@ -1,5 +1,6 @@
 #include "cli/SongOutputs.h"
 
+#include "base/SafeFileWriter.h"
 #include "cli/CliFrontEnd.h"
 #include "cli/InterruptHandler.h"
 #include "cli/OutputFile.h"
@@ -26,22 +27,6 @@ struct Job {
     // Writes to the temporary path; false with `error` (empty when the core already said it).
     std::function<bool(const fs::path&, std::string&)> m_Write;
 };
-
-bool WriteText(const fs::path& path, const std::string& text, std::string& error)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        error = "can not open it";
-        return false;
-    }
-    const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!ok || !closed) {
-        error = "write error";
-        return false;
-    }
-    return true;
-}
 
 std::string SoundFontList()
 {
@@ -77,7 +62,7 @@ bool SongOutputs::Check(const CliOutputs& outputs, std::string& error)
 }
 
 SongOutputs::Result SongOutputs::Write(Project& project, const CliOutputs& outputs, CliFrontEnd& frontEnd,
-                                       Reporter& reporter, bool announce)
+                                       Reporter& reporter, bool announce, const std::function<bool()>& beforeCommit)
 {
     std::vector<Job> jobs;
     auto add = [&](const std::string& target, const char* what,
@@ -91,7 +76,7 @@ SongOutputs::Result SongOutputs::Write(Project& project, const CliOutputs& outpu
         return project.m_Song && project.m_Song->ExportMidi(path.string());
     });
     add(outputs.m_Json, "summary", [&](const fs::path& path, std::string& error) {
-        return WriteText(path, SongSummary::Json(project), error);
+        return SafeFileWriter::WriteFile(path, SongSummary::Json(project), error);
     });
     add(outputs.m_Wav, "audio file", [&](const fs::path& path, std::string& error) {
         // Said here, in the user's words, rather than after a failed render.
@@ -128,6 +113,8 @@ SongOutputs::Result SongOutputs::Write(Project& project, const CliOutputs& outpu
     }
     if (InterruptHandler::Requested())
         return Result::Interrupted;
+    if (beforeCommit && !beforeCommit())
+        return Result::Failed;
     // Copies into pipes and standard output first: they are the ones that can fail
     // now (a reader that went away), and then no target has been replaced yet.
     std::stable_partition(jobs.begin(), jobs.end(), [](const Job& job) { return !job.m_File->CommitsByRename(); });

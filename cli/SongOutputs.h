@@ -5,6 +5,7 @@
 // replace their targets, so a failure or Ctrl-C never leaves a partial file.
 #include "cli/CliOptions.h"
 
+#include <functional>
 #include <string>
 
 class CliFrontEnd;
@@ -19,6 +20,8 @@ public:
     static bool Check(const CliOutputs& outputs, std::string& error);
     // Writes them; on failure one error line has been printed (by the core's message
     // box or here). With `announce`, each written file is reported with `reporter.Info`.
+    // `beforeCommit` runs once every file is complete, just before the first target is
+    // replaced; when it answers false (having said why) nothing is replaced.
     static Result Write(Project& project, const CliOutputs& outputs, CliFrontEnd& frontEnd, Reporter& reporter,
-                        bool announce = true);
+                        bool announce = true, const std::function<bool()>& beforeCommit = {});
 };

@@ -1,5 +1,7 @@
 #include "cli/TempFileRegistry.h"
 
+#include "base/SafeFileWriter.h"
+
 #include <atomic>
 #include <cstring>
 #include <unistd.h>
@@ -50,3 +52,5 @@ void TempFileRegistry::UnlinkAll()
         if (slot.m_Ready.load(std::memory_order_acquire))
             ::unlink(slot.m_Path);
 }
+
+void TempFileRegistry::WatchFileWriters() { SafeFileWriter::ObserveTempFiles(&TempFileRegistry::Add, &TempFileRegistry::Remove); }

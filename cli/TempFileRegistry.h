@@ -14,4 +14,7 @@ public:
     static void Remove(int slot);
     // Unlinks every registered file. Async-signal-safe.
     static void UnlinkAll();
+    // Registers every temporary file a SafeFileWriter makes while it exists (the
+    // core's as well as the tool's own). Idempotent.
+    static void WatchFileWriters();
 };

@@ -1,5 +1,6 @@
 #include "model/ProjectFile.h"
 
+#include "base/SafeFileWriter.h"
 #include "model/ModelError.h"
 #include "model/UniquePart.h"
 
@@ -122,22 +123,6 @@ bool CheckCount(Reader& in, int32_t count, const char* what, int limit)
 }
 
 std::string ErrnoText() { return std::strerror(errno); }
-
-// Writes every byte to `fd`, retrying short writes.
-bool WriteAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -290,48 +275,14 @@ bool ProjectFile::Read(const std::filesystem::path& path, std::string& error)
 bool ProjectFile::Write(const std::filesystem::path& target, std::string& error) const
 {
     const std::string prefix = "Can not save project " + target.string() + ": ";
-    std::error_code ec;
-    // Saving through a link replaces the file it points at, not the link.
-    std::filesystem::path path = target;
-    if (std::filesystem::is_symlink(target, ec)) {
-        auto resolved = std::filesystem::canonical(target, ec);
-        if (!ec)
-            path = resolved;
-    }
-    if (std::filesystem::is_directory(path, ec)) {
-        error = prefix + "it is a folder";
+    SafeFileWriter file(target);
+    std::string why;
+    if (!file.Open(why)) {
+        error = prefix + why;
         return false;
     }
-
-    // A fresh name beside the target, so the rename stays within one file system.
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = path.string() + "." + std::to_string(::getpid()) + "." + std::to_string(attempt) + ".tmp";
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0) {
-        error = prefix + "can not create a file in its folder (" + ErrnoText() + ")";
-        return false;
-    }
-
-    const std::string bytes = Encode();
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    std::string why = ok ? "" : ErrnoText();
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        why = ErrnoText();
-    }
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        why = ErrnoText();
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        error = prefix + "writing failed (" + why + "); the previous file is unchanged";
-        return false;
-    }
-    return true;
+    if (file.Write(Encode(), why) && file.Commit(why))
+        return true;
+    error = prefix + why + (file.TargetExisted() ? "; the previous file is unchanged" : "");
+    return false;
 }

@@ -68,8 +68,10 @@ public:
     // Reads and decodes a file; the error names the file
     // ("Can not load project <path>: file ends inside unique part 3").
     bool Read(const std::filesystem::path& path, std::string& error);
-    // Writes the file safely: the bytes go to a new file beside the target, which
-    // replaces the target only once every byte reached the disk. On failure the
-    // old file is untouched and `error` says why ("Can not save project <path>: ...").
+    // Writes the file through SafeFileWriter: the bytes go to a new file beside the
+    // target, which replaces it only once every byte reached the disk; the replaced
+    // file keeps its permissions, a link is followed, a read-only file is refused.
+    // On failure the old file is untouched and `error` says why
+    // ("Can not save project <path>: the file is read-only").
     bool Write(const std::filesystem::path& path, std::string& error) const;
 };

@@ -3,6 +3,7 @@
 // so tempo map and notes are the same.
 #include "base/FrontEnd.h"
 #include "base/Log.h"
+#include "base/SafeFileWriter.h"
 #include "model/Song.h"
 #include "output/FluidSynthBackend.h"
 #include "output/MidiFileEncoder.h"
@@ -11,9 +12,6 @@
 
 #include <fluidsynth.h>
 
-#include <filesystem>
-#include <system_error>
-#include <unistd.h>
 
 namespace {
 
@@ -76,11 +74,15 @@ bool Song::ExportAudio(const std::string& path)
     Log::Write("Rendering audio to %s...", path.c_str());
     const std::string midi = EncodeMidiFile(*this, false);
 
-    // Rendered beside the target and moved over it at the end: an existing
-    // file stays intact and no half-written file is left when rendering fails.
-    const std::filesystem::path target(path);
-    std::filesystem::path temp = target;
-    temp += ".partial" + std::to_string(::getpid());
+    // The renderer opens the file by its name: it fills the writer's temporary file,
+    // which replaces the target only when the song is complete. An existing file
+    // stays intact and no half-written file is left when rendering fails.
+    SafeFileWriter file(path, SafeFileWriter::Mode::Staged);
+    std::string error;
+    if (!file.Open(error)) {
+        Log::Write("Can not write %s: %s", path.c_str(), error.c_str());
+        return Fail("Error", "Can not open file " + path);
+    }
 
     // FluidSynth's informational chatter stays out of the user's terminal;
     // its warnings and errors still reach stderr.
@@ -91,7 +93,7 @@ bool Song::ExportAudio(const std::string& path)
     render.settings = new_fluid_settings();
     if (!render.settings)
         return Fail("Error", "Can not export audio: the synthesizer could not be created");
-    fluid_settings_setstr(render.settings, "audio.file.name", temp.c_str());
+    fluid_settings_setstr(render.settings, "audio.file.name", file.StagingPath().c_str());
     fluid_settings_setstr(render.settings, "audio.file.type", "wav");
     fluid_settings_setstr(render.settings, "audio.file.format", "s16");
     fluid_settings_setnum(render.settings, "synth.sample-rate", kSampleRate);
@@ -114,25 +116,15 @@ bool Song::ExportAudio(const std::string& path)
     if (!render.renderer)
         return Fail("Error", "Can not open file " + path);
 
-    auto discard = [&] {
-        render.Release();
-        std::error_code ec;
-        std::filesystem::remove(temp, ec);
-    };
-
     fluid_player_play(render.player);
     while (fluid_player_get_status(render.player) == FLUID_PLAYER_PLAYING) {
-        if (fluid_file_renderer_process_block(render.renderer) != FLUID_OK) {
-            discard();
-            return Fail("Error", "Can not write file " + path);
-        }
+        if (fluid_file_renderer_process_block(render.renderer) != FLUID_OK)
+            return Fail("Error", "Can not write file " + path);  // `file` removes what was rendered
     }
+    // Closing the renderer completes the WAV header; only then is the file whole.
     render.Release();
-
-    std::error_code ec;
-    std::filesystem::rename(temp, target, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
+    if (!file.Commit(error)) {
+        Log::Write("Can not write %s: %s", path.c_str(), error.c_str());
         return Fail("Error", "Can not write file " + path);
     }
     Log::Write("Rendering audio to %s... DONE", path.c_str());

@@ -1,13 +1,10 @@
 // Song::ExportMidi: the song as a Standard MIDI File at a path the caller chose.
 #include "base/FrontEnd.h"
 #include "base/Log.h"
+#include "base/SafeFileWriter.h"
 #include "model/Song.h"
 #include "output/MidiFileEncoder.h"
 #include "output/TempoCheck.h"
-
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 bool Song::ExportMidi(const std::string& path)
 {
@@ -15,25 +12,21 @@ bool Song::ExportMidi(const std::string& path)
     if (!CheckPlayableTempo(*this))
         return false;
 
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
+    // The bytes replace the file only once all of them are on the disk: a full disk or
+    // a vanished folder keeps the file that was there, and leaves no shorter song behind.
+    SafeFileWriter file(path);
+    std::string error;
+    if (!file.Open(error)) {
+        Log::Write("Can not write %s: %s", path.c_str(), error.c_str());
         ShowMessage(nullptr, MB_OK, "Error", "Can not open file %s", path.c_str());
         return false;
     }
     Log::Write("Outputting song...");
     const std::string bytes = EncodeMidiFile(*this, true);
-
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool flushed = std::fflush(file) == 0;
-    const bool closed = std::fclose(file) == 0;
-    if (written && flushed && closed)
+    if (file.Write(bytes, error) && file.Commit(error))
         return true;
 
-    // A full disk or a vanished folder: a truncated file would read as a
-    // shorter song, so none is left behind.
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-    Log::Write("Error: could not write %s", path.c_str());
+    Log::Write("Error: could not write %s: %s", path.c_str(), error.c_str());
     ShowMessage(nullptr, MB_OK, "Error", "Can not write file %s", path.c_str());
     return false;
 }

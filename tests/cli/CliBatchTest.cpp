@@ -100,8 +100,8 @@ TEST(CliBatchTest, ASecondCtrlCEndsAtOnceAndTakesTheTemporaryFilesAlong)
     auto writing = [&] {
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator(folder / "many", ec))
-            if (entry.path().filename().string().find(".wav.partial") != std::string::npos &&
-                entry.file_size(ec) > 0)
+            if (const std::string name = entry.path().filename().string();
+                name.find(".tmp-") != std::string::npos && name.ends_with(".wav") && entry.file_size(ec) > 0)
                 return true;
         return false;
     };

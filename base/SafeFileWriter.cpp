@@ -1,0 +1,375 @@
+#include "base/SafeFileWriter.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<SafeFileWriter::TempFileAdded> g_Added{nullptr};
+std::atomic<SafeFileWriter::TempFileRemoved> g_Removed{nullptr};
+std::atomic<unsigned> g_Counter{0};
+
+std::string Reason(int error) { return std::strerror(error); }
+
+// The path a chain of symbolic links ends at (the path itself when it is no
+// link), also when that file does not exist yet, as a shell's '>' writes it.
+fs::path FollowLinks(fs::path path)
+{
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(path, ec)); ++hops) {
+        const fs::path next = fs::read_symlink(path, ec);
+        if (ec)
+            break;
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return path;
+}
+
+// No write permission for us. The superuser may write anything, so for it a file
+// counts as read-only when nobody may write it (chmod a-w), as the file's owner meant.
+bool IsReadOnly(const fs::path& path, const struct stat& info)
+{
+    if (::geteuid() == 0)
+        return (info.st_mode & 0222) == 0;
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+}
+
+bool WriteAll(int fd, const char* data, size_t size, int& error)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Flushes a file (or folder) named by its path to the disk; false with errno.
+bool SyncPath(const fs::path& path, int flags)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return ok;
+}
+
+fs::path TempFolder()
+{
+    std::error_code ec;
+    fs::path folder = fs::temp_directory_path(ec);
+    return ec || folder.empty() ? fs::path("/tmp") : folder;
+}
+
+}  // namespace
+
+SafeFileWriter::SafeFileWriter(fs::path target, Mode mode) : m_Target(std::move(target)), m_Mode(mode) {}
+
+SafeFileWriter::SafeFileWriter(int descriptor, std::string name, Mode mode)
+    : m_Name(std::move(name)), m_Mode(mode), m_Descriptor(descriptor)
+{
+}
+
+SafeFileWriter::~SafeFileWriter() { Discard(); }
+
+void SafeFileWriter::ObserveTempFiles(TempFileAdded added, TempFileRemoved removed)
+{
+    g_Added.store(added);
+    g_Removed.store(removed);
+}
+
+bool SafeFileWriter::Open(std::string& error)
+{
+    Discard();
+    m_Failed = false;
+    m_Existed = false;
+    if (m_Descriptor >= 0) {
+        if (m_Mode == Mode::Stream) {
+            m_Kind = Kind::Descriptor;
+            m_Fd = m_Descriptor;
+            return true;
+        }
+        m_Kind = Kind::CopyDescriptor;
+        return CreateTemp(TempFolder(), "kantrix-out", 0600, error);
+    }
+    if (!OpenTarget(error)) {
+        Discard();
+        return false;
+    }
+    return true;
+}
+
+bool SafeFileWriter::OpenTarget(std::string& error)
+{
+    if (m_Target.empty() || !m_Target.has_filename()) {
+        error = "no file name";
+        return false;
+    }
+    struct stat info {};
+    if (::stat(m_Target.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) {
+            error = "it is a folder";
+            return false;
+        }
+        m_Existed = true;
+        if (!S_ISREG(info.st_mode)) {
+            // A device or pipe: a rename would put a plain file in its place.
+            m_Final = m_Target;
+            if (::faccessat(AT_FDCWD, m_Target.c_str(), W_OK, AT_EACCESS) != 0) {
+                error = "can not open it (" + Reason(errno) + ")";
+                return false;
+            }
+            if (m_Mode == Mode::Staged) {
+                m_Kind = Kind::CopyDevice;
+                return CreateTemp(TempFolder(), m_Target.filename().string(), 0600, error);
+            }
+            m_Fd = ::open(m_Target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+            if (m_Fd < 0) {
+                error = "can not open it (" + Reason(errno) + ")";
+                return false;
+            }
+            m_Kind = Kind::Device;
+            return true;
+        }
+    } else if (errno != ENOENT) {
+        error = "can not open it (" + Reason(errno) + ")";
+        return false;
+    }
+
+    // Through a link to the file it names, so that the link survives the rename.
+    m_Final = FollowLinks(m_Target);
+    fs::path folder = m_Final.parent_path();
+    if (folder.empty())
+        folder = ".";
+    struct stat folderInfo {};
+    if (::stat(folder.c_str(), &folderInfo) != 0) {
+        error = errno == ENOENT ? "folder " + folder.string() + " does not exist"
+                                : "can not reach folder " + folder.string() + " (" + Reason(errno) + ")";
+        return false;
+    }
+    if (!S_ISDIR(folderInfo.st_mode)) {
+        error = folder.string() + " is not a folder";
+        return false;
+    }
+    if (m_Existed && IsReadOnly(m_Final, info)) {
+        error = "the file is read-only";
+        return false;
+    }
+    m_Kind = Kind::Replace;
+    // A new file: what any new file gets (0666 less the umask, applied by the system).
+    // A replaced one: private until it has the old file's permissions.
+    if (!CreateTemp(folder, m_Final.filename().string(), m_Existed ? 0600 : 0666, error))
+        return false;
+    if (m_Existed) {
+        // The owner and group can only be kept where the system allows it (the
+        // superuser, or a group the user is in); the permission bits always are.
+        if ((info.st_uid != ::geteuid() || info.st_gid != ::getegid()) &&
+            ::fchown(m_Fd, info.st_uid, info.st_gid) != 0) {
+            // Then the new file is the user's own, as any file they create.
+        }
+        if (::fchmod(m_Fd, info.st_mode & 07777) != 0) {
+            error = "can not give the new file the old one's permissions (" + Reason(errno) + ")";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SafeFileWriter::CreateTemp(const fs::path& folder, const std::string& name, unsigned mode, std::string& error)
+{
+    // Hidden, and with the target's extension, for writers that go by the extension.
+    const fs::path namePath(name);
+    std::string stem = namePath.stem().string();
+    std::string extension = namePath.extension().string();
+    // Keep the name within the file system's limit for a long target name.
+    if (stem.size() > 120)
+        stem.resize(120);
+    if (extension.size() > 40)
+        extension.clear();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path candidate = folder / ("." + stem + ".tmp-" + std::to_string(::getpid()) + "-" +
+                                             std::to_string(g_Counter++) + extension);
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            m_Fd = fd;
+            m_Temp = candidate;
+            if (const TempFileAdded added = g_Added.load())
+                m_Token = added(m_Temp);
+            return true;
+        }
+        if (errno != EEXIST) {
+            const bool beside = m_Kind == Kind::Replace;
+            error = std::string("can not create a file in ") + (beside ? "its folder" : folder.string()) + " (" +
+                    Reason(errno) + ")";
+            return false;
+        }
+    }
+    error = "no temporary file name left in its folder";
+    return false;
+}
+
+bool SafeFileWriter::Write(std::string_view bytes, std::string& error)
+{
+    if (m_Kind == Kind::None || m_Fd < 0) {
+        error = "it is not open";
+        return false;
+    }
+    int problem = 0;
+    if (!WriteAll(m_Fd, bytes.data(), bytes.size(), problem)) {
+        m_Failed = true;
+        error = "writing failed (" + Reason(problem) + ")";
+        return false;
+    }
+    return true;
+}
+
+bool SafeFileWriter::Commit(std::string& error)
+{
+    if (m_Kind == Kind::None) {
+        error = "it is not open";
+        return false;
+    }
+    if (m_Failed) {
+        Discard();
+        error = "writing failed";
+        return false;
+    }
+    bool ok = true;
+    switch (m_Kind) {
+    case Kind::Replace: {
+        // A writer that filled the file by its name wrote through a descriptor of its
+        // own; flushing by the name reaches those bytes too.
+        const bool synced = m_Mode == Mode::Staged ? SyncPath(m_Temp, 0) : ::fsync(m_Fd) == 0;
+        int problem = synced ? 0 : errno;
+        if (::close(m_Fd) != 0 && synced)
+            problem = errno;
+        m_Fd = -1;
+        if (problem != 0) {
+            error = "writing failed (" + Reason(problem) + ")";
+            ok = false;
+            break;
+        }
+        if (::rename(m_Temp.c_str(), m_Final.c_str()) != 0) {
+            error = "can not replace it (" + Reason(errno) + ")";
+            ok = false;
+            break;
+        }
+        // The name is the target's now: nothing left to remove.
+        if (const TempFileRemoved removed = g_Removed.load(); removed && m_Token >= 0)
+            removed(m_Token);
+        m_Token = -1;
+        m_Temp.clear();
+        // The rename itself reaches the disk with the folder. The file is in place
+        // already; a file system that can not flush folders is no failure of the save.
+        fs::path folder = m_Final.parent_path();
+        SyncPath(folder.empty() ? fs::path(".") : folder, O_DIRECTORY);
+        break;
+    }
+    case Kind::Device: {
+        const int result = ::close(m_Fd);
+        m_Fd = -1;
+        if (result != 0) {
+            error = "writing failed (" + Reason(errno) + ")";
+            ok = false;
+        }
+        break;
+    }
+    case Kind::CopyDevice: {
+        const int out = ::open(m_Final.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        if (out < 0) {
+            error = "can not open it (" + Reason(errno) + ")";
+            ok = false;
+            break;
+        }
+        ok = CopyTempInto(out, error);
+        if (::close(out) != 0 && ok) {
+            error = "writing failed (" + Reason(errno) + ")";
+            ok = false;
+        }
+        break;
+    }
+    case Kind::Descriptor: m_Fd = -1; break;
+    case Kind::CopyDescriptor: ok = CopyTempInto(m_Descriptor, error); break;
+    case Kind::None: break;
+    }
+    Discard();
+    return ok;
+}
+
+bool SafeFileWriter::CopyTempInto(int out, std::string& error)
+{
+    const int in = ::open(m_Temp.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        error = "reading its temporary copy failed (" + Reason(errno) + ")";
+        return false;
+    }
+    char buffer[1 << 16];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = "reading its temporary copy failed (" + Reason(errno) + ")";
+            ok = false;
+            break;
+        }
+        int problem = 0;
+        if (!WriteAll(out, buffer, static_cast<size_t>(n), problem)) {
+            error = "writing failed (" + Reason(problem) + ")";
+            ok = false;
+            break;
+        }
+    }
+    ::close(in);
+    return ok;
+}
+
+void SafeFileWriter::Discard()
+{
+    CloseFile();
+    RemoveTemp();
+    m_Kind = Kind::None;
+}
+
+void SafeFileWriter::CloseFile()
+{
+    // The caller's descriptor stays open.
+    if (m_Fd >= 0 && m_Fd != m_Descriptor)
+        ::close(m_Fd);
+    m_Fd = -1;
+}
+
+void SafeFileWriter::RemoveTemp()
+{
+    if (m_Temp.empty())
+        return;
+    ::unlink(m_Temp.c_str());
+    if (const TempFileRemoved removed = g_Removed.load(); removed && m_Token >= 0)
+        removed(m_Token);
+    m_Token = -1;
+    m_Temp.clear();
+}
+
+bool SafeFileWriter::WriteFile(const fs::path& target, std::string_view bytes, std::string& error)
+{
+    SafeFileWriter file(target);
+    return file.Open(error) && file.Write(bytes, error) && file.Commit(error);
+}
