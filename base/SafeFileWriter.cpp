@@ -96,7 +96,7 @@ void SafeFileWriter::ObserveTempFiles(TempFileAdded added, TempFileRemoved remov
 bool SafeFileWriter::Open(std::string& error)
 {
     Discard();
-    m_Failed = false;
+    m_Failure.clear();
     m_Existed = false;
     if (m_Descriptor >= 0) {
         if (m_Mode == Mode::Stream) {
@@ -231,8 +231,8 @@ bool SafeFileWriter::Write(std::string_view bytes, std::string& error)
     }
     int problem = 0;
     if (!WriteAll(m_Fd, bytes.data(), bytes.size(), problem)) {
-        m_Failed = true;
-        error = "writing failed (" + Reason(problem) + ")";
+        m_Failure = "writing failed (" + Reason(problem) + ")";
+        error = m_Failure;
         return false;
     }
     return true;
@@ -241,12 +241,12 @@ bool SafeFileWriter::Write(std::string_view bytes, std::string& error)
 bool SafeFileWriter::Commit(std::string& error)
 {
     if (m_Kind == Kind::None) {
-        error = "it is not open";
+        error = m_Failure.empty() ? "it is not open" : m_Failure;
         return false;
     }
-    if (m_Failed) {
+    if (!m_Failure.empty()) {
         Discard();
-        error = "writing failed";
+        error = m_Failure;
         return false;
     }
     bool ok = true;

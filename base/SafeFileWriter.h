@@ -112,5 +112,5 @@ private:
     int m_Descriptor = -1;  // the caller's descriptor (not ours to close)
     int m_Token = -1;       // the observer's token for m_Temp
     bool m_Existed = false;
-    bool m_Failed = false;  // a Write failed: Commit refuses
+    std::string m_Failure;  // why a Write failed: Commit refuses with it
 };

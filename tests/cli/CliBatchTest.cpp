@@ -2,9 +2,12 @@
 // that seed, and a table that any CSV reader reads back.
 #include "cli/CliProgramFolder.h"
 
+#include "model/ProjectFile.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <csignal>
 #include <thread>
 
@@ -17,6 +20,31 @@ std::string ReadTable(const std::filesystem::path& csv, const std::string& expre
 {
     return PythonValue(csv, "rows = list(csv.DictReader(open(sys.argv[1], newline='', encoding='utf-8')))",
                        expression);
+}
+
+// Whether the audio of song `song` ("song-001") is being rendered in `dir` now: a
+// temporary .wav file of it that grows (a finished one waiting to be moved over its
+// target does not).
+bool Rendering(const std::filesystem::path& dir, const std::string& song)
+{
+    auto sizes = [&] {
+        std::map<std::string, uintmax_t> found;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+            if (const std::string name = entry.path().filename().string();
+                name.find(song) != std::string::npos && name.find(".tmp-") != std::string::npos &&
+                name.ends_with(".wav"))
+                found[name] = entry.file_size(ec);
+        return found;
+    };
+    const auto before = sizes();
+    if (before.empty())
+        return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (const auto& [name, size] : sizes())
+        if (before.count(name) && size > before.at(name))
+            return true;
+    return false;
 }
 
 TEST(CliBatchTest, MakesEachSongAsNewDoesAndDescribesThem)
@@ -97,18 +125,11 @@ TEST(CliBatchTest, ASecondCtrlCEndsAtOnceAndTakesTheTemporaryFilesAlong)
         folder.Start({"batch", "--count", "3", "--first-seed", "1", "--structure", "Long", "--out", "many", "--wav"});
     ASSERT_TRUE(process);
     // Catch the tool while the renderer fills its file.
-    auto writing = [&] {
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(folder / "many", ec))
-            if (const std::string name = entry.path().filename().string();
-                name.find(".tmp-") != std::string::npos && name.ends_with(".wav") && entry.file_size(ec) > 0)
-                return true;
-        return false;
-    };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!writing() && std::chrono::steady_clock::now() < deadline)
+    bool caught = false;
+    while (!(caught = Rendering(folder / "many", "song-001")) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
-    ASSERT_TRUE(writing());
+    ASSERT_TRUE(caught);
     process->Signal(SIGINT);
     // Apart, so that the two are not merged into one while pending.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -118,6 +139,55 @@ TEST(CliBatchTest, ASecondCtrlCEndsAtOnceAndTakesTheTemporaryFilesAlong)
     for (const std::string& file : folder.Files("many"))
         EXPECT_EQ(file.find(".tmp"), std::string::npos) << file;
     EXPECT_EQ(folder.Files("many").size(), 0u) << ::testing::PrintToString(folder.Files("many"));
+}
+
+// Two Ctrl-C during a batch into the folder of an earlier batch end the tool at
+// once, at whatever step it is: the folder's table must still be there and every
+// row must be the song of that name in the folder, not the earlier batch's.
+TEST(CliBatchTest, AfterTwoCtrlCTheTableStillDescribesTheSongsInTheFolder)
+{
+    CliProgramFolder folder;
+    ASSERT_EQ(folder.Run({"batch", "--count", "2", "--first-seed", "900", "--out", "songs"}).m_Status, 0);
+    // Songs whose audio takes a second or more, so that the first Ctrl-C finds a render
+    // to finish and the second one ends the tool in the middle of the batch.
+    testing_support::WriteFile(folder.Scripts() / "structure" / "Long.as",
+                               "void GenerateStructure(Song@ song) { song.SetUniqueParts(1); song.SetParts(40); }\n");
+    auto process = folder.Start(
+        {"batch", "--count", "30", "--first-seed", "500", "--structure", "Long", "--out", "songs", "--wav"});
+    ASSERT_TRUE(process);
+    // The new batch has replaced both earlier songs, made a third one and renders the next.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    bool caught = false;
+    while (!(caught = Rendering(folder / "songs", "song-004")) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(caught);
+    process->Signal(SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    process->Signal(SIGINT);
+    const CliRun run = process->Wait(120);
+    EXPECT_EQ(run.m_Signal, SIGINT) << run.m_Status << run.m_Err;
+
+    const auto csv = folder / "songs" / "songs.csv";
+    ASSERT_TRUE(std::filesystem::exists(csv));
+    const std::string table = ReadTable(csv, "';'.join(r['file'] + '=' + r['structure_seed'] for r in rows)");
+    std::vector<std::pair<std::string, int>> rows;
+    for (size_t at = 0; at < table.size();) {
+        const size_t end = std::min(table.find(';', at), table.size());
+        const std::string cell = table.substr(at, end - at);
+        rows.emplace_back(cell.substr(0, cell.find('=')), std::stoi(cell.substr(cell.find('=') + 1)));
+        at = end + 1;
+    }
+    // Songs 1 and 2 were finished before song 3's files were there.
+    ASSERT_GE(rows.size(), 2u) << table;
+    for (const auto& [file, seed] : rows) {
+        ProjectFile song;
+        std::string error;
+        ASSERT_TRUE(song.Read(folder / "songs" / (file + ".ktr"), error)) << error;
+        EXPECT_EQ(song.m_StructureSeed, seed) << file;
+        EXPECT_EQ(song.m_StructureScript, "Long") << file;
+    }
+    for (const std::string& file : folder.Files("songs"))
+        EXPECT_EQ(file.find(".tmp"), std::string::npos) << file;
 }
 
 TEST(CliBatchTest, DrawsTheFirstSeedWhenNoneIsGiven)

@@ -98,6 +98,35 @@ TEST(CliOutputTest, AnExistingOutputIsReplacedWhole)
     EXPECT_EQ(midi.find('x' + std::string(20, 'x')), std::string::npos);
 }
 
+// A save over a private file used to make it readable by everyone (0644), and a
+// file nobody may write was replaced without a word.
+TEST(CliOutputTest, AReplacedFileKeepsItsModeAndAReadOnlyOneIsRefused)
+{
+    CliProgramFolder folder;
+    WriteFile(folder / "priv.ktr", "secret\n");
+    std::filesystem::permissions(folder / "priv.ktr", std::filesystem::perms(0600));
+    std::filesystem::create_hard_link(folder / "priv.ktr", folder / "hard.ktr");
+    const CliRun save = folder.Run(New({"--save", "priv.ktr"}));
+    ASSERT_EQ(save.m_Status, 0) << save.m_Err;
+    EXPECT_EQ(std::filesystem::status(folder / "priv.ktr").permissions(), std::filesystem::perms(0600));
+    EXPECT_NE(ReadFile(folder / "priv.ktr"), "secret\n");
+    // The file is replaced, not written in place: its other name keeps the old content.
+    EXPECT_EQ(ReadFile(folder / "hard.ktr"), "secret\n");
+    EXPECT_EQ(std::filesystem::hard_link_count(folder / "priv.ktr"), 1u);
+
+    WriteFile(folder / "ro.mid", "old");
+    std::filesystem::permissions(folder / "ro.mid", std::filesystem::perms(0444));
+    const CliRun midi = folder.Run(New({"--midi", "ro.mid", "--save", "new.ktr"}));
+    EXPECT_EQ(midi.m_Status, 1);
+    ASSERT_EQ(midi.ErrLines().size(), 1u) << midi.m_Err;
+    EXPECT_NE(midi.m_Err.find("Can not write ro.mid: the file is read-only"), std::string::npos) << midi.m_Err;
+    EXPECT_EQ(ReadFile(folder / "ro.mid"), "old");
+    EXPECT_EQ(std::filesystem::status(folder / "ro.mid").permissions(), std::filesystem::perms(0444));
+    EXPECT_FALSE(std::filesystem::exists(folder / "new.ktr"));
+    for (const std::string& file : folder.Files())
+        EXPECT_EQ(file.find(".tmp"), std::string::npos) << file;
+}
+
 TEST(CliOutputTest, ALinkIsFollowedAndAPipeIsWrittenIntoNotReplaced)
 {
     CliProgramFolder folder;

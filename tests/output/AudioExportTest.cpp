@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+
+#include <sys/resource.h>
 
 using testing_support::ReadFile;
 using testing_support::RecordingFrontEnd;
@@ -106,4 +109,43 @@ TEST(ExportAudio, UnwritableFolderFailsWithoutLeavingAFile)
     ASSERT_EQ(frontEnd.Boxes().size(), 1u);
     EXPECT_EQ(frontEnd.Boxes()[0].text, "Can not open file " + path.string());
     EXPECT_TRUE(FolderEntries(dir.Path()).empty());
+}
+
+// The renderer fills the writer's temporary file by its name: a full disk half-way
+// keeps the earlier render, and a render that completes replaces it keeping its mode.
+TEST(ExportAudio, AFullDiskKeepsTheEarlierRenderAndASuccessKeepsItsMode)
+{
+    if (!FindSoundFont())
+        GTEST_SKIP() << "no General MIDI soundfont";
+    testing_support::LogInTempFolder log;
+    RecordingFrontEnd frontEnd;
+    TempDir dir;
+    OutputSong song({{2, 4}});
+    song.AddTrack("Piano");
+    song.AddNote(0, 4.0, 8.0, 60, 110);
+    const auto path = dir / "song.wav";
+    WriteFile(path, "earlier render");
+    std::filesystem::permissions(path, std::filesystem::perms(0600));
+
+    // In this process, not a child: the synthesizer's worker threads do not survive a fork.
+    struct rlimit saved {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = song->ExportAudio(path.string());
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(written);
+    ASSERT_EQ(frontEnd.Boxes().size(), 1u);
+    EXPECT_EQ(frontEnd.Boxes()[0].text, "Can not write file " + path.string());
+    EXPECT_EQ(ReadFile(path), "earlier render");
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"song.wav"});
+
+    ASSERT_TRUE(song->ExportAudio(path.string()));
+    EXPECT_EQ(ReadFile(path).substr(0, 4), "RIFF");
+    EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0600));
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"song.wav"});
 }

@@ -3,6 +3,7 @@
 #include "output/MidiFileWriter.h"
 
 #include "OutputSong.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -224,6 +225,47 @@ TEST(ExportMidi, UnopenablePathShowsTheBoxAndWritesNothing)
     EXPECT_EQ(frontEnd.Boxes()[0].caption, "Error");
     EXPECT_EQ(frontEnd.Boxes()[0].text, "Can not open file " + path.string());
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// The export used to empty the file before writing it: a full disk lost the song
+// that was there. Now the old bytes stay, and no shorter song is left beside them.
+TEST(ExportMidi, AFullDiskKeepsTheFileThatWasThere)
+{
+    LogInTempFolder log;
+    TempDir dir;
+    OutputSong song({{8, 4}});
+    song.AddTrack("Piano");
+    for (int beat = 0; beat < 32; ++beat)
+        song.AddNote(0, 4.0 + beat, 5.0 + beat, 60 + beat % 12);
+    const auto path = dir / "song.mid";
+    const std::string old = "MThd an earlier export";
+    WriteFile(path, old);
+
+    const std::string box = testing_support::WithFileSizeLimit(64, [&] {
+        RecordingFrontEnd frontEnd;
+        if (song->ExportMidi(path.string()))
+            return std::string("written");
+        return frontEnd.Boxes().empty() ? std::string("no box") : frontEnd.Boxes()[0].text;
+    });
+    EXPECT_EQ(box, "Can not write file " + path.string());
+    EXPECT_EQ(ReadFile(path), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
+TEST(ExportMidi, ReadOnlyFileIsRefusedAndKept)
+{
+    LogInTempFolder log;
+    RecordingFrontEnd frontEnd;
+    TempDir dir;
+    OutputSong song({{1, 4}});
+    const auto path = dir / "song.mid";
+    WriteFile(path, "kept");
+    std::filesystem::permissions(path, std::filesystem::perms(0444));
+    EXPECT_FALSE(song->ExportMidi(path.string()));
+    ASSERT_EQ(frontEnd.Boxes().size(), 1u);
+    EXPECT_EQ(frontEnd.Boxes()[0].text, "Can not open file " + path.string());
+    EXPECT_TRUE(log.Has("Can not write " + path.string() + ": the file is read-only"));
+    EXPECT_EQ(ReadFile(path), "kept");
 }
 
 TEST(ExportMidi, TempoBelowOneBeatPerMinuteIsRefusedNamingThePart)
