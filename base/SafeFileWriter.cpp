@@ -373,3 +373,36 @@ bool SafeFileWriter::WriteFile(const fs::path& target, std::string_view bytes, s
     SafeFileWriter file(target);
     return file.Open(error) && file.Write(bytes, error) && file.Commit(error);
 }
+
+bool SafeFileWriter::Append(const fs::path& target, std::string_view bytes, std::string& error)
+{
+    const int fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        error = "can not open it (" + Reason(errno) + ")";
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = "it is not a regular file";
+        ::close(fd);
+        return false;
+    }
+    int problem = 0;
+    bool ok = WriteAll(fd, bytes.data(), bytes.size(), problem);
+    if (ok && ::fsync(fd) != 0) {
+        problem = errno;
+        ok = false;
+    }
+    if (!ok) {
+        // Back to where it ended; a record cut in two would read as a wrong one.
+        if (::ftruncate(fd, info.st_size) != 0) {
+            // Then the system's reason below is all that can be said.
+        }
+        error = "writing failed (" + Reason(problem) + ")";
+    }
+    if (::close(fd) != 0 && ok) {
+        error = "writing failed (" + Reason(errno) + ")";
+        ok = false;
+    }
+    return ok;
+}

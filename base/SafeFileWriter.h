@@ -76,6 +76,14 @@ public:
 
     // The whole of `bytes` as the new content of `target`.
     static bool WriteFile(const std::filesystem::path& target, std::string_view bytes, std::string& error);
+    // Adds `bytes` at the end of the existing regular file `target` (a link followed),
+    // for a file that grows by whole records (a table, one row per step), where
+    // rewriting all of it each time would cost the square of its length. All or
+    // nothing: a write that fails half-way (a full disk) is cut back, so the file ends
+    // where it ended before; the bytes are flushed to the disk before this answers.
+    // A write is never split by a signal, so a process killed between steps leaves
+    // whole records.
+    static bool Append(const std::filesystem::path& target, std::string_view bytes, std::string& error);
 
     // Told of every temporary file while it exists, so that a process that is killed
     // from a signal handler can remove them first (the command-line tool's second

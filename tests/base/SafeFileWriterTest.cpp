@@ -257,6 +257,23 @@ TEST(SafeFileWriter, AFullDiskHalfWayKeepsTheOldBytes)
     EXPECT_EQ(LeftoverTemps(dir.Path()), std::vector<std::string>{});
 }
 
+TEST(SafeFileWriter, AnAppendIsWholeOrCutBack)
+{
+    TempDir dir;
+    const auto path = OldFile(dir / "songs.csv", 0600);
+    std::string error;
+    ASSERT_TRUE(SafeFileWriter::Append(path, ",row 1", error)) << error;
+    EXPECT_EQ(ReadFile(path), "old,row 1");
+    const std::string full = testing_support::WithFileSizeLimit(16, [&] {
+        std::string why;
+        return SafeFileWriter::Append(path, ",a row that does not fit", why) ? std::string("written") : why;
+    });
+    EXPECT_EQ(full, "writing failed (File too large)");
+    EXPECT_EQ(ReadFile(path), "old,row 1");
+    EXPECT_FALSE(SafeFileWriter::Append(dir / "missing.csv", "x", error));
+    EXPECT_FALSE(fs::exists(dir / "missing.csv"));
+}
+
 TEST(SafeFileWriter, NothingChangesUntilCommitAndNothingStaysWithout)
 {
     TempDir dir;

@@ -91,6 +91,39 @@ TEST(CliBatchTest, TrackNamesWithCommasAndQuotesReadBackWhole)
               "[('Lead, \"one\"', ' Pad '), ('Lead, \"one\"', ' Pad ')]");
 }
 
+// Rows are added to the table song by song; a song with more tracks than any before
+// widens the header. The table is then the one written at once: every row as wide
+// as the header, the track columns of a song with fewer tracks empty.
+TEST(CliBatchTest, ASongWithMoreTracksWidensTheWholeTable)
+{
+    CliProgramFolder folder;
+    testing_support::WriteFile(folder.Scripts() / "arrangement" / "Growing.as",
+                               "void Arrange(Song@ song) {\n"
+                               "    int tracks = RndInt(1, 4);\n"
+                               "    for (int t = 0; t < tracks; ++t)\n"
+                               "        song.AddTrack(\"T\" + t, 1, 100, 64);\n"
+                               "    song.AddRenderEvent(\"Melody\", 1, 0, 0, song.GetBars(), 1, CreateTime(0, 0.0), 1.0);\n"
+                               "}\n");
+    const CliRun run = folder.Run({"batch", "--count", "8", "--first-seed", "1", "--arrangement", "Growing", "--out",
+                                   "grow"});
+    ASSERT_EQ(run.m_Status, 0) << run.m_Err;
+    const auto csv = folder / "grow" / "songs.csv";
+    auto value = [&](const std::string& expression) {
+        return PythonValue(csv, "rows = list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))",
+                           expression);
+    };
+    const std::string tracks = value("[int(r[9]) for r in rows[1:]]");
+    // The seeds give songs of different track counts, the most of them not first.
+    EXPECT_EQ(value("len(set(int(r[9]) for r in rows[1:])) > 1 and int(rows[1][9]) < max(int(r[9]) for r in rows[1:])"),
+              "True")
+        << tracks;
+    EXPECT_EQ(value("len(rows[0]) == 10 + 4 * max(int(r[9]) for r in rows[1:])"), "True") << tracks;
+    EXPECT_EQ(value("all(len(r) == len(rows[0]) for r in rows)"), "True") << tracks;
+    EXPECT_EQ(value("all(all(c == '' for c in r[10 + 4 * int(r[9]):]) for r in rows[1:])"), "True") << tracks;
+    EXPECT_EQ(value("[r[0] for r in rows[1:]]"),
+              "['song-001', 'song-002', 'song-003', 'song-004', 'song-005', 'song-006', 'song-007', 'song-008']");
+}
+
 TEST(CliBatchTest, CtrlCKeepsTheFinishedSongsAndTheirTable)
 {
     CliProgramFolder folder;
