@@ -129,7 +129,10 @@ bool SafeFileWriter::OpenTarget(std::string& error)
         m_Existed = true;
         if (!S_ISREG(info.st_mode)) {
             // A device or pipe: a rename would put a plain file in its place.
-            m_Final = m_Target;
+            std::error_code ec;
+            m_Final = fs::absolute(m_Target, ec);
+            if (ec)
+                m_Final = m_Target;
             if (::faccessat(AT_FDCWD, m_Target.c_str(), W_OK, AT_EACCESS) != 0) {
                 error = "can not open it (" + Reason(errno) + ")";
                 return false;
@@ -170,6 +173,13 @@ bool SafeFileWriter::OpenTarget(std::string& error)
         error = "the file is read-only";
         return false;
     }
+    // Absolute from here on, so that a change of the current folder before Commit
+    // (the program moves into its program folder) can not send the rename elsewhere.
+    std::error_code ec;
+    if (fs::path absolute = fs::absolute(m_Final, ec); !ec)
+        m_Final = absolute;
+    if (fs::path absolute = fs::absolute(folder, ec); !ec)
+        folder = absolute;
     m_Kind = Kind::Replace;
     // A new file: what any new file gets (0666 less the umask, applied by the system).
     // A replaced one: private until it has the old file's permissions.
@@ -178,9 +188,12 @@ bool SafeFileWriter::OpenTarget(std::string& error)
     if (m_Existed) {
         // The owner and group can only be kept where the system allows it (the
         // superuser, or a group the user is in); the permission bits always are.
-        if ((info.st_uid != ::geteuid() || info.st_gid != ::getegid()) &&
-            ::fchown(m_Fd, info.st_uid, info.st_gid) != 0) {
-            // Then the new file is the user's own, as any file they create.
+        if (::geteuid() == 0 ? (info.st_uid != 0 || info.st_gid != ::getegid())
+                             : info.st_gid != ::getegid()) {
+            const uid_t owner = ::geteuid() == 0 ? info.st_uid : uid_t(-1);
+            if (::fchown(m_Fd, owner, info.st_gid) != 0) {
+                // Then the new file is the user's own, as any file they create.
+            }
         }
         if (::fchmod(m_Fd, info.st_mode & 07777) != 0) {
             error = "can not give the new file the old one's permissions (" + Reason(errno) + ")";

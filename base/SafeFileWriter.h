@@ -67,8 +67,6 @@ public:
     // Drops what was written; the target stays as it was.
     void Discard();
 
-    // The file that is replaced: the target with its links followed (after Open).
-    const std::filesystem::path& FinalPath() const { return m_Final; }
     // Whether Commit is a rename (else a copy into a stream, which can fail half-way).
     bool ReplacesByRename() const { return m_Kind == Kind::Replace; }
     // Whether a file stood at the target when it was opened.
@@ -114,7 +112,7 @@ private:
     std::string m_Name;  // how messages name a descriptor
     Mode m_Mode;
     Kind m_Kind = Kind::None;
-    std::filesystem::path m_Final;
+    std::filesystem::path m_Final;  // what is replaced or written into: the target, its links followed
     std::filesystem::path m_Temp;
     int m_Fd = -1;          // what Write writes to: the temporary file or the device
     int m_Descriptor = -1;  // the caller's descriptor (not ours to close)
