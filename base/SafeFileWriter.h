@@ -79,8 +79,8 @@ public:
     // rewriting all of it each time would cost the square of its length. All or
     // nothing: a write that fails half-way (a full disk) is cut back, so the file ends
     // where it ended before; the bytes are flushed to the disk before this answers.
-    // A write is never split by a signal, so a process killed between steps leaves
-    // whole records.
+    // The bytes go in one write, which a signal the process handles does not split,
+    // so a process ended from its signal handler leaves whole records.
     static bool Append(const std::filesystem::path& target, std::string_view bytes, std::string& error);
 
     // Told of every temporary file while it exists, so that a process that is killed
