@@ -236,11 +236,14 @@ void Arrange(Song@ song)
     string chorusBass = RndInt(0, 2) == 0 ? "octave" : "pulse";
     string interval = RndInt(0, 1) == 0 ? "3" : "6";
 
+    // The lead's octave per key, worked out once: the counter-melody of
+    // every chorus follows the same places.
+    string registers = LeadRegisters(song);
     if (lead >= 0) {
         OverSong(song, "Lead Melody", lead, 1, 1.0);
         song.SetParam("humanize", "0.3");
         song.SetParam("legato", "0.88");
-        song.SetParam("registers", LeadRegisters(song));
+        song.SetParam("registers", registers);
     }
     for (int i = 0; i < parts; i++) {
         int hint = song.GetPart(i).GetArrHint();
@@ -295,7 +298,7 @@ void Arrange(Song@ song)
             OverPart(song, i, "Counter Melody", counterTrack, 1, 1.0);
             song.SetParam("interval", interval);
             song.SetParam("hints", "3");
-            song.SetParam("registers", LeadRegisters(song));
+            song.SetParam("registers", registers);
         }
 
         OverPart(song, i, "Drums Groove", drums, 0, 1.0);
