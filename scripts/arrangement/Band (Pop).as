@@ -210,8 +210,10 @@ void Arrange(Song@ song)
 
     int track = 0;
     int lead = -1;
+    int leadProgram = 0;
     if (HasMelody(song)) {
-        song.AddTrack("Lead", LeadProgram(), 100, 64);
+        leadProgram = LeadProgram();
+        song.AddTrack("Lead", leadProgram, 100, 64);
         lead = track++;
     }
     song.AddTrack("Chords", ChordsProgram(), 78, 44);
@@ -299,6 +301,7 @@ void Arrange(Song@ song)
             song.SetParam("interval", interval);
             song.SetParam("hints", "3");
             song.SetParam("registers", registers);
+            song.SetParam("lead", "" + leadProgram);
         }
 
         OverPart(song, i, "Drums Groove", drums, 0, 1.0);

@@ -206,6 +206,7 @@ void Arrange(Song@ song)
             song.SetParam("hints", "123");
             song.SetParam("velocity", "76");
             song.SetParam("registers", registers);
+            song.SetParam("lead", "41");
         } else {
             OverPart(song, i, "Sustained Pad", second, 1, 1.0);
             song.SetParam("voices", "3");

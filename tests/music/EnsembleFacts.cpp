@@ -42,7 +42,7 @@ EnsembleFacts::EnsembleFacts(const Song& song, const SongFacts& facts)
     MeasureEnding(song, tonal);
     MeasureRanges(song, tonal);
     MeasureOuterVoices(song, tonal);
-    MeasureClashes(tonal);
+    MeasureClashes(song, tonal);
     MeasureCounterMelodies(song, tonal);
 }
 
@@ -135,7 +135,7 @@ void EnsembleFacts::MeasureOuterVoices(const Song& song, const std::vector<Place
     }
 }
 
-void EnsembleFacts::MeasureClashes(const std::vector<PlacedNote>& tonal)
+void EnsembleFacts::MeasureClashes(const Song& song, const std::vector<PlacedNote>& tonal)
 {
     size_t first = 0;
     for (size_t i = 0; i < tonal.size();) {
@@ -156,6 +156,9 @@ void EnsembleFacts::MeasureClashes(const std::vector<PlacedNote>& tonal)
                     continue;
                 if (Rubs(tonal[a].pitch, tonal[o].pitch)) {
                     clash = true;
+                    const int low = std::min(tonal[a].track, tonal[o].track);
+                    const int high = std::max(tonal[a].track, tonal[o].track);
+                    ++m_ClashesByTracks[song.m_Tracks[low].m_Name + "/" + song.m_Tracks[high].m_Name];
                     if (m_FirstClash.empty())
                         m_FirstClash = "tracks " + std::to_string(tonal[a].track) + "/" +
                                        std::to_string(tonal[o].track) + " pitches " +

@@ -10,6 +10,7 @@
 // bass the lowest accompaniment note struck at each moment.
 #include "music/SongFacts.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ public:
     // (a semitone upwards, modulo octaves) and one of the two has just begun.
     int ClashMoments() const { return m_ClashMoments; }
     std::string FirstClash() const { return m_FirstClash; }
+    // The clash moments by the names of the two tracks ("Chords/Pad"), the
+    // earlier-listed track first.
+    const std::map<std::string, int>& ClashesByTracks() const { return m_ClashesByTracks; }
 
     // Counter-melody notes that start on a beat, and those of them that are
     // tones of the chord in force.
@@ -52,7 +56,7 @@ private:
     void MeasureEnding(const Song& song, const std::vector<PlacedNote>& tonal);
     void MeasureRanges(const Song& song, const std::vector<PlacedNote>& tonal);
     void MeasureOuterVoices(const Song& song, const std::vector<PlacedNote>& tonal);
-    void MeasureClashes(const std::vector<PlacedNote>& tonal);
+    void MeasureClashes(const Song& song, const std::vector<PlacedNote>& tonal);
     void MeasureCounterMelodies(const Song& song, const std::vector<PlacedNote>& tonal);
 
     bool m_FinalBassIsTonic = false;
@@ -65,6 +69,7 @@ private:
     int m_Parallels = 0;
     int m_ClashMoments = 0;
     std::string m_FirstClash;
+    std::map<std::string, int> m_ClashesByTracks;
     int m_CounterOnBeat = 0;
     int m_CounterOnBeatChordTones = 0;
 };

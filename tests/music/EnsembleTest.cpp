@@ -185,8 +185,11 @@ TEST(Ensemble, TracksRarelyRubASemitoneAgainstEachOther)
         int moments = 0;
         double seconds = 0;
         std::string example;
+        std::map<std::string, int> byTracks;
         for (const auto& song : Songs())
             if (song.arrangement == name) {
+                for (const auto& [tracks, count] : song.facts.ClashesByTracks())
+                    byTracks[tracks] += count;
                 moments += song.facts.ClashMoments();
                 seconds += song.seconds;
                 if (example.empty() && !song.facts.FirstClash().empty())
@@ -195,6 +198,8 @@ TEST(Ensemble, TracksRarelyRubASemitoneAgainstEachOther)
         const double rate = seconds > 0 ? moments / seconds : 0;
         std::printf("%s: %.3f semitone clash moments per second (%d in %.0f s), e.g. %s\n", name.c_str(), rate,
                     moments, seconds, example.c_str());
+        for (const auto& [tracks, count] : byTracks)
+            std::printf("  %s %d\n", tracks.c_str(), count);
         EXPECT_LE(rate, 0.15) << name;
     }
 }
