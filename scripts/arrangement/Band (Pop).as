@@ -284,6 +284,7 @@ void Arrange(Song@ song)
             OverPart(song, i, "Sustained Pad", padTrack, 1, 1.0);
             song.SetParam("voices", "3");
             song.SetParam("center", "-1");
+            EndingAt(song, i);
         }
 
         OverPart(song, i, "Root Bass", bass, -1, 1.0);
@@ -302,6 +303,7 @@ void Arrange(Song@ song)
             song.SetParam("hints", "3");
             song.SetParam("registers", registers);
             song.SetParam("lead", "" + leadProgram);
+            EndingAt(song, i);
         }
 
         OverPart(song, i, "Drums Groove", drums, 0, 1.0);

@@ -215,13 +215,13 @@ void Arrange(Song@ song)
             song.SetParam("velocity", "66");
         }
         song.SetParam("humanize", "0.3");
+        EndingAt(song, i);
 
         if (hint == 3) {
             OverPart(song, i, "Arpeggio", viola, 0, 0.95);
             song.SetParam("pattern", "1232");
             song.SetParam("step", "1");
             song.SetParam("center", "9");
-            EndingAt(song, i);
         } else {
             OverPart(song, i, "Sustained Pad", viola, 0, 1.0);
             song.SetParam("voices", "3");
@@ -230,6 +230,7 @@ void Arrange(Song@ song)
             song.SetParam("velocity", "64");
         }
         song.SetParam("humanize", "0.3");
+        EndingAt(song, i);
 
         OverPart(song, i, "Root Bass", cello, -1, 1.0);
         song.SetParam("style", hint == 3 ? "rootfifth" : "root");

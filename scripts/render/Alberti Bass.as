@@ -7,6 +7,7 @@
 // "velocity" (default 62), "humanize" 0..1 (default 0.3).
 // "ending" 1 marks the song's last part: its final chord is held as one
 // sound instead of the figure.
+// Every note lies in the instrument's playable range (GetProgramRange).
 
 string GetDescription()
 {
@@ -40,8 +41,29 @@ double Abs(double v)
     return v < 0 ? -v : v;
 }
 
+// The track's instrument range, from the library's one table (GetProgramRange).
+int g_Lowest = 21;
+int g_Highest = 108;
+
+void ReadRange(RenderPart@ part)
+{
+    int comfortLow, comfortHigh;
+    GetProgramRange(part.GetProgram(), g_Lowest, g_Highest, comfortLow, comfortHigh);
+}
+
+// A semitone offset moved by octaves into the instrument's playable range.
+int Fit(RenderPart@ part, int pitch)
+{
+    for (int k = 0; k < 10 && part.ComputePitch(pitch) > g_Highest; k++)
+        pitch -= 12;
+    for (int k = 0; k < 10 && part.ComputePitch(pitch) < g_Lowest; k++)
+        pitch += 12;
+    return pitch;
+}
+
 void Render(RenderPart@ part)
 {
+    ReadRange(part);
     g_Metrum = part.GetUniquePart().GetMetrum();
     double step = Param(part, "step", part.GetTempo() < 80 ? 0.25 : 0.5);
     if (step < 0.125) step = 0.125;
@@ -72,9 +94,9 @@ void Render(RenderPart@ part)
         int middle = part.GetHarmonicEventPitch(h, 1) + shift;
         int high = part.GetHarmonicEventPitch(h, 2) + shift;
         if (ending && h == chords - 1) {
-            part.AddNote(At(from), At(to - 0.08), low, velocity + 6);
-            part.AddNote(At(from), At(to - 0.08), middle, velocity);
-            part.AddNote(At(from), At(to - 0.08), high, velocity);
+            part.AddNote(At(from), At(to - 0.08), Fit(part, low), velocity + 6);
+            part.AddNote(At(from), At(to - 0.08), Fit(part, middle), velocity);
+            part.AddNote(At(from), At(to - 0.08), Fit(part, high), velocity);
             continue;
         }
         int n = 0;
@@ -90,7 +112,7 @@ void Render(RenderPart@ part)
             int v = velocity + RndInt(-spread, spread) + (k == 0 ? 6 : 0);
             if (v < 20) v = 20;
             double delay = RndFloat(0, humanize * 0.02);
-            part.AddNote(At(b + delay), At(end), pitch, v);
+            part.AddNote(At(b + delay), At(end), Fit(part, pitch), v);
         }
     }
 }

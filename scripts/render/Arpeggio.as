@@ -8,7 +8,8 @@
 // comes back to it (default 0), "velocity" (default 68), "humanize" 0..1
 // (default 0.3).
 // "ending" 1 marks the song's last part: its final chord is held as one
-// sound instead of the figure.
+// sound instead of the figure, a plain triad in root position.
+// Every note lies in the instrument's playable range (GetProgramRange).
 
 string GetDescription()
 {
@@ -80,13 +81,59 @@ int Inversion(RenderPart@ part, int h, int voices, double target)
     return best;
 }
 
+// The song's last chord: the plain triad of the chord's first three tones in
+// root position (an added sixth or seventh left out, so no second sounds in
+// the close), in as many voices as asked, the root doubled an octave up for
+// a fourth voice and the third for a fifth; placed nearest the target and
+// clear of the low register's mud.
+int FinalTone(RenderPart@ part, int h, int voices, int j, double target)
+{
+    int best = 0;
+    double bestDistance = 1000;
+    for (int o = -3; o <= 3; o++) {
+        double sum = 0;
+        for (int k = 0; k < voices; k++)
+            sum += part.GetHarmonicEventPitch(h, k % 3) + 12 * (k / 3) + 12 * o;
+        double distance = Abs(sum / voices - target);
+        int root = part.ComputePitch(part.GetHarmonicEventPitch(h, 0) + 12 * o);
+        if (root < 48)
+            distance += 8;
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = o;
+        }
+    }
+    return part.GetHarmonicEventPitch(h, j % 3) + 12 * (j / 3) + 12 * best;
+}
+
 int Digit(const string &in s, int i)
 {
     return int(s[uint(i)]) - 48;
 }
 
+// The track's instrument range, from the library's one table (GetProgramRange).
+int g_Lowest = 21;
+int g_Highest = 108;
+
+void ReadRange(RenderPart@ part)
+{
+    int comfortLow, comfortHigh;
+    GetProgramRange(part.GetProgram(), g_Lowest, g_Highest, comfortLow, comfortHigh);
+}
+
+// A semitone offset moved by octaves into the instrument's playable range.
+int Fit(RenderPart@ part, int pitch)
+{
+    for (int k = 0; k < 10 && part.ComputePitch(pitch) > g_Highest; k++)
+        pitch -= 12;
+    for (int k = 0; k < 10 && part.ComputePitch(pitch) < g_Lowest; k++)
+        pitch += 12;
+    return pitch;
+}
+
 void Render(RenderPart@ part)
 {
+    ReadRange(part);
     g_Metrum = part.GetUniquePart().GetMetrum();
     string pattern = part.GetParam("pattern");
     bool valid = pattern.length() > 0;
@@ -121,8 +168,8 @@ void Render(RenderPart@ part)
             continue;
         int low = Inversion(part, h, components, center);
         if (ending && h == chords - 1) {
-            for (int j = 0; j < components; j++)
-                part.AddNote(At(from + j * 0.05), At(to - 0.08), part.GetHarmonicEventPitch(h, low + j), velocity);
+            for (int j = 0; j < 3; j++)
+                part.AddNote(At(from + j * 0.05), At(to - 0.08), Fit(part, FinalTone(part, h, 3, j, center)), velocity);
             continue;
         }
         int n = 0;
@@ -148,7 +195,7 @@ void Render(RenderPart@ part)
             int v = velocity + RndInt(-spread, spread) + (b == double(int(b)) ? 4 : 0);
             if (v < 20) v = 20;
             double delay = RndFloat(0, humanize * 0.02);
-            part.AddNote(At(b + delay), At(end), part.GetHarmonicEventPitch(h, low + voice - 1), v);
+            part.AddNote(At(b + delay), At(end), Fit(part, part.GetHarmonicEventPitch(h, low + voice - 1)), v);
         }
     }
 }

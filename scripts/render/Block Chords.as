@@ -10,7 +10,8 @@
 // delays the off-beat hits of comp and offbeat towards the triplet
 // (default 0), "humanize" 0..1 (default 0.3).
 // "ending" 1 marks the song's last part: its final chord is held as one
-// sound instead of the figure.
+// sound instead of the figure, a plain triad in root position.
+// Every note lies in the instrument's playable range (GetProgramRange).
 
 string GetDescription()
 {
@@ -113,6 +114,31 @@ bool Grates(int tune, int pitch)
     return d == 1 || d == 11;
 }
 
+// The song's last chord: the plain triad of the chord's first three tones in
+// root position (an added sixth or seventh left out, so no second sounds in
+// the close), in as many voices as asked, the root doubled an octave up for
+// a fourth voice and the third for a fifth; placed nearest the target and
+// clear of the low register's mud.
+int FinalTone(RenderPart@ part, int h, int voices, int j, double target)
+{
+    int best = 0;
+    double bestDistance = 1000;
+    for (int o = -3; o <= 3; o++) {
+        double sum = 0;
+        for (int k = 0; k < voices; k++)
+            sum += part.GetHarmonicEventPitch(h, k % 3) + 12 * (k / 3) + 12 * o;
+        double distance = Abs(sum / voices - target);
+        int root = part.ComputePitch(part.GetHarmonicEventPitch(h, 0) + 12 * o);
+        if (root < 48)
+            distance += 8;
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = o;
+        }
+    }
+    return part.GetHarmonicEventPitch(h, j % 3) + 12 * (j / 3) + 12 * best;
+}
+
 void Block(RenderPart@ part, int h, int low, int voices, double from, double to, int velocity)
 {
     if (to - from < 0.05)
@@ -132,12 +158,33 @@ void Block(RenderPart@ part, int h, int low, int voices, double from, double to,
             continue;
         int v = velocity + RndInt(-spread, spread) - j * 2;
         if (v < 20) v = 20;
-        part.AddNote(At(from + delay), At(to), pitch, v);
+        part.AddNote(At(from + delay), At(to), Fit(part, pitch), v);
     }
+}
+
+// The track's instrument range, from the library's one table (GetProgramRange).
+int g_Lowest = 21;
+int g_Highest = 108;
+
+void ReadRange(RenderPart@ part)
+{
+    int comfortLow, comfortHigh;
+    GetProgramRange(part.GetProgram(), g_Lowest, g_Highest, comfortLow, comfortHigh);
+}
+
+// A semitone offset moved by octaves into the instrument's playable range.
+int Fit(RenderPart@ part, int pitch)
+{
+    for (int k = 0; k < 10 && part.ComputePitch(pitch) > g_Highest; k++)
+        pitch -= 12;
+    for (int k = 0; k < 10 && part.ComputePitch(pitch) < g_Lowest; k++)
+        pitch += 12;
+    return pitch;
 }
 
 void Render(RenderPart@ part)
 {
+    ReadRange(part);
     g_Metrum = part.GetUniquePart().GetMetrum();
     g_Center = Param(part, "center", 7);
     if (g_Center < -36) g_Center = -36;
@@ -170,7 +217,9 @@ void Render(RenderPart@ part)
         g_Previous = sum / voices;
 
         if (ending && h == chords - 1) {
-            Block(part, h, low, voices, from, to - 0.08, velocity);
+            for (int j = 0; j < voices; j++)
+                part.AddNote(At(from), At(to - 0.08),
+                             Fit(part, FinalTone(part, h, voices, j, (g_Previous + g_Center) / 2)), velocity - j * 2);
         } else if (rhythm == "beats" || rhythm == "waltz") {
             for (double b = from; b < to - 0.01; b += 1) {
                 double inBar = b - int(b / g_Metrum) * g_Metrum;

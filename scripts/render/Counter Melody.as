@@ -243,7 +243,8 @@ void Render(RenderPart@ part)
         int pitch = CounterPitch(part, h, lead, steps, onBeat, triad);
         if (pitch == -1000) {
             // Hold the note before through this one when it runs into it.
-            if (g_Pitch != -1000 && g_End == start)
+            if (g_Pitch != -1000 && g_End == start && !RubsChord(part, h, g_Pitch) &&
+                (!triad || ChordTone(part, h, g_Pitch, true)))
                 g_End = end;
             continue;
         }
