@@ -12,11 +12,14 @@
 // "ending" 1 marks the song's last part: its final chord is held as one
 // sound instead of the figure, a plain triad in root position.
 // Every note lies in the instrument's playable range (GetProgramRange).
+// "bass" 1 says the chords carry the bass (a piano's left hand alone): then
+// a chord whose lowest tone would move in parallel fifths or octaves with
+// the tune is taken from the next inversion.
 
 string GetDescription()
 {
     return "Block chords with smooth voice leading; reads \"rhythm\" (hold, beats, offbeat, pulse, comp or waltz), "
-           "\"voices\", \"center\", \"velocity\", \"swing\", \"humanize\" and \"ending\".";
+           "\"voices\", \"center\", \"velocity\", \"swing\", \"humanize\", \"bass\" and \"ending\".";
 }
 
 int g_Metrum = 4;
@@ -24,6 +27,7 @@ double g_Center = 7;
 double g_Previous = 7;
 double g_Humanize = 0.3;
 double g_Swing = 0;
+bool g_BassLine = false;  // the chords carry the bass ("bass" 1)
 
 double Beats(Time t)
 {
@@ -152,6 +156,7 @@ void Block(RenderPart@ part, int h, int low, int voices, double from, double to,
     }
     // The voice that would rub against the tune is left out of this block.
     int tune = MelodyAt(part, from);
+    bool sounded = false;  // the lowest voice played is the bass
     for (int j = 0; j < voices; j++) {
         int pitch = part.GetHarmonicEventPitch(h, low + j);
         if (voices > 2 && Grates(tune, pitch))
@@ -159,6 +164,9 @@ void Block(RenderPart@ part, int h, int low, int voices, double from, double to,
         int v = velocity + RndInt(-spread, spread) - j * 2;
         if (v < 20) v = 20;
         part.AddNote(At(from + delay), At(to), Fit(part, pitch), v);
+        if (g_BassLine && !sounded)
+            Sounded(part, Fit(part, pitch), from);
+        sounded = true;
     }
 }
 
@@ -182,8 +190,97 @@ int Fit(RenderPart@ part, int pitch)
     return pitch;
 }
 
+// ---- outer voices ---------------------------------------------------------
+// Where this figure carries the bass (its lowest notes), the bass and the tune (the part's melody events, where the tune is played)
+// should not move in parallel fifths or octaves from one common attack to
+// the next, nor rub a semitone against each other.
+
+int g_PrevLead = -1000;  // the tune's semitone at the last common attack
+int g_PrevBass = -1000;  // the bass there, as a MIDI note and as a semitone
+int g_PrevBassPitch = 0;
+
+int PitchClass(int v)
+{
+    return (v % 12 + 12) % 12;
+}
+
+// The tune's semitone starting at a beat, or -1000.
+int TuneStartingAt(RenderPart@ part, double beat)
+{
+    if (part.GetArrHint() == 0 || beat < 0)
+        return -1000;
+    int events = part.GetEvents();
+    for (int i = 0; i < events; i++) {
+        double start = Beats(part.GetEventStart(i));
+        if (start > beat - 0.05 && start < beat + 0.05)
+            return part.GetEventPitch(i);
+    }
+    return -1000;
+}
+
+// Whether a bass tone rubs a semitone (or a major seventh) against a tune
+// note sounding at any time from `from` to `to`.
+bool RubsTune(RenderPart@ part, int pitch, double from, double to)
+{
+    if (part.GetArrHint() == 0)
+        return false;
+    int events = part.GetEvents();
+    for (int i = 0; i < events; i++) {
+        double start = Beats(part.GetEventStart(i));
+        double end = Beats(part.GetEventEnd(i));
+        if (start < to - 0.01 && end > from + 0.01) {
+            int d = PitchClass(part.GetEventPitch(i) - pitch);
+            if (d == 1 || d == 11)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether a bass tone at a beat would repeat the fifth or octave of the last
+// common attack with both voices moving.
+bool Parallel(RenderPart@ part, int pitch, double beat)
+{
+    int tune = TuneStartingAt(part, beat);
+    if (tune == -1000 || g_PrevLead == -1000)
+        return false;
+    int interval = PitchClass(tune - pitch);
+    if (interval != 0 && interval != 7)
+        return false;
+    return tune != g_PrevLead && part.ComputePitch(pitch) != g_PrevBass &&
+           interval == PitchClass(g_PrevLead - g_PrevBassPitch);
+}
+
+// Remembers a bass attack for the next comparison.
+void Sounded(RenderPart@ part, int pitch, double beat)
+{
+    int tune = TuneStartingAt(part, beat);
+    if (tune == -1000)
+        return;
+    g_PrevLead = tune;
+    g_PrevBass = part.ComputePitch(pitch);
+    g_PrevBassPitch = pitch;
+}
+
+
+// The inversion whose lowest tone (the bass) neither moves in parallel fifths
+// or octaves with the tune nor rubs against it at the chord's first attack:
+// the one chosen, else the next one up, else the next one down.
+int BassInversion(RenderPart@ part, int h, int low, double from)
+{
+    for (int k = 0; k < 3; k++) {
+        int candidate = k == 0 ? low : (k == 1 ? low + 1 : low - 1);
+        int bass = Fit(part, part.GetHarmonicEventPitch(h, candidate));
+        if (!Parallel(part, bass, from) && !RubsTune(part, bass, from, from + 0.5))
+            return candidate;
+    }
+    return low;
+}
+
 void Render(RenderPart@ part)
 {
+    g_PrevLead = -1000;
+    g_PrevBass = -1000;
     ReadRange(part);
     g_Metrum = part.GetUniquePart().GetMetrum();
     g_Center = Param(part, "center", 7);
@@ -201,6 +298,8 @@ void Render(RenderPart@ part)
     double windowStart = part.GetStartBar() * g_Metrum;
     double windowEnd = part.GetEndBar() * g_Metrum;
 
+    bool bassLine = part.GetParam("bass") == "1";
+    g_BassLine = bassLine;
     bool ending = part.GetParam("ending") == "1" && part.GetEndBar() >= part.GetUniquePart().GetBars();
     int chords = part.GetHarmonicEvents();
     for (int h = 0; h < chords; h++) {
@@ -211,6 +310,8 @@ void Render(RenderPart@ part)
         if (to <= from)
             continue;
         int low = Inversion(part, h, voices, (g_Previous + g_Center) / 2);
+        if (bassLine && !(ending && h == chords - 1))
+            low = BassInversion(part, h, low, from);
         double sum = 0;
         for (int j = 0; j < voices; j++)
             sum += part.GetHarmonicEventPitch(h, low + j);

@@ -101,12 +101,15 @@ void EnsembleFacts::MeasureOuterVoices(const Song& song, const std::vector<Place
             bass.push_back(&n);
     }
     if (!bassTrack) {
-        // The lowest accompaniment note struck at a moment, when nothing lower sounds then.
+        // The lowest accompaniment note struck at a moment, when nothing lower
+        // sounds then or was struck during the beat before: the ear keeps the
+        // low note of a broken chord as the bass (C of C-G-E-G).
         std::vector<const PlacedNote*> lowest;
         for (const PlacedNote* n : bass) {
             bool under = true;
             for (const PlacedNote* o : bass)
-                if (o != n && o->pitch < n->pitch && o->start <= n->start + kTogether && n->start < o->end)
+                if (o != n && o->pitch < n->pitch && o->start <= n->start + kTogether &&
+                    (n->start < o->end || o->start >= n->start - 1 - kTogether))
                     under = false;
             if (under && (lowest.empty() || n->start - lowest.back()->start > kTogether))
                 lowest.push_back(n);

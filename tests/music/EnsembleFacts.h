@@ -7,7 +7,8 @@
 // Track conventions are those of SongFacts: "Lead" the melody, tracks whose
 // names start with "Bass" the bass line, "Drums" percussion, "Counter" and
 // "Violin II" counter-melodies. A song without a bass track takes as its
-// bass the lowest accompaniment note struck at each moment.
+// bass the lowest accompaniment note struck at each moment, unless a lower
+// one sounds or was struck in the beat before.
 #include "music/SongFacts.h"
 
 #include <map>

@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -151,6 +154,24 @@ TEST(Ensemble, TheRangeTableCoversEveryProgramTheArrangementsUse)
         EXPECT_LE(range->lowest, range->comfortLow) << range->name;
         EXPECT_LT(range->comfortLow, range->comfortHigh) << range->name;
         EXPECT_LE(range->comfortHigh, range->highest) << range->name;
+    }
+    // The guide prints the same table: every row of it matches, and every entry has its row.
+    std::ifstream help(std::filesystem::path(KANTRIX_SOURCE_DIR) / "help" / "script_reference.html");
+    const std::string html((std::istreambuf_iterator<char>(help)), std::istreambuf_iterator<char>());
+    int count = 0;
+    const ProgramRange* table = ProgramRanges(count);
+    for (int i = 0; i < count; ++i) {
+        const ProgramRange& r = table[i];
+        const std::string row = "<tr><td>" + std::to_string(r.program) + "</td><td>" + r.name + "</td><td>" +
+                                std::to_string(r.lowest) + " (";
+        const size_t at = html.find(row);
+        ASSERT_NE(at, std::string::npos) << "help/script_reference.html has no row for " << r.name;
+        const std::string line = html.substr(at, html.find("</tr>", at) - at);
+        for (int note : {r.highest, r.comfortLow, r.comfortHigh}) {
+            const std::string n = std::to_string(note) + " (";
+            const bool shown = line.find("<td>" + n) != std::string::npos || line.find("– " + n) != std::string::npos;
+            EXPECT_TRUE(shown) << r.name << " lacks " << note << ": " << line;
+        }
     }
     // The strings' open lowest strings: a cello's C2, a viola's C3, a violin's G3.
     struct Bottom {
