@@ -141,6 +141,7 @@ void PlaceLead(RenderPart@ part, int lift)
 // The instrument's playable range (the library's range table).
 int g_Lowest = 21;
 int g_Highest = 108;
+int g_ComfortHigh = 96;
 
 bool InRange(RenderPart@ part, int pitch)
 {
@@ -148,11 +149,12 @@ bool InRange(RenderPart@ part, int pitch)
     return midi >= g_Lowest && midi <= g_Highest;
 }
 
-// A tone above the instrument's top moves down by octaves (the voice stays
-// under the lead); -1000 when it then lies below the bottom.
+// A tone above the instrument's comfortable top moves down by octaves while
+// it stays playable (the voice stays under the lead); -1000 when it can not
+// be played at all.
 int Fit(RenderPart@ part, int pitch)
 {
-    for (int k = 0; k < 8 && part.ComputePitch(pitch) > g_Highest; k++)
+    for (int k = 0; k < 8 && part.ComputePitch(pitch) > g_ComfortHigh && part.ComputePitch(pitch - 12) >= g_Lowest; k++)
         pitch -= 12;
     return InRange(part, pitch) ? pitch : -1000;
 }
@@ -212,8 +214,8 @@ void Render(RenderPart@ part)
     int steps = Param(part, "interval", 3) >= 6 ? -5 : -2;
     double humanize = Param(part, "humanize", 0.3);
     int base = int(Param(part, "velocity", 72));
-    int comfortLow, comfortHigh;
-    GetProgramRange(part.GetProgram(), g_Lowest, g_Highest, comfortLow, comfortHigh);
+    int comfortLow;
+    GetProgramRange(part.GetProgram(), g_Lowest, g_Highest, comfortLow, g_ComfortHigh);
     bool ending = part.GetParam("ending") == "1" && part.GetEndBar() >= part.GetUniquePart().GetBars();
     int chords = part.GetHarmonicEvents();
 

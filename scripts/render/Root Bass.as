@@ -208,13 +208,14 @@ void Render(RenderPart@ part)
     // The octave style needs room for the upper note. The line keeps to the
     // bass register inside the instrument's comfortable range (a cello's
     // lowest string is C2, a bass guitar's E1).
-    int top = style == "octave" ? 45 : 52;
     int lowest, highest, comfortLow, comfortHigh;
     GetProgramRange(part.GetProgram(), lowest, highest, comfortLow, comfortHigh);
+    int high = comfortHigh < 55 ? comfortHigh : 55;  // the line's highest note
     int lo = comfortLow > 28 ? comfortLow : 28;
-    if (top > comfortHigh) top = comfortHigh;
+    int top = style == "octave" ? high - 12 : high - 3;
+    if (top > 52) top = 52;
     if (top < lo + 12) top = lo + 12;
-    int fifthTop = top + 10 < highest ? top + 10 : highest;
+    int fifthTop = high > top ? high : top;
 
     bool ending = part.GetParam("ending") == "1" && part.GetEndBar() >= part.GetUniquePart().GetBars();
     int chords = part.GetHarmonicEvents();
