@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "model/ModelError.h"
+#include "script/BindRange.h"
 #include "script/EngineMessage.h"
 #include "script/ScriptRunner.h"
 
@@ -39,5 +40,6 @@ bool RegisterScriptInterface(asIScriptEngine* engine)
     ok = RegisterUniquePhraseMethods(engine) && ok;
     ok = RegisterPartMethods(engine) && ok;
     ok = RegisterRenderPartMethods(engine) && ok;
+    ok = RegisterRangeFunctions(engine) && ok;
     return ok;
 }

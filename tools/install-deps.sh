@@ -10,6 +10,7 @@ PACKAGES=(
   qt6-base-dev qt6-svg-dev libgl-dev
   libcli11-dev nlohmann-json3-dev
   libfluidsynth-dev fluidsynth fluid-soundfont-gm
+  libebur128-dev libsndfile1-dev
   librtmidi-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-mido midicsv

@@ -210,8 +210,10 @@ void Arrange(Song@ song)
 
     int track = 0;
     int lead = -1;
+    int leadProgram = 0;
     if (HasMelody(song)) {
-        song.AddTrack("Lead", LeadProgram(), 100, 64);
+        leadProgram = LeadProgram();
+        song.AddTrack("Lead", leadProgram, 100, 64);
         lead = track++;
     }
     song.AddTrack("Chords", ChordsProgram(), 78, 44);
@@ -236,11 +238,14 @@ void Arrange(Song@ song)
     string chorusBass = RndInt(0, 2) == 0 ? "octave" : "pulse";
     string interval = RndInt(0, 1) == 0 ? "3" : "6";
 
+    // The lead's octave per key, worked out once: the counter-melody of
+    // every chorus follows the same places.
+    string registers = LeadRegisters(song);
     if (lead >= 0) {
         OverSong(song, "Lead Melody", lead, 1, 1.0);
         song.SetParam("humanize", "0.3");
         song.SetParam("legato", "0.88");
-        song.SetParam("registers", LeadRegisters(song));
+        song.SetParam("registers", registers);
     }
     for (int i = 0; i < parts; i++) {
         int hint = song.GetPart(i).GetArrHint();
@@ -279,6 +284,7 @@ void Arrange(Song@ song)
             OverPart(song, i, "Sustained Pad", padTrack, 1, 1.0);
             song.SetParam("voices", "3");
             song.SetParam("center", "-1");
+            EndingAt(song, i);
         }
 
         OverPart(song, i, "Root Bass", bass, -1, 1.0);
@@ -295,7 +301,9 @@ void Arrange(Song@ song)
             OverPart(song, i, "Counter Melody", counterTrack, 1, 1.0);
             song.SetParam("interval", interval);
             song.SetParam("hints", "3");
-            song.SetParam("registers", LeadRegisters(song));
+            song.SetParam("registers", registers);
+            song.SetParam("lead", "" + leadProgram);
+            EndingAt(song, i);
         }
 
         OverPart(song, i, "Drums Groove", drums, 0, 1.0);

@@ -224,6 +224,8 @@ void Arrange(Song@ song)
             song.SetParam("center", "4");
         }
         song.SetParam("humanize", "0.4");
+        // The left hand alone carries the bass.
+        song.SetParam("bass", "1");
         EndingAt(song, i);
     }
     Ritardando(song, 0.5);

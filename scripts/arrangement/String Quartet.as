@@ -190,11 +190,13 @@ void Arrange(Song@ song)
     int cello = track++;
 
     string interval = RndInt(0, 2) == 0 ? "6" : "3";
+    // The lead's octave per key, worked out once: Violin II follows the same places.
+    string registers = LeadRegisters(song);
     if (lead >= 0) {
         OverSong(song, "Lead Melody", lead, 1, 1.0);
         song.SetParam("legato", "0.97");
         song.SetParam("humanize", "0.35");
-        song.SetParam("registers", LeadRegisters(song));
+        song.SetParam("registers", registers);
     }
     for (int i = 0; i < parts; i++) {
         int hint = song.GetPart(i).GetArrHint();
@@ -203,7 +205,8 @@ void Arrange(Song@ song)
             song.SetParam("interval", interval);
             song.SetParam("hints", "123");
             song.SetParam("velocity", "76");
-            song.SetParam("registers", LeadRegisters(song));
+            song.SetParam("registers", registers);
+            song.SetParam("lead", "41");
         } else {
             OverPart(song, i, "Sustained Pad", second, 1, 1.0);
             song.SetParam("voices", "3");
@@ -212,13 +215,13 @@ void Arrange(Song@ song)
             song.SetParam("velocity", "66");
         }
         song.SetParam("humanize", "0.3");
+        EndingAt(song, i);
 
         if (hint == 3) {
             OverPart(song, i, "Arpeggio", viola, 0, 0.95);
             song.SetParam("pattern", "1232");
             song.SetParam("step", "1");
             song.SetParam("center", "9");
-            EndingAt(song, i);
         } else {
             OverPart(song, i, "Sustained Pad", viola, 0, 1.0);
             song.SetParam("voices", "3");
@@ -227,6 +230,7 @@ void Arrange(Song@ song)
             song.SetParam("velocity", "64");
         }
         song.SetParam("humanize", "0.3");
+        EndingAt(song, i);
 
         OverPart(song, i, "Root Bass", cello, -1, 1.0);
         song.SetParam("style", hint == 3 ? "rootfifth" : "root");

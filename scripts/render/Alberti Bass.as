@@ -7,6 +7,9 @@
 // "velocity" (default 62), "humanize" 0..1 (default 0.3).
 // "ending" 1 marks the song's last part: its final chord is held as one
 // sound instead of the figure.
+// Every note lies in the instrument's playable range (GetProgramRange).
+// Where the root in the bass would move in parallel fifths or octaves with
+// the tune, the chord is broken from its first or second inversion.
 
 string GetDescription()
 {
@@ -40,8 +43,103 @@ double Abs(double v)
     return v < 0 ? -v : v;
 }
 
+// The track's instrument range, from the library's one table (GetProgramRange).
+int g_Lowest = 21;
+int g_Highest = 108;
+
+void ReadRange(RenderPart@ part)
+{
+    int comfortLow, comfortHigh;
+    GetProgramRange(part.GetProgram(), g_Lowest, g_Highest, comfortLow, comfortHigh);
+}
+
+// A semitone offset moved by octaves into the instrument's playable range.
+int Fit(RenderPart@ part, int pitch)
+{
+    for (int k = 0; k < 10 && part.ComputePitch(pitch) > g_Highest; k++)
+        pitch -= 12;
+    for (int k = 0; k < 10 && part.ComputePitch(pitch) < g_Lowest; k++)
+        pitch += 12;
+    return pitch;
+}
+
+// ---- outer voices ---------------------------------------------------------
+// Where this figure carries the bass (its lowest notes), the bass and the tune (the part's melody events, where the tune is played)
+// should not move in parallel fifths or octaves from one common attack to
+// the next, nor rub a semitone against each other.
+
+int g_PrevLead = -1000;  // the tune's semitone at the last common attack
+int g_PrevBass = -1000;  // the bass there, as a MIDI note and as a semitone
+int g_PrevBassPitch = 0;
+
+int PitchClass(int v)
+{
+    return (v % 12 + 12) % 12;
+}
+
+// The tune's semitone starting at a beat, or -1000.
+int TuneStartingAt(RenderPart@ part, double beat)
+{
+    if (part.GetArrHint() == 0 || beat < 0)
+        return -1000;
+    int events = part.GetEvents();
+    for (int i = 0; i < events; i++) {
+        double start = Beats(part.GetEventStart(i));
+        if (start > beat - 0.05 && start < beat + 0.05)
+            return part.GetEventPitch(i);
+    }
+    return -1000;
+}
+
+// Whether a bass tone rubs a semitone (or a major seventh) against a tune
+// note sounding at any time from `from` to `to`.
+bool RubsTune(RenderPart@ part, int pitch, double from, double to)
+{
+    if (part.GetArrHint() == 0)
+        return false;
+    int events = part.GetEvents();
+    for (int i = 0; i < events; i++) {
+        double start = Beats(part.GetEventStart(i));
+        double end = Beats(part.GetEventEnd(i));
+        if (start < to - 0.01 && end > from + 0.01) {
+            int d = PitchClass(part.GetEventPitch(i) - pitch);
+            if (d == 1 || d == 11)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether a bass tone at a beat would repeat the fifth or octave of the last
+// common attack with both voices moving.
+bool Parallel(RenderPart@ part, int pitch, double beat)
+{
+    int tune = TuneStartingAt(part, beat);
+    if (tune == -1000 || g_PrevLead == -1000)
+        return false;
+    int interval = PitchClass(tune - pitch);
+    if (interval != 0 && interval != 7)
+        return false;
+    return tune != g_PrevLead && part.ComputePitch(pitch) != g_PrevBass &&
+           interval == PitchClass(g_PrevLead - g_PrevBassPitch);
+}
+
+// Remembers a bass attack for the next comparison.
+void Sounded(RenderPart@ part, int pitch, double beat)
+{
+    int tune = TuneStartingAt(part, beat);
+    if (tune == -1000)
+        return;
+    g_PrevLead = tune;
+    g_PrevBass = part.ComputePitch(pitch);
+    g_PrevBassPitch = pitch;
+}
+
 void Render(RenderPart@ part)
 {
+    g_PrevLead = -1000;
+    g_PrevBass = -1000;
+    ReadRange(part);
     g_Metrum = part.GetUniquePart().GetMetrum();
     double step = Param(part, "step", part.GetTempo() < 80 ? 0.25 : 0.5);
     if (step < 0.125) step = 0.125;
@@ -68,13 +166,25 @@ void Render(RenderPart@ part)
         while (root + octave * 12 + 4 < center - 6) octave++;
         while (root + octave * 12 + 4 > center + 6) octave--;
         int shift = octave * 12;
-        int low = part.GetHarmonicEventPitch(h, 0) + shift;
-        int middle = part.GetHarmonicEventPitch(h, 1) + shift;
-        int high = part.GetHarmonicEventPitch(h, 2) + shift;
-        if (ending && h == chords - 1) {
-            part.AddNote(At(from), At(to - 0.08), low, velocity + 6);
-            part.AddNote(At(from), At(to - 0.08), middle, velocity);
-            part.AddNote(At(from), At(to - 0.08), high, velocity);
+        bool last = ending && h == chords - 1;
+        // The figure's low note is the bass: where the root would move in
+        // parallel fifths or octaves with the tune (or rub against it), the
+        // first or second inversion takes its place.
+        int inversion = 0;
+        for (int k = 0; k < 3 && !last; k++) {
+            int bass = Fit(part, part.GetHarmonicEventPitch(h, k) + shift);
+            if (!Parallel(part, bass, from) && !RubsTune(part, bass, from, from + 0.5)) {
+                inversion = k;
+                break;
+            }
+        }
+        int low = part.GetHarmonicEventPitch(h, inversion) + shift;
+        int middle = part.GetHarmonicEventPitch(h, inversion + 1) + shift;
+        int high = part.GetHarmonicEventPitch(h, inversion + 2) + shift;
+        if (last) {
+            part.AddNote(At(from), At(to - 0.08), Fit(part, low), velocity + 6);
+            part.AddNote(At(from), At(to - 0.08), Fit(part, middle), velocity);
+            part.AddNote(At(from), At(to - 0.08), Fit(part, high), velocity);
             continue;
         }
         int n = 0;
@@ -90,7 +200,9 @@ void Render(RenderPart@ part)
             int v = velocity + RndInt(-spread, spread) + (k == 0 ? 6 : 0);
             if (v < 20) v = 20;
             double delay = RndFloat(0, humanize * 0.02);
-            part.AddNote(At(b + delay), At(end), pitch, v);
+            part.AddNote(At(b + delay), At(end), Fit(part, pitch), v);
+            if (k == 0)
+                Sounded(part, Fit(part, pitch), b);
         }
     }
 }

@@ -8,12 +8,16 @@
 // comes back to it (default 0), "velocity" (default 68), "humanize" 0..1
 // (default 0.3).
 // "ending" 1 marks the song's last part: its final chord is held as one
-// sound instead of the figure.
+// sound instead of the figure, a plain triad in root position.
+// Every note lies in the instrument's playable range (GetProgramRange).
+// "bass" 1 says the figure carries the bass (a piano's left hand alone):
+// then a chord whose lowest tone would move in parallel fifths or octaves
+// with the tune is taken from the next inversion.
 
 string GetDescription()
 {
     return "Arpeggiates each chord in the order of \"pattern\" (chord tones from the bottom, 0 a rest) in notes of "
-           "\"step\" beats; also reads \"center\", \"ring\", \"velocity\", \"humanize\" and \"ending\".";
+           "\"step\" beats; also reads \"center\", \"ring\", \"velocity\", \"humanize\", \"bass\" and \"ending\".";
 }
 
 int g_Metrum = 4;
@@ -80,13 +84,148 @@ int Inversion(RenderPart@ part, int h, int voices, double target)
     return best;
 }
 
+// The song's last chord: the plain triad of the chord's first three tones in
+// root position (an added sixth or seventh left out, so no second sounds in
+// the close), in as many voices as asked, the root doubled an octave up for
+// a fourth voice and the third for a fifth; placed nearest the target and
+// clear of the low register's mud.
+int FinalTone(RenderPart@ part, int h, int voices, int j, double target)
+{
+    int best = 0;
+    double bestDistance = 1000;
+    for (int o = -3; o <= 3; o++) {
+        double sum = 0;
+        for (int k = 0; k < voices; k++)
+            sum += part.GetHarmonicEventPitch(h, k % 3) + 12 * (k / 3) + 12 * o;
+        double distance = Abs(sum / voices - target);
+        int root = part.ComputePitch(part.GetHarmonicEventPitch(h, 0) + 12 * o);
+        if (root < 48)
+            distance += 8;
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = o;
+        }
+    }
+    return part.GetHarmonicEventPitch(h, j % 3) + 12 * (j / 3) + 12 * best;
+}
+
 int Digit(const string &in s, int i)
 {
     return int(s[uint(i)]) - 48;
 }
 
+// The track's instrument range, from the library's one table (GetProgramRange).
+int g_Lowest = 21;
+int g_Highest = 108;
+
+void ReadRange(RenderPart@ part)
+{
+    int comfortLow, comfortHigh;
+    GetProgramRange(part.GetProgram(), g_Lowest, g_Highest, comfortLow, comfortHigh);
+}
+
+// A semitone offset moved by octaves into the instrument's playable range.
+int Fit(RenderPart@ part, int pitch)
+{
+    for (int k = 0; k < 10 && part.ComputePitch(pitch) > g_Highest; k++)
+        pitch -= 12;
+    for (int k = 0; k < 10 && part.ComputePitch(pitch) < g_Lowest; k++)
+        pitch += 12;
+    return pitch;
+}
+
+// ---- outer voices ---------------------------------------------------------
+// Where this figure carries the bass (its lowest notes), the bass and the tune (the part's melody events, where the tune is played)
+// should not move in parallel fifths or octaves from one common attack to
+// the next, nor rub a semitone against each other.
+
+int g_PrevLead = -1000;  // the tune's semitone at the last common attack
+int g_PrevBass = -1000;  // the bass there, as a MIDI note and as a semitone
+int g_PrevBassPitch = 0;
+
+int PitchClass(int v)
+{
+    return (v % 12 + 12) % 12;
+}
+
+// The tune's semitone starting at a beat, or -1000.
+int TuneStartingAt(RenderPart@ part, double beat)
+{
+    if (part.GetArrHint() == 0 || beat < 0)
+        return -1000;
+    int events = part.GetEvents();
+    for (int i = 0; i < events; i++) {
+        double start = Beats(part.GetEventStart(i));
+        if (start > beat - 0.05 && start < beat + 0.05)
+            return part.GetEventPitch(i);
+    }
+    return -1000;
+}
+
+// Whether a bass tone rubs a semitone (or a major seventh) against a tune
+// note sounding at any time from `from` to `to`.
+bool RubsTune(RenderPart@ part, int pitch, double from, double to)
+{
+    if (part.GetArrHint() == 0)
+        return false;
+    int events = part.GetEvents();
+    for (int i = 0; i < events; i++) {
+        double start = Beats(part.GetEventStart(i));
+        double end = Beats(part.GetEventEnd(i));
+        if (start < to - 0.01 && end > from + 0.01) {
+            int d = PitchClass(part.GetEventPitch(i) - pitch);
+            if (d == 1 || d == 11)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether a bass tone at a beat would repeat the fifth or octave of the last
+// common attack with both voices moving.
+bool Parallel(RenderPart@ part, int pitch, double beat)
+{
+    int tune = TuneStartingAt(part, beat);
+    if (tune == -1000 || g_PrevLead == -1000)
+        return false;
+    int interval = PitchClass(tune - pitch);
+    if (interval != 0 && interval != 7)
+        return false;
+    return tune != g_PrevLead && part.ComputePitch(pitch) != g_PrevBass &&
+           interval == PitchClass(g_PrevLead - g_PrevBassPitch);
+}
+
+// Remembers a bass attack for the next comparison.
+void Sounded(RenderPart@ part, int pitch, double beat)
+{
+    int tune = TuneStartingAt(part, beat);
+    if (tune == -1000)
+        return;
+    g_PrevLead = tune;
+    g_PrevBass = part.ComputePitch(pitch);
+    g_PrevBassPitch = pitch;
+}
+
+
+// The inversion whose lowest tone (the bass) neither moves in parallel fifths
+// or octaves with the tune nor rubs against it at the chord's first attack:
+// the one chosen, else the next one up, else the next one down.
+int BassInversion(RenderPart@ part, int h, int low, double from)
+{
+    for (int k = 0; k < 3; k++) {
+        int candidate = k == 0 ? low : (k == 1 ? low + 1 : low - 1);
+        int bass = Fit(part, part.GetHarmonicEventPitch(h, candidate));
+        if (!Parallel(part, bass, from) && !RubsTune(part, bass, from, from + 0.5))
+            return candidate;
+    }
+    return low;
+}
+
 void Render(RenderPart@ part)
 {
+    g_PrevLead = -1000;
+    g_PrevBass = -1000;
+    ReadRange(part);
     g_Metrum = part.GetUniquePart().GetMetrum();
     string pattern = part.GetParam("pattern");
     bool valid = pattern.length() > 0;
@@ -107,6 +246,7 @@ void Render(RenderPart@ part)
     double windowStart = part.GetStartBar() * g_Metrum;
     double windowEnd = part.GetEndBar() * g_Metrum;
 
+    bool bassLine = part.GetParam("bass") == "1";
     bool ending = part.GetParam("ending") == "1" && part.GetEndBar() >= part.GetUniquePart().GetBars();
     int chords = part.GetHarmonicEvents();
     for (int h = 0; h < chords; h++) {
@@ -120,9 +260,11 @@ void Render(RenderPart@ part)
         if (components <= 0)
             continue;
         int low = Inversion(part, h, components, center);
+        if (bassLine && !(ending && h == chords - 1))
+            low = BassInversion(part, h, low, from);
         if (ending && h == chords - 1) {
-            for (int j = 0; j < components; j++)
-                part.AddNote(At(from + j * 0.05), At(to - 0.08), part.GetHarmonicEventPitch(h, low + j), velocity);
+            for (int j = 0; j < 3; j++)
+                part.AddNote(At(from + j * 0.05), At(to - 0.08), Fit(part, FinalTone(part, h, 3, j, center)), velocity);
             continue;
         }
         int n = 0;
@@ -148,7 +290,10 @@ void Render(RenderPart@ part)
             int v = velocity + RndInt(-spread, spread) + (b == double(int(b)) ? 4 : 0);
             if (v < 20) v = 20;
             double delay = RndFloat(0, humanize * 0.02);
-            part.AddNote(At(b + delay), At(end), part.GetHarmonicEventPitch(h, low + voice - 1), v);
+            int pitch = Fit(part, part.GetHarmonicEventPitch(h, low + voice - 1));
+            part.AddNote(At(b + delay), At(end), pitch, v);
+            if (bassLine && voice == 1)
+                Sounded(part, pitch, b);
         }
     }
 }

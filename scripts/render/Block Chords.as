@@ -10,12 +10,16 @@
 // delays the off-beat hits of comp and offbeat towards the triplet
 // (default 0), "humanize" 0..1 (default 0.3).
 // "ending" 1 marks the song's last part: its final chord is held as one
-// sound instead of the figure.
+// sound instead of the figure, a plain triad in root position.
+// Every note lies in the instrument's playable range (GetProgramRange).
+// "bass" 1 says the chords carry the bass (a piano's left hand alone): then
+// a chord whose lowest tone would move in parallel fifths or octaves with
+// the tune is taken from the next inversion.
 
 string GetDescription()
 {
     return "Block chords with smooth voice leading; reads \"rhythm\" (hold, beats, offbeat, pulse, comp or waltz), "
-           "\"voices\", \"center\", \"velocity\", \"swing\", \"humanize\" and \"ending\".";
+           "\"voices\", \"center\", \"velocity\", \"swing\", \"humanize\", \"bass\" and \"ending\".";
 }
 
 int g_Metrum = 4;
@@ -23,6 +27,7 @@ double g_Center = 7;
 double g_Previous = 7;
 double g_Humanize = 0.3;
 double g_Swing = 0;
+bool g_BassLine = false;  // the chords carry the bass ("bass" 1)
 
 double Beats(Time t)
 {
@@ -113,6 +118,31 @@ bool Grates(int tune, int pitch)
     return d == 1 || d == 11;
 }
 
+// The song's last chord: the plain triad of the chord's first three tones in
+// root position (an added sixth or seventh left out, so no second sounds in
+// the close), in as many voices as asked, the root doubled an octave up for
+// a fourth voice and the third for a fifth; placed nearest the target and
+// clear of the low register's mud.
+int FinalTone(RenderPart@ part, int h, int voices, int j, double target)
+{
+    int best = 0;
+    double bestDistance = 1000;
+    for (int o = -3; o <= 3; o++) {
+        double sum = 0;
+        for (int k = 0; k < voices; k++)
+            sum += part.GetHarmonicEventPitch(h, k % 3) + 12 * (k / 3) + 12 * o;
+        double distance = Abs(sum / voices - target);
+        int root = part.ComputePitch(part.GetHarmonicEventPitch(h, 0) + 12 * o);
+        if (root < 48)
+            distance += 8;
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = o;
+        }
+    }
+    return part.GetHarmonicEventPitch(h, j % 3) + 12 * (j / 3) + 12 * best;
+}
+
 void Block(RenderPart@ part, int h, int low, int voices, double from, double to, int velocity)
 {
     if (to - from < 0.05)
@@ -126,18 +156,132 @@ void Block(RenderPart@ part, int h, int low, int voices, double from, double to,
     }
     // The voice that would rub against the tune is left out of this block.
     int tune = MelodyAt(part, from);
+    bool sounded = false;  // the lowest voice played is the bass
     for (int j = 0; j < voices; j++) {
         int pitch = part.GetHarmonicEventPitch(h, low + j);
         if (voices > 2 && Grates(tune, pitch))
             continue;
         int v = velocity + RndInt(-spread, spread) - j * 2;
         if (v < 20) v = 20;
-        part.AddNote(At(from + delay), At(to), pitch, v);
+        part.AddNote(At(from + delay), At(to), Fit(part, pitch), v);
+        if (g_BassLine && !sounded)
+            Sounded(part, Fit(part, pitch), from);
+        sounded = true;
     }
+}
+
+// The track's instrument range, from the library's one table (GetProgramRange).
+int g_Lowest = 21;
+int g_Highest = 108;
+
+void ReadRange(RenderPart@ part)
+{
+    int comfortLow, comfortHigh;
+    GetProgramRange(part.GetProgram(), g_Lowest, g_Highest, comfortLow, comfortHigh);
+}
+
+// A semitone offset moved by octaves into the instrument's playable range.
+int Fit(RenderPart@ part, int pitch)
+{
+    for (int k = 0; k < 10 && part.ComputePitch(pitch) > g_Highest; k++)
+        pitch -= 12;
+    for (int k = 0; k < 10 && part.ComputePitch(pitch) < g_Lowest; k++)
+        pitch += 12;
+    return pitch;
+}
+
+// ---- outer voices ---------------------------------------------------------
+// Where this figure carries the bass (its lowest notes), the bass and the tune (the part's melody events, where the tune is played)
+// should not move in parallel fifths or octaves from one common attack to
+// the next, nor rub a semitone against each other.
+
+int g_PrevLead = -1000;  // the tune's semitone at the last common attack
+int g_PrevBass = -1000;  // the bass there, as a MIDI note and as a semitone
+int g_PrevBassPitch = 0;
+
+int PitchClass(int v)
+{
+    return (v % 12 + 12) % 12;
+}
+
+// The tune's semitone starting at a beat, or -1000.
+int TuneStartingAt(RenderPart@ part, double beat)
+{
+    if (part.GetArrHint() == 0 || beat < 0)
+        return -1000;
+    int events = part.GetEvents();
+    for (int i = 0; i < events; i++) {
+        double start = Beats(part.GetEventStart(i));
+        if (start > beat - 0.05 && start < beat + 0.05)
+            return part.GetEventPitch(i);
+    }
+    return -1000;
+}
+
+// Whether a bass tone rubs a semitone (or a major seventh) against a tune
+// note sounding at any time from `from` to `to`.
+bool RubsTune(RenderPart@ part, int pitch, double from, double to)
+{
+    if (part.GetArrHint() == 0)
+        return false;
+    int events = part.GetEvents();
+    for (int i = 0; i < events; i++) {
+        double start = Beats(part.GetEventStart(i));
+        double end = Beats(part.GetEventEnd(i));
+        if (start < to - 0.01 && end > from + 0.01) {
+            int d = PitchClass(part.GetEventPitch(i) - pitch);
+            if (d == 1 || d == 11)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether a bass tone at a beat would repeat the fifth or octave of the last
+// common attack with both voices moving.
+bool Parallel(RenderPart@ part, int pitch, double beat)
+{
+    int tune = TuneStartingAt(part, beat);
+    if (tune == -1000 || g_PrevLead == -1000)
+        return false;
+    int interval = PitchClass(tune - pitch);
+    if (interval != 0 && interval != 7)
+        return false;
+    return tune != g_PrevLead && part.ComputePitch(pitch) != g_PrevBass &&
+           interval == PitchClass(g_PrevLead - g_PrevBassPitch);
+}
+
+// Remembers a bass attack for the next comparison.
+void Sounded(RenderPart@ part, int pitch, double beat)
+{
+    int tune = TuneStartingAt(part, beat);
+    if (tune == -1000)
+        return;
+    g_PrevLead = tune;
+    g_PrevBass = part.ComputePitch(pitch);
+    g_PrevBassPitch = pitch;
+}
+
+
+// The inversion whose lowest tone (the bass) neither moves in parallel fifths
+// or octaves with the tune nor rubs against it at the chord's first attack:
+// the one chosen, else the next one up, else the next one down.
+int BassInversion(RenderPart@ part, int h, int low, double from)
+{
+    for (int k = 0; k < 3; k++) {
+        int candidate = k == 0 ? low : (k == 1 ? low + 1 : low - 1);
+        int bass = Fit(part, part.GetHarmonicEventPitch(h, candidate));
+        if (!Parallel(part, bass, from) && !RubsTune(part, bass, from, from + 0.5))
+            return candidate;
+    }
+    return low;
 }
 
 void Render(RenderPart@ part)
 {
+    g_PrevLead = -1000;
+    g_PrevBass = -1000;
+    ReadRange(part);
     g_Metrum = part.GetUniquePart().GetMetrum();
     g_Center = Param(part, "center", 7);
     if (g_Center < -36) g_Center = -36;
@@ -154,6 +298,8 @@ void Render(RenderPart@ part)
     double windowStart = part.GetStartBar() * g_Metrum;
     double windowEnd = part.GetEndBar() * g_Metrum;
 
+    bool bassLine = part.GetParam("bass") == "1";
+    g_BassLine = bassLine;
     bool ending = part.GetParam("ending") == "1" && part.GetEndBar() >= part.GetUniquePart().GetBars();
     int chords = part.GetHarmonicEvents();
     for (int h = 0; h < chords; h++) {
@@ -164,13 +310,17 @@ void Render(RenderPart@ part)
         if (to <= from)
             continue;
         int low = Inversion(part, h, voices, (g_Previous + g_Center) / 2);
+        if (bassLine && !(ending && h == chords - 1))
+            low = BassInversion(part, h, low, from);
         double sum = 0;
         for (int j = 0; j < voices; j++)
             sum += part.GetHarmonicEventPitch(h, low + j);
         g_Previous = sum / voices;
 
         if (ending && h == chords - 1) {
-            Block(part, h, low, voices, from, to - 0.08, velocity);
+            for (int j = 0; j < voices; j++)
+                part.AddNote(At(from), At(to - 0.08),
+                             Fit(part, FinalTone(part, h, voices, j, (g_Previous + g_Center) / 2)), velocity - j * 2);
         } else if (rhythm == "beats" || rhythm == "waltz") {
             for (double b = from; b < to - 0.01; b += 1) {
                 double inBar = b - int(b / g_Metrum) * g_Metrum;

@@ -8,6 +8,7 @@
 // Parameters: "humanize" 0..1 (default 0.3), "velocity" (default 96),
 // "legato" 0.5..1 (default 0.9), "swing" 0..1 (0 straight, 1 triplet eighths),
 // "registers" twelve digits, the octave shift per key (see Lift).
+// Every note lies inside the track's instrument range (GetProgramRange).
 
 string GetDescription()
 {
@@ -65,12 +66,27 @@ int Lift(RenderPart@ part)
     return 12 * (digit - 1);
 }
 
+// The lead's register: MIDI 55..96, narrowed to what the track's
+// instrument can play (the library's range table, GetProgramRange).
+int g_Bottom = 55;
+int g_Top = 96;
+
+void ReadRange(RenderPart@ part)
+{
+    int lowest, highest, comfortLow, comfortHigh;
+    GetProgramRange(part.GetProgram(), lowest, highest, comfortLow, comfortHigh);
+    g_Bottom = lowest > 55 ? lowest : 55;
+    g_Top = highest < 96 ? highest : 96;
+    if (g_Top - g_Bottom < 12)
+        g_Top = g_Bottom + 12;
+}
+
 // Keeps the melody inside the lead's register by whole octaves.
 int Register(RenderPart@ part, int pitch)
 {
-    while (part.ComputePitch(pitch) < 55)
+    for (int k = 0; k < 10 && part.ComputePitch(pitch) < g_Bottom; k++)
         pitch += 12;
-    while (part.ComputePitch(pitch) > 96)
+    for (int k = 0; k < 10 && part.ComputePitch(pitch) > g_Top; k++)
         pitch -= 12;
     return pitch;
 }
@@ -92,8 +108,21 @@ void Render(RenderPart@ part)
         base += 8;
     }
 
+    ReadRange(part);
     int lift = Lift(part);
     int events = part.GetEvents();
+    // The whole line moves an octave when that brings it inside the
+    // instrument's range: a note moved alone breaks the line.
+    int low = 1000, high = -1000;
+    for (int i = 0; i < events; i++) {
+        int midi = part.ComputePitch(part.GetEventPitch(i) + lift);
+        if (midi < low) low = midi;
+        if (midi > high) high = midi;
+    }
+    if (high > g_Top && low - 12 >= g_Bottom)
+        lift -= 12;
+    else if (low < g_Bottom && high + 12 <= g_Top)
+        lift += 12;
     // A singer leans into the high notes of a line and eases off the low
     // ones: the velocity follows the pitch around the part's middle.
     double middle = 0;

@@ -4,8 +4,11 @@
 //   rootfifth root and fifth in turn (in 3/4 the waltz bass: root, then
 //             the fifth on the last beat)
 //   octave    root and its octave in alternating eighths (disco, funk)
-// The line stays between MIDI 28 and 55, choosing for each root the octave
-// nearest the previous note.
+// The line stays between MIDI 28 and 55 and inside the instrument's
+// comfortable range (GetProgramRange), choosing for each root the octave
+// nearest the previous note. Where the root would move in parallel fifths
+// or octaves with the tune, or rub a semitone against it, the bass holds its
+// note or takes the chord's third or fifth instead (never at the close).
 //
 // Parameters: "style" (default root), "velocity" (default 88; 8 less in
 // No Melody parts, 6 more in choruses),
@@ -15,7 +18,7 @@
 
 string GetDescription()
 {
-    return "A root bass in MIDI 28..55; reads \"style\" (root, pulse, rootfifth or octave), \"velocity\" and "
+    return "A root bass in MIDI 28..55 inside the instrument's range; reads \"style\" (root, pulse, rootfifth or octave), \"velocity\" and "
            "\"humanize\"; \"ending\" holds the last root.";
 }
 
@@ -77,6 +80,116 @@ void Note(RenderPart@ part, double from, double to, int pitch, int velocity)
     double delay = RndFloat(0, g_Humanize * 0.02);
     part.AddNote(At(from + delay), At(to), pitch, v);
     g_Last = part.ComputePitch(pitch);
+    g_LastPitch = pitch;
+    Sounded(part, pitch, from);
+}
+
+// ---- outer voices ---------------------------------------------------------
+// The bass and the tune (the part's melody events, where the tune is played)
+// should not move in parallel fifths or octaves from one common attack to
+// the next, nor rub a semitone against each other.
+
+int g_PrevLead = -1000;  // the tune's semitone at the last common attack
+int g_PrevBass = -1000;  // the bass there, as a MIDI note and as a semitone
+int g_PrevBassPitch = 0;
+
+int PitchClass(int v)
+{
+    return (v % 12 + 12) % 12;
+}
+
+// The tune's semitone starting at a beat, or -1000.
+int TuneStartingAt(RenderPart@ part, double beat)
+{
+    if (part.GetArrHint() == 0 || beat < 0)
+        return -1000;
+    int events = part.GetEvents();
+    for (int i = 0; i < events; i++) {
+        double start = Beats(part.GetEventStart(i));
+        if (start > beat - 0.05 && start < beat + 0.05)
+            return part.GetEventPitch(i);
+    }
+    return -1000;
+}
+
+// Whether a bass tone rubs a semitone (or a major seventh) against a tune
+// note sounding at any time from `from` to `to`.
+bool RubsTune(RenderPart@ part, int pitch, double from, double to)
+{
+    if (part.GetArrHint() == 0)
+        return false;
+    int events = part.GetEvents();
+    for (int i = 0; i < events; i++) {
+        double start = Beats(part.GetEventStart(i));
+        double end = Beats(part.GetEventEnd(i));
+        if (start < to - 0.01 && end > from + 0.01) {
+            int d = PitchClass(part.GetEventPitch(i) - pitch);
+            if (d == 1 || d == 11)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether a bass tone at a beat would repeat the fifth or octave of the last
+// common attack with both voices moving.
+bool Parallel(RenderPart@ part, int pitch, double beat)
+{
+    int tune = TuneStartingAt(part, beat);
+    if (tune == -1000 || g_PrevLead == -1000)
+        return false;
+    int interval = PitchClass(tune - pitch);
+    if (interval != 0 && interval != 7)
+        return false;
+    return tune != g_PrevLead && part.ComputePitch(pitch) != g_PrevBass &&
+           interval == PitchClass(g_PrevLead - g_PrevBassPitch);
+}
+
+// Remembers a bass attack for the next comparison.
+void Sounded(RenderPart@ part, int pitch, double beat)
+{
+    int tune = TuneStartingAt(part, beat);
+    if (tune == -1000)
+        return;
+    g_PrevLead = tune;
+    g_PrevBass = part.ComputePitch(pitch);
+    g_PrevBassPitch = pitch;
+}
+
+bool ChordTone(RenderPart@ part, int h, int pitch)
+{
+    int components = part.GetHarmonicComponents(h);
+    if (components > 3)
+        components = 3;
+    for (int n = 0; n < components; n++)
+        if (PitchClass(part.GetHarmonicEventPitch(h, n) - pitch) == 0)
+            return true;
+    return false;
+}
+
+int g_LastPitch = 0;  // the semitone of the last note
+
+// The chord's bass tone: its root, unless the root moves in parallel fifths
+// or octaves with the tune or rubs against it; then the bass holds its note
+// (oblique motion) where that belongs to the chord, or takes the chord's
+// third or fifth.
+int Choose(RenderPart@ part, int h, int root, double from, int lo, int hi)
+{
+    if (!Parallel(part, root, from) && !RubsTune(part, root, from, from + 0.5))
+        return root;
+    int third = Place(part, part.GetHarmonicEventPitch(h, 1), g_Last, lo, hi);
+    int fifth = Place(part, part.GetHarmonicEventPitch(h, 2), g_Last, lo, hi);
+    for (int k = 0; k < 3; k++) {
+        int c = k == 0 ? g_LastPitch : (k == 1 ? third : fifth);
+        int midi = part.ComputePitch(c);
+        if (midi < lo || midi > hi || !ChordTone(part, h, c))
+            continue;
+        if (k == 0 && g_PrevBass == -1000)
+            continue;
+        if (!Parallel(part, c, from) && !RubsTune(part, c, from, from + 0.5))
+            return c;
+    }
+    return root;
 }
 
 void Render(RenderPart@ part)
@@ -84,14 +197,25 @@ void Render(RenderPart@ part)
     g_Metrum = part.GetUniquePart().GetMetrum();
     g_Humanize = Param(part, "humanize", 0.3);
     g_Last = 40;
+    g_PrevLead = -1000;
+    g_PrevBass = -1000;
     string style = part.GetParam("style");
     int velocity = int(Param(part, "velocity", 88));
     if (part.GetArrHint() == 0) velocity -= 8;
     if (part.GetArrHint() == 3) velocity += 6;
     double windowStart = part.GetStartBar() * g_Metrum;
     double windowEnd = part.GetEndBar() * g_Metrum;
-    // The octave style needs room for the upper note.
-    int top = style == "octave" ? 45 : 52;
+    // The octave style needs room for the upper note. The line keeps to the
+    // bass register inside the instrument's comfortable range (a cello's
+    // lowest string is C2, a bass guitar's E1).
+    int lowest, highest, comfortLow, comfortHigh;
+    GetProgramRange(part.GetProgram(), lowest, highest, comfortLow, comfortHigh);
+    int high = comfortHigh < 55 ? comfortHigh : 55;  // the line's highest note
+    int lo = comfortLow > 28 ? comfortLow : 28;
+    int top = style == "octave" ? high - 12 : high - 3;
+    if (top > 52) top = 52;
+    if (top < lo + 12) top = lo + 12;
+    int fifthTop = high > top ? high : top;
 
     bool ending = part.GetParam("ending") == "1" && part.GetEndBar() >= part.GetUniquePart().GetBars();
     int chords = part.GetHarmonicEvents();
@@ -102,14 +226,17 @@ void Render(RenderPart@ part)
         if (to > windowEnd) to = windowEnd;
         if (to <= from || part.GetHarmonicComponents(h) <= 0)
             continue;
-        int root = Place(part, part.GetHarmonicEventPitch(h, 0), g_Last, 28, top);
+        int root = Place(part, part.GetHarmonicEventPitch(h, 0), g_Last, lo, top);
+        bool last = ending && h == chords - 1;
+        if (!last)
+            root = Choose(part, h, root, from, lo, top);
         int fifth = part.GetHarmonicEventPitch(h, 2);
         while (fifth > root + 7) fifth -= 12;
         while (fifth < root - 5) fifth += 12;
-        if (part.ComputePitch(fifth) > 55 || part.ComputePitch(fifth) < 28)
+        if (part.ComputePitch(fifth) > fifthTop || part.ComputePitch(fifth) < lo)
             fifth = root;
 
-        if (ending && h == chords - 1) {
+        if (last) {
             Note(part, from, to - 0.08, root, velocity);
         } else if (style == "pulse" || style == "octave") {
             int n = 0;
@@ -129,7 +256,10 @@ void Render(RenderPart@ part)
                     continue;
                 double len = g_Metrum == 3 ? 0.9 : 1.8;
                 if (b + len > to - 0.05) len = to - 0.05 - b;
-                Note(part, b, b + len, n % 2 == 0 ? root : fifth, velocity);
+                int pitch = n % 2 == 0 ? root : fifth;
+                if (pitch == fifth && (Parallel(part, fifth, b) || RubsTune(part, fifth, b, b + 0.5)))
+                    pitch = root;
+                Note(part, b, b + len, pitch, velocity);
                 n++;
             }
         } else {

@@ -3,14 +3,20 @@
 // With "voice" set it plays only that voice of the voicing (1 = lowest),
 // which lets several tracks share the harmony (the inner parts of a quartet).
 //
+// A tone that would rub a semitone against the tune or against another tone
+// of its chord gives way to a neighbouring chord tone (or rests), and every
+// tone lies in the instrument's playable range (GetProgramRange).
+//
 // Parameters: "voices" 1..5 (default 3), "voice" 0..5 (default 0, all),
 // "center" (default 12), "velocity" (default 58), "humanize" 0..1
 // (default 0.2).
+// "ending" 1 marks the song's last part: its final chord is the plain
+// triad in root position.
 
 string GetDescription()
 {
     return "Holds every chord as a soft pad with smooth voice leading; reads \"voices\", \"voice\" (play only one "
-           "voice), \"center\", \"velocity\" and \"humanize\".";
+           "voice), \"center\", \"velocity\", \"humanize\" and \"ending\"; keeps clear of semitones against the tune.";
 }
 
 int g_Metrum = 4;
@@ -77,8 +83,99 @@ int Inversion(RenderPart@ part, int h, int voices, double target)
     return best;
 }
 
+// The track's instrument range, from the library's one table (GetProgramRange).
+int g_Lowest = 21;
+int g_Highest = 108;
+
+void ReadRange(RenderPart@ part)
+{
+    int comfortLow, comfortHigh;
+    GetProgramRange(part.GetProgram(), g_Lowest, g_Highest, comfortLow, comfortHigh);
+}
+
+// A semitone offset moved by octaves into the instrument's playable range.
+int Fit(RenderPart@ part, int pitch)
+{
+    for (int k = 0; k < 10 && part.ComputePitch(pitch) > g_Highest; k++)
+        pitch -= 12;
+    for (int k = 0; k < 10 && part.ComputePitch(pitch) < g_Lowest; k++)
+        pitch += 12;
+    return pitch;
+}
+
+int PitchClass(int v)
+{
+    return (v % 12 + 12) % 12;
+}
+
+bool Semitone(int a, int b)
+{
+    int d = PitchClass(a - b);
+    return d == 1 || d == 11;
+}
+
+// A held tone must not rub a semitone (or a major seventh) against what
+// sounds with it: another tone of the chord (the root and seventh of a
+// major seventh chord, which the other tracks voice their own way) or a
+// note of the tune during the chord (where the tune is played).
+bool Rubs(RenderPart@ part, int h, int pitch, double from, double to)
+{
+    int components = part.GetHarmonicComponents(h);
+    for (int n = 0; n < components; n++)
+        if (Semitone(part.GetHarmonicEventPitch(h, n), pitch))
+            return true;
+    if (part.GetArrHint() == 0)
+        return false;
+    int events = part.GetEvents();
+    for (int i = 0; i < events; i++) {
+        double start = Beats(part.GetEventStart(i));
+        double end = Beats(part.GetEventEnd(i));
+        if (start < to - 0.01 && end > from + 0.01 && Semitone(part.GetEventPitch(i), pitch))
+            return true;
+    }
+    return false;
+}
+
+// The tone for voice j of the voicing starting at component `low`: its own
+// chord tone, or failing that the nearest other chord tone that neither
+// rubs nor doubles a pitch class already taken (`taken` holds twelve flags,
+// '1' for a class in use); -1000 when none is left (the voice rests on this
+// chord).
+int PadTone(RenderPart@ part, int h, int low, int j, double from, double to, const string &in taken)
+{
+    for (int step = 1; step <= 2; step++) {
+        for (int side = -1; side <= 1; side += 2) {
+            int candidate = part.GetHarmonicEventPitch(h, low + j + side * step);
+            if (taken[uint(PitchClass(candidate))] != 49 && !Rubs(part, h, candidate, from, to))
+                return candidate;
+        }
+    }
+    return -1000;
+}
+
+// The song's last chord: the plain triad of its first three tones in root
+// position, as many voices as asked (the root doubled an octave up for a
+// fourth), nearest the target; -1000 for a voice beyond them.
+int FinalTone(RenderPart@ part, int h, int voices, int j, double target)
+{
+    int best = 0;
+    double bestDistance = 1000;
+    for (int o = -3; o <= 3; o++) {
+        double sum = 0;
+        for (int k = 0; k < voices; k++)
+            sum += part.GetHarmonicEventPitch(h, k % 3) + 12 * (k / 3) + 12 * o;
+        double distance = Abs(sum / voices - target);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = o;
+        }
+    }
+    return part.GetHarmonicEventPitch(h, j % 3) + 12 * (j / 3) + 12 * best;
+}
+
 void Render(RenderPart@ part)
 {
+    ReadRange(part);
     g_Metrum = part.GetUniquePart().GetMetrum();
     int voices = int(Param(part, "voices", 3));
     if (voices < 1) voices = 1;
@@ -96,6 +193,7 @@ void Render(RenderPart@ part)
     double windowStart = part.GetStartBar() * g_Metrum;
     double windowEnd = part.GetEndBar() * g_Metrum;
 
+    bool ending = part.GetParam("ending") == "1" && part.GetEndBar() >= part.GetUniquePart().GetBars();
     int chords = part.GetHarmonicEvents();
     for (int h = 0; h < chords; h++) {
         double from = Beats(part.GetHarmonicEventStart(h));
@@ -109,13 +207,30 @@ void Render(RenderPart@ part)
         for (int j = 0; j < voices; j++)
             sum += part.GetHarmonicEventPitch(h, low + j);
         previous = sum / voices;
+        bool last = ending && h == chords - 1;
         int spread = int(humanize * 8);
+        // The voices that keep their own tone first, so one that gives way
+        // does not land on another's class.
+        string taken = "000000000000";
         for (int j = 0; j < voices; j++) {
-            if (only > 0 && j != only - 1)
+            int own = part.GetHarmonicEventPitch(h, low + j);
+            if (!Rubs(part, h, own, from, to))
+                taken[uint(PitchClass(own))] = 49;
+        }
+        for (int j = 0; j < voices; j++) {
+            int tone = part.GetHarmonicEventPitch(h, low + j);
+            if (last) {
+                tone = FinalTone(part, h, voices, j, (previous + center) / 2);
+            } else if (Rubs(part, h, tone, from, to)) {
+                tone = PadTone(part, h, low, j, from, to, taken);
+                if (tone != -1000)
+                    taken[uint(PitchClass(tone))] = 49;
+            }
+            if (tone == -1000 || (only > 0 && j != only - 1))
                 continue;
             int v = velocity + RndInt(-spread, spread);
             if (v < 20) v = 20;
-            part.AddNote(At(from + RndFloat(0, humanize * 0.03)), At(to - 0.06), part.GetHarmonicEventPitch(h, low + j), v);
+            part.AddNote(At(from + RndFloat(0, humanize * 0.03)), At(to - 0.06), Fit(part, tone), v);
         }
     }
 }

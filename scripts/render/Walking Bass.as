@@ -2,7 +2,9 @@
 // chord, then steps of the part's scale (AlignPitch) towards a note a step
 // above or below the next chord's root, which it reaches on the beat before
 // the change (from the side the tune is not on, so the two never step into
-// the root in octaves). In "two" feel (the default at very fast tempos) it plays
+// the root in octaves). A tone that would move in parallel fifths or
+// octaves with the tune, or rub a semitone against it (or, passing, against
+// the chord), gives way to the other side or a chord tone. In "two" feel (the default at very fast tempos) it plays
 // half notes on roots and fifths instead.
 //
 // Parameters: "feel" four | two (default four, two above 190 bpm),
@@ -44,17 +46,30 @@ int Abs(int v)
     return v < 0 ? -v : v;
 }
 
+// The walking register: MIDI 28..55 (roots placed up to 52), inside the
+// instrument's comfortable range (GetProgramRange).
+int g_Low = 28;
+int g_High = 55;
+int g_RootHigh = 52;
+
+void ReadRange(RenderPart@ part)
+{
+    int lowest, highest, comfortLow, comfortHigh;
+    GetProgramRange(part.GetProgram(), lowest, highest, comfortLow, comfortHigh);
+    g_Low = comfortLow > 28 ? comfortLow : 28;
+    g_High = comfortHigh < 55 ? comfortHigh : 55;
+    if (g_High < g_Low + 14) g_High = g_Low + 14;
+    g_RootHigh = g_High - 3;
+}
+
 int Place(RenderPart@ part, int pitch, int near)
 {
-    while (part.ComputePitch(pitch) > 55)
-        pitch -= 12;
-    while (part.ComputePitch(pitch) < 28)
-        pitch += 12;
+    pitch = Fold(part, pitch);
     int best = pitch;
     for (int k = -2; k <= 2; k++) {
         int candidate = pitch + 12 * k;
         int midi = part.ComputePitch(candidate);
-        if (midi < 28 || midi > 52)
+        if (midi < g_Low || midi > g_RootHigh)
             continue;
         if (Abs(midi - near) < Abs(part.ComputePitch(best) - near))
             best = candidate;
@@ -64,9 +79,9 @@ int Place(RenderPart@ part, int pitch, int near)
 
 int Fold(RenderPart@ part, int pitch)
 {
-    while (part.ComputePitch(pitch) > 55)
+    for (int k = 0; k < 10 && part.ComputePitch(pitch) > g_High; k++)
         pitch -= 12;
-    while (part.ComputePitch(pitch) < 28)
+    for (int k = 0; k < 10 && part.ComputePitch(pitch) < g_Low; k++)
         pitch += 12;
     return pitch;
 }
@@ -82,6 +97,7 @@ void Note(RenderPart@ part, double from, double to, int pitch, int velocity)
     double delay = RndFloat(0, g_Humanize * 0.02);
     part.AddNote(At(from + delay), At(to), pitch, v);
     g_Last = part.ComputePitch(pitch);
+    Sounded(part, pitch, from);
 }
 
 // The melody's semitone sounding at a beat, or -100 where it rests.
@@ -101,11 +117,121 @@ bool SameClass(int a, int b)
     return ((a - b) % 12 + 12) % 12 == 0;
 }
 
+// ---- outer voices ---------------------------------------------------------
+// The bass and the tune (the part's melody events, where the tune is played)
+// should not move in parallel fifths or octaves from one common attack to
+// the next, nor rub a semitone against each other.
+
+int g_PrevLead = -1000;  // the tune's semitone at the last common attack
+int g_PrevBass = -1000;  // the bass there, as a MIDI note and as a semitone
+int g_PrevBassPitch = 0;
+
+int PitchClass(int v)
+{
+    return (v % 12 + 12) % 12;
+}
+
+// The tune's semitone starting at a beat, or -1000.
+int TuneStartingAt(RenderPart@ part, double beat)
+{
+    if (part.GetArrHint() == 0 || beat < 0)
+        return -1000;
+    int events = part.GetEvents();
+    for (int i = 0; i < events; i++) {
+        double start = Beats(part.GetEventStart(i));
+        if (start > beat - 0.05 && start < beat + 0.05)
+            return part.GetEventPitch(i);
+    }
+    return -1000;
+}
+
+// Whether a bass tone rubs a semitone (or a major seventh) against a tune
+// note sounding at any time from `from` to `to`.
+bool RubsTune(RenderPart@ part, int pitch, double from, double to)
+{
+    if (part.GetArrHint() == 0)
+        return false;
+    int events = part.GetEvents();
+    for (int i = 0; i < events; i++) {
+        double start = Beats(part.GetEventStart(i));
+        double end = Beats(part.GetEventEnd(i));
+        if (start < to - 0.01 && end > from + 0.01) {
+            int d = PitchClass(part.GetEventPitch(i) - pitch);
+            if (d == 1 || d == 11)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether a bass tone at a beat would repeat the fifth or octave of the last
+// common attack with both voices moving.
+bool Parallel(RenderPart@ part, int pitch, double beat)
+{
+    int tune = TuneStartingAt(part, beat);
+    if (tune == -1000 || g_PrevLead == -1000)
+        return false;
+    int interval = PitchClass(tune - pitch);
+    if (interval != 0 && interval != 7)
+        return false;
+    return tune != g_PrevLead && part.ComputePitch(pitch) != g_PrevBass &&
+           interval == PitchClass(g_PrevLead - g_PrevBassPitch);
+}
+
+// Remembers a bass attack for the next comparison.
+void Sounded(RenderPart@ part, int pitch, double beat)
+{
+    int tune = TuneStartingAt(part, beat);
+    if (tune == -1000)
+        return;
+    g_PrevLead = tune;
+    g_PrevBass = part.ComputePitch(pitch);
+    g_PrevBassPitch = pitch;
+}
+
+// Whether a tone lies a semitone (or a major seventh) from a tone of chord h.
+bool RubsChord(RenderPart@ part, int h, int pitch)
+{
+    int components = part.GetHarmonicComponents(h);
+    for (int n = 0; n < components; n++) {
+        int d = PitchClass(part.GetHarmonicEventPitch(h, n) - pitch);
+        if (d == 1 || d == 11)
+            return true;
+    }
+    return false;
+}
+
+// Whether a walking tone at beat b suits: no parallel fifth or octave with
+// the tune, no semitone against the tune sounding during the beat, and,
+// for a tone that is not the chord's own bass, none against the chord the
+// piano comps.
+bool Suits(RenderPart@ part, int h, int pitch, double b, bool passing)
+{
+    if (Parallel(part, pitch, b) || RubsTune(part, pitch, b, b + 1))
+        return false;
+    return !passing || !RubsChord(part, h, pitch);
+}
+
+// The first of up to four candidate tones that suits, or the first when
+// none does.
+int Pick(RenderPart@ part, int h, double b, bool passing, int a, int c2, int c3, int c4)
+{
+    for (int k = 0; k < 4; k++) {
+        int c = Fold(part, k == 0 ? a : (k == 1 ? c2 : (k == 2 ? c3 : c4)));
+        if (Suits(part, h, c, b, passing && k > 0))
+            return c;
+    }
+    return Fold(part, a);
+}
+
 void Render(RenderPart@ part)
 {
     g_Metrum = part.GetUniquePart().GetMetrum();
     g_Humanize = Param(part, "humanize", 0.3);
     g_Last = 40;
+    g_PrevLead = -1000;
+    g_PrevBass = -1000;
+    ReadRange(part);
     string feel = part.GetParam("feel");
     bool two = feel == "two" || (feel.length() == 0 && part.GetTempo() > 190);
     int velocity = int(Param(part, "velocity", 84));
@@ -136,7 +262,10 @@ void Render(RenderPart@ part)
             int n = 0;
             for (double b = from; b < to - 0.01; b += 2) {
                 double end = b + 2 > to ? to : b + 2;
-                Note(part, b, end - 0.1, n % 2 == 0 ? root : fifth, velocity);
+                int pitch = n % 2 == 0 ? root : fifth;
+                if (pitch == fifth && !Suits(part, h, fifth, b, false))
+                    pitch = root;
+                Note(part, b, end - 0.1, pitch, velocity);
                 n++;
             }
             continue;
@@ -159,15 +288,20 @@ void Render(RenderPart@ part)
             if (b >= to - 0.01)
                 break;
             int pitch;
+            int third = Place(part, part.GetHarmonicEventPitch(h, 1), part.ComputePitch(current));
+            int fifth = Place(part, part.GetHarmonicEventPitch(h, 2), part.ComputePitch(current));
             if (k == 0) {
-                pitch = root;
+                pitch = Pick(part, h, b, false, root, third, fifth, root);
             } else if (k == beats - 1 && h + 1 < chords) {
-                pitch = approach;
+                // The other side of the next root, or a tone of this chord.
+                int other = part.AlignPitch(next, root > next ? -1 : 1);
+                pitch = Pick(part, h, b, true, approach, other, fifth, third);
             } else {
                 int direction = approach > current ? 1 : -1;
                 if (approach == current)
                     direction = RndInt(0, 1) == 0 ? 1 : -1;
-                pitch = part.AlignPitch(current, RndInt(0, 3) == 0 ? 2 * direction : direction);
+                int step = part.AlignPitch(current, RndInt(0, 3) == 0 ? 2 * direction : direction);
+                pitch = Pick(part, h, b, true, step, part.AlignPitch(current, -direction), third, fifth);
             }
             double end = b + 1 > to ? to : b + 1;
             Note(part, b, end - 0.1, pitch, velocity + (k == 0 ? 6 : 0));

@@ -75,6 +75,8 @@ const char* const kGlobals[] = {
     "string GetRandomScale()",
     "double sin(double)",
     "int GetSongTempo()",
+    // Additions for the library: the instrument range table.
+    "bool GetProgramRange(int, int &out, int &out, int &out, int &out)",
 };
 
 struct TypeMethods {
@@ -191,7 +193,9 @@ const TypeMethods kMethods[] = {
       "int GetStartBar()",
       "int GetEndBar()",
       "UniquePart& GetUniquePart()",
-      "string GetParam(string &in)"}},
+      "string GetParam(string &in)",
+      // Addition for the library: the program of the track being rendered.
+      "int GetProgram()"}},
 };
 
 // The parameter names written in a declaration ("int GetHarmonic(Time t)" names one).
