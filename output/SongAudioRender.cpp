@@ -1,6 +1,7 @@
 #include "output/SongAudioRender.h"
 
 #include "model/Song.h"
+#include "base/SafeFileWriter.h"
 #include "output/FluidSynthBackend.h"
 #include "output/MidiFileEncoder.h"
 #include "output/SoundFont.h"
@@ -50,8 +51,11 @@ std::string AudioFileType(const std::string& path)
     return "";
 }
 
-bool RenderSongAudio(const Song& song, StereoAudio& audio, std::string& error)
+bool RenderSongAudio(const Song& song, StereoAudio& audio, std::string& error,
+                     const std::function<bool(double)>& progress, bool* cancelled)
 {
+    if (cancelled)
+        *cancelled = false;
     audio = StereoAudio();
     audio.sampleRate = kSampleRate;
     if (!CheckPlayableTempo(song)) {
@@ -93,6 +97,7 @@ bool RenderSongAudio(const Song& song, StereoAudio& audio, std::string& error)
         return false;
     }
     fluid_player_play(s.player);
+    size_t nextReport = 0;
     std::vector<float> left(kBlock), right(kBlock);
     const size_t longest = static_cast<size_t>(kLongestSeconds * kSampleRate);
     try {
@@ -105,6 +110,19 @@ bool RenderSongAudio(const Song& song, StereoAudio& audio, std::string& error)
                 audio.samples.push_back(left[i]);
                 audio.samples.push_back(right[i]);
             }
+            if (progress && audio.Frames() >= nextReport) {
+                nextReport = audio.Frames() + kSampleRate;
+                // The share of the file's ticks played (the tail after the last event is short).
+                const int total = fluid_player_get_total_ticks(s.player);
+                const double done = total > 0 ? double(fluid_player_get_current_tick(s.player)) / total : 0.0;
+                if (!progress(std::clamp(done, 0.0, 1.0))) {
+                    audio = StereoAudio();
+                    if (cancelled)
+                        *cancelled = true;
+                    error = "cancelled";
+                    return false;
+                }
+            }
         }
     } catch (const std::bad_alloc&) {
         audio = StereoAudio();
@@ -114,9 +132,21 @@ bool RenderSongAudio(const Song& song, StereoAudio& audio, std::string& error)
     return true;
 }
 
-bool WriteAudioFile(const std::string& path, const StereoAudio& audio, std::string& error)
+bool WriteAudioFile(const std::string& path, const StereoAudio& audio, std::string& error, const std::string& type)
 {
-    const std::string type = AudioFileType(path);
+    const std::string kind = type.empty() ? AudioFileType(path) : type;
+    if (kind.empty()) {
+        error = "unknown audio file type of " + path + " (use .wav, .flac or .ogg)";
+        return false;
+    }
+    SafeFileWriter target(path, SafeFileWriter::Mode::Staged);
+    if (!target.Open(error))
+        return false;
+    return WriteAudioInto(target, audio, kind, error);
+}
+
+bool WriteAudioInto(SafeFileWriter& target, const StereoAudio& audio, const std::string& type, std::string& error)
+{
     SF_INFO info{};
     info.samplerate = static_cast<int>(audio.sampleRate);
     info.channels = 2;
@@ -127,15 +157,14 @@ bool WriteAudioFile(const std::string& path, const StereoAudio& audio, std::stri
     else if (type == "ogg")
         info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
     else {
-        error = "unknown audio file type of " + path + " (use .wav, .flac or .ogg)";
+        error = "unknown audio file type " + type + " (use .wav, .flac or .ogg)";
         return false;
     }
-    const std::filesystem::path target(path);
-    std::filesystem::path temp = target;
-    temp += ".partial" + std::to_string(::getpid());
-    SNDFILE* file = sf_open(temp.c_str(), SFM_WRITE, &info);
+    // libsndfile opens the file by its name: it fills the writer's temporary file,
+    // which replaces the target only once the file is complete.
+    SNDFILE* file = sf_open(target.StagingPath().c_str(), SFM_WRITE, &info);
     if (!file) {
-        error = "can not open file " + path + ": " + sf_strerror(nullptr);
+        error = std::string("the audio file could not be made (") + sf_strerror(nullptr) + ")";
         return false;
     }
     // Samples beyond full scale are clipped instead of wrapping around.
@@ -147,17 +176,9 @@ bool WriteAudioFile(const std::string& path, const StereoAudio& audio, std::stri
     const sf_count_t frames = static_cast<sf_count_t>(audio.Frames());
     const sf_count_t written = frames ? sf_writef_float(file, audio.samples.data(), frames) : 0;
     const bool closed = sf_close(file) == 0;
-    std::error_code ec;
     if (written != frames || !closed) {
-        std::filesystem::remove(temp, ec);
-        error = "can not write file " + path;
+        error = "writing failed";
         return false;
     }
-    std::filesystem::rename(temp, target, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        error = "can not write file " + path;
-        return false;
-    }
-    return true;
+    return target.Commit(error);
 }

@@ -4,9 +4,11 @@
 // export, so the loudness can be measured and normalised before the file is
 // written; and the writer of such a buffer as .wav, .flac or .ogg
 // (libsndfile, chosen by the file's extension).
+#include <functional>
 #include <string>
 #include <vector>
 
+class SafeFileWriter;
 class Song;
 
 struct StereoAudio {
@@ -24,10 +26,16 @@ std::string AudioFileType(const std::string& path);
 // Renders the song from the bytes the MIDI export writes, until FluidSynth's
 // player has played it out. False with a reason when there is no soundfont,
 // the synthesizer can not be made or the tempo is unplayable.
-bool RenderSongAudio(const Song& song, StereoAudio& audio, std::string& error);
+// `progress`, when given, is told the share rendered so far (0..1) every block of a
+// second or so; answering false stops the render (false, `cancelled` set).
+bool RenderSongAudio(const Song& song, StereoAudio& audio, std::string& error,
+                     const std::function<bool(double)>& progress = {}, bool* cancelled = nullptr);
 
-// Writes the buffer as 16-bit PCM WAV or FLAC, or Ogg Vorbis, by the path's
-// extension. The file is written beside the target and moved over it at the
-// end, so an existing file stays intact when writing fails. False with a
-// reason on an unknown extension or a write error.
-bool WriteAudioFile(const std::string& path, const StereoAudio& audio, std::string& error);
+// Writes the buffer as 16-bit PCM WAV or FLAC, or Ogg Vorbis: of `type`, or by
+// the path's extension when `type` is empty. Written through the safe writer,
+// so an existing file stays intact when writing fails. False with a reason
+// (not naming the target) on an unknown type or a write error.
+bool WriteAudioFile(const std::string& path, const StereoAudio& audio, std::string& error,
+                    const std::string& type = {});
+// The same into a writer the caller opened (Staged mode), committing it.
+bool WriteAudioInto(SafeFileWriter& target, const StereoAudio& audio, const std::string& type, std::string& error);

@@ -1,4 +1,6 @@
 #include "model/Song.h"
+#include "output/Loudness.h"
+#include "output/SongAudioExport.h"
 #include "output/SoundFont.h"
 
 #include "OutputSong.h"
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include <sndfile.h>
 #include <sys/resource.h>
 
 using testing_support::ReadFile;
@@ -148,4 +151,88 @@ TEST(ExportAudio, AFullDiskKeepsTheEarlierRenderAndASuccessKeepsItsMode)
     EXPECT_EQ(ReadFile(path).substr(0, 4), "RIFF");
     EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0600));
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"song.wav"});
+}
+
+namespace {
+
+// The file's samples, read back by libsndfile whatever its format.
+std::vector<float> ReadSamples(const std::filesystem::path& path, SF_INFO& info)
+{
+    info = SF_INFO{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file)
+        return {};
+    std::vector<float> samples(static_cast<size_t>(info.frames * info.channels));
+    sf_readf_float(file, samples.data(), info.frames);
+    sf_close(file);
+    return samples;
+}
+
+}  // namespace
+
+TEST(ExportAudio, ByExtensionNormalisedToTheTargetLoudnessUnderTheCeiling)
+{
+    if (!FindSoundFont())
+        GTEST_SKIP() << "no General MIDI soundfont";
+    testing_support::LogInTempFolder log;
+    TempDir dir;
+    OutputSong song({{4, 4}});
+    song.AddTrack("Piano");
+    for (int k = 0; k < 16; ++k)
+        song.AddNote(0, 4.0 + k, 5.0 + k, 60 + (k % 5) * 2, 70);
+    const struct {
+        const char* name;
+        int format;
+    } files[] = {{"song.wav", SF_FORMAT_WAV}, {"song.flac", SF_FORMAT_FLAC}, {"song.ogg", SF_FORMAT_OGG}};
+    for (const auto& f : files) {
+        AudioExportResult result;
+        ASSERT_TRUE(ExportSongAudio(*song.get(), (dir / f.name).string(), AudioExportOptions{}, &result)) << f.name;
+        EXPECT_TRUE(result.m_Normalized);
+        SF_INFO info;
+        const std::vector<float> samples = ReadSamples(dir / f.name, info);
+        EXPECT_EQ(info.format & SF_FORMAT_TYPEMASK, f.format) << f.name;
+        double lufs = 0, peak = 0;
+        std::string error;
+        ASSERT_TRUE(Loudness::Measure(samples, static_cast<unsigned>(info.samplerate), lufs, peak, error)) << error;
+        EXPECT_NEAR(lufs, -16.0, 1.0) << f.name;
+        EXPECT_LE(peak, f.format == SF_FORMAT_OGG ? -0.5 : -0.9) << f.name;  // lossy coding moves peaks a little
+    }
+    EXPECT_TRUE(log.Contains("Loudness: "));
+
+    AudioExportOptions plain;
+    plain.m_Normalize = false;
+    AudioExportResult result;
+    ASSERT_TRUE(ExportSongAudio(*song.get(), (dir / "plain.wav").string(), plain, &result));
+    EXPECT_FALSE(result.m_Normalized);
+    EXPECT_NE(ReadFile(dir / "plain.wav"), ReadFile(dir / "song.wav"));
+}
+
+TEST(ExportAudio, ACancelledExportLeavesNoFileAndKeepsAnExistingOne)
+{
+    if (!FindSoundFont())
+        GTEST_SKIP() << "no General MIDI soundfont";
+    testing_support::LogInTempFolder log;
+    RecordingFrontEnd frontEnd;
+    TempDir dir;
+    OutputSong song({{8, 4}});
+    song.AddTrack("Piano");
+    song.AddNote(0, 4.0, 30.0, 60, 100);
+    WriteFile(dir / "kept.wav", "earlier render");
+
+    int calls = 0;
+    AudioExportOptions options;
+    options.m_Progress = [&](double share) {
+        EXPECT_GE(share, 0.0);
+        EXPECT_LE(share, 1.0);
+        return ++calls < 3;
+    };
+    for (const char* name : {"kept.wav", "new.wav"}) {
+        AudioExportResult result;
+        calls = 0;
+        EXPECT_FALSE(ExportSongAudio(*song.get(), (dir / name).string(), options, &result)) << name;
+        EXPECT_TRUE(result.m_Cancelled);
+    }
+    EXPECT_EQ(ReadFile(dir / "kept.wav"), "earlier render");
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"kept.wav"});
+    EXPECT_TRUE(frontEnd.Boxes().empty());  // a cancel is the user's own choice: no message
 }
