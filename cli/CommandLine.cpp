@@ -1,17 +1,29 @@
 #include "cli/CommandLine.h"
 
+#include <CLI/CLI.hpp>
+
 #include <charconv>
 #include <cstdint>
+#include <algorithm>
+#include <functional>
+
+// CLI11 splits the arguments into commands, options and their values; the rules
+// of this tool that it does not know are kept in the callbacks below, which run
+// as each option is read, so the first thing wrong on the line is the one said.
+// The wording of every refusal is the tool's own, not CLI11's.
 
 namespace {
 
-struct Cursor {
-    const std::vector<std::string>& args;
-    size_t index = 0;
-    bool optionsEnded = false;
+constexpr int kMaxBatchCount = 100000;
 
-    bool AtEnd() const { return index >= args.size(); }
-};
+// Stands for "no value followed" (CLI11 hands an option without a value its default text).
+const std::string kNoValue("\x01no value");
+// Marks the value of "--name=value": it is taken as typed, even when empty or
+// when it looks like an option (CLI11 does not tell, and takes the next argument
+// for an empty one).
+const std::string kInline("\x01inline:");
+
+bool IsOptionLike(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
 
 std::string Usage(CliCommand command, const std::string& problem)
 {
@@ -21,380 +33,319 @@ std::string Usage(CliCommand command, const std::string& problem)
     return std::string("kantrix-cli ") + name + ": " + problem + " (try 'kantrix-cli " + name + " --help')";
 }
 
-bool IsOptionLike(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
-
-// Splits "--name=value" into name and value; plain "--name" gives no value.
-void SplitOption(const std::string& arg, std::string& name, std::optional<std::string>& value)
+// Takes one argument as the project file of load or play, as `known` says whether
+// play has its file (or "new") already; false when the command takes no more. An
+// empty name leaves load's place open.
+bool TakeFile(CliOptions& o, CliCommand command, const std::string& arg, bool afterMark, bool& known)
 {
-    const auto eq = arg.find('=');
-    if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-        name = arg.substr(0, eq);
-        value = arg.substr(eq + 1);
+    if (command == CliCommand::Load) {
+        if (!o.m_ProjectFile.empty())
+            return false;
+        o.m_ProjectFile = arg;
+    } else if (command == CliCommand::Play && !known) {
+        if (arg == "new" && !afterMark)
+            o.m_PlayNew = true;
+        else
+            o.m_ProjectFile = arg;
     } else {
-        name = arg;
-        value.reset();
+        return false;
+    }
+    known = true;
+    return true;
+}
+
+// The options of one command (or of the tool, before the command) as a CLI11 app.
+// Every option's callback runs as the option is read; the first refusal is kept,
+// unless something CLI11 did not know came before it.
+class Command {
+public:
+    Command(CliOptions& options, CliCommand command) : o(options), m_Command(command)
+    {
+        m_App.set_help_flag();
+        m_App.allow_extras();  // unknown options and arguments are said in our words
+    }
+
+    // Parses `args`; answers the first problem, "" when there is none.
+    std::string Parse(std::vector<std::string> args)
+    {
+        for (std::string& arg : args) {
+            const size_t eq = arg.find('=');
+            if (arg.rfind("--", 0) == 0 && eq != std::string::npos)
+                arg.insert(eq + 1, kInline);
+            // The two short names stand alone: CLI11 would read "-hv" as "-h -v", and
+            // "-v=x" as "-v" with a value; this tool takes them as unknown options.
+            else if (arg == "-h")
+                arg = "--help";
+            else if (arg == "-v")
+                arg = "--verbose";
+        }
+        std::reverse(args.begin(), args.end());  // as CLI11 takes them
+        m_App.parse(args);
+        return FirstProblem();
+    }
+
+    bool HelpAsked() const { return m_HelpAsked; }
+    // Nothing refused and nothing unknown so far.
+    bool Clean() const { return m_Problem.empty() && Unknown().empty(); }
+    // The arguments read so far (not options), taken as TakeFile takes them; the
+    // first one that is not taken, "" when all were.
+    std::string TakeFiles(CliOptions& into, bool& known) const
+    {
+        for (const std::string& arg : m_App.remaining())
+            if (!IsOptionLike(arg) && !TakeFile(into, m_Command, arg, false, known))
+                return arg;
+        return "";
+    }
+    // Whether play was asked for a new project so far.
+    bool PlayNew() const
+    {
+        CliOptions scratch;
+        bool known = false;
+        TakeFiles(scratch, known);
+        return scratch.m_PlayNew;
+    }
+
+    void Fail(const std::string& problem)
+    {
+        if (m_Problem.empty())
+            m_Problem = Unknown().empty() ? problem : Unknown();
+    }
+
+    // A flag: "--name" alone.
+    // A flag: "--name" alone; "--name=value" is refused as `withValue` says, or as an
+    // unknown option when it says nothing.
+    void Flag(const std::string& names, const std::string& name, std::function<void()> take,
+              const std::string& withValue = "")
+    {
+        // "{...}" after a name is the value CLI11 hands over when none was given.
+        std::string withDefaults;
+        for (size_t start = 0; start < names.size();) {
+            const size_t comma = std::min(names.find(',', start), names.size());
+            withDefaults += (start ? "," : "") + names.substr(start, comma - start) + "{" + kNoValue + "}";
+            start = comma + 1;
+        }
+        m_App.add_flag(withDefaults, m_FlagValue)
+            ->each([this, name, take, withValue](const std::string& value) {
+                if (value != kNoValue)
+                    Fail(!withValue.empty() ? withValue
+                         : m_Command == CliCommand::None ? "unknown option '" + name + "=" + Shown(value) + "'"
+                                                        : "unknown option '" + name + "'");
+                else
+                    take();
+            })
+            ->trigger_on_parse();
+    }
+
+    // `allowed`, when given, is asked first whether the option may stand here at all.
+    void Text(const std::string& name, std::function<void(const std::string&)> take,
+              std::function<bool()> allowed = nullptr)
+    {
+        m_App.add_option_function<std::string>(name, [this, name, take, allowed](const std::string& value) {
+                 if (allowed && !allowed())
+                     return;
+                 // Something that looks like an option is a forgotten value, not a strange
+                 // file name; "-" alone means standard output.
+                 const bool inlineValue = value.rfind(kInline, 0) == 0;
+                 const std::string text = inlineValue ? value.substr(kInline.size()) : value;
+                 if (value == kNoValue || text.empty() ||
+                     (!inlineValue && (text.rfind("--", 0) == 0 ||
+                                       (IsOptionLike(text) && !CommandLine::ParseInt32(text)))))
+                     Fail("option '" + name + "' needs a value");
+                 else
+                     take(text);
+             })
+            ->expected(0, 1)
+            ->default_str(kNoValue)
+            ->trigger_on_parse();
+    }
+
+    void Int(const std::string& name, std::function<void(int32_t)> take, std::function<bool()> allowed = nullptr)
+    {
+        Text(
+            name,
+            [this, name, take](const std::string& value) {
+                const auto number = CommandLine::ParseInt32(value);
+                if (!number)
+                    Fail("option '" + name + "' wants a whole number from -2147483648 to 2147483647, not '" + value +
+                         "'");
+                else
+                    take(*number);
+            },
+            allowed);
+    }
+
+    void Help()
+    {
+        Flag("--help", "--help", [this] { m_HelpAsked = true; });
+    }
+
+    CliOptions& o;
+
+private:
+    // What CLI11 did not know, in our words; "" when it knew everything so far.
+    std::string Unknown() const
+    {
+        CliOptions scratch;
+        bool known = false;
+        for (const std::string& arg : m_App.remaining()) {
+            if (m_Command == CliCommand::None)
+                return "unknown option '" + Shown(arg) + "'";
+            if (IsOptionLike(arg))
+                return UnknownOption(arg);
+            if (!TakeFile(scratch, m_Command, arg, false, known))
+                return "unexpected argument '" + arg + "'";
+        }
+        return "";
+    }
+
+    // A value or argument as it was typed.
+    static std::string Shown(const std::string& text)
+    {
+        const size_t at = text.find(kInline);
+        return at == std::string::npos ? text : text.substr(0, at) + text.substr(at + kInline.size());
+    }
+
+    static std::string UnknownOption(const std::string& arg)
+    {
+        // "--name=value" is named without its value.
+        const auto eq = arg.find('=');
+        return "unknown option '" + (arg.rfind("--", 0) == 0 && eq != std::string::npos ? arg.substr(0, eq) : arg) +
+               "'";
+    }
+
+    std::string FirstProblem() const { return m_Problem.empty() ? Unknown() : m_Problem; }
+
+    CLI::App m_App;
+    CliCommand m_Command;
+    std::string m_Problem;
+    bool m_HelpAsked = false;
+    std::string m_FlagValue;  // unused: the flags' callbacks take their values
+};
+
+// --structure, --arrangement and, with seeds, their seeds. In play they belong to
+// "new" and are unknown before it.
+void NewOptions(Command& c, CliCommand command, bool seeds)
+{
+    CliOptions& o = c.o;
+    const auto allowed = [&c, command](const std::string& name) -> std::function<bool()> {
+        return [&c, command, name] {
+            if (command == CliCommand::Play && !c.PlayNew()) {
+                c.Fail("unknown option '" + name + "'");
+                return false;
+            }
+            return true;
+        };
+    };
+    c.Text("--structure", [&o](const std::string& v) { o.m_New.m_Structure = v; }, allowed("--structure"));
+    c.Text("--arrangement", [&o](const std::string& v) { o.m_New.m_Arrangement = v; }, allowed("--arrangement"));
+    if (!seeds)
+        return;
+    c.Int("--structure-seed", [&o](int32_t seed) { o.m_New.m_StructureSeed = seed; }, allowed("--structure-seed"));
+    c.Int("--arrangement-seed", [&o](int32_t seed) { o.m_New.m_ArrangementSeed = seed; },
+          allowed("--arrangement-seed"));
+}
+
+void Outputs(Command& c)
+{
+    CliOptions& o = c.o;
+    for (const auto& [name, slot] : {std::pair{"--midi", &o.m_Outputs.m_Midi}, {"--wav", &o.m_Outputs.m_Wav},
+                                     {"--save", &o.m_Outputs.m_Save}, {"--json", &o.m_Outputs.m_Json}}) {
+        const std::string option = name;
+        std::string* target = slot;
+        c.Text(
+            option, [target](const std::string& value) { *target = value; },
+            [&c, option, target] {
+                if (target->empty())
+                    return true;
+                c.Fail("option '" + option + "' given twice");
+                return false;
+            });
     }
 }
 
-class Parser {
-public:
-    Parser(const std::vector<std::string>& args) : m_Cursor{args} {}
-
-    CommandLine::Result Run()
-    {
-        CommandLine::Result result;
-        CliOptions& o = result.m_Options;
-
-        // Options of the tool itself, before the command.
-        while (!m_Cursor.AtEnd() && IsOptionLike(Current())) {
-            const std::string arg = Current();
-            if (arg == "--help" || arg == "-h") {
-                o.m_Command = CliCommand::Help;
-                result.m_Ok = true;
-                return result;
-            }
-            if (arg == "--version") {
-                o.m_Command = CliCommand::Version;
-                result.m_Ok = true;
-                return result;
-            }
-            if (arg == "--verbose" || arg == "-v") {
-                o.m_Verbose = true;
-                ++m_Cursor.index;
-                continue;
-            }
-            return Fail(result, CliCommand::None, "unknown option '" + arg + "'");
-        }
-        if (m_Cursor.AtEnd())
-            return Fail(result, CliCommand::None, "no command given");
-
-        const std::string name = Current();
-        ++m_Cursor.index;
-        const CliCommand command = CommandLine::CommandFromName(name);
-        if (command == CliCommand::None || command == CliCommand::Version)
-            return Fail(result, CliCommand::None, "unknown command '" + name + "'");
-
-        if (command == CliCommand::Help) {
-            o.m_Command = CliCommand::Help;
-            if (!m_Cursor.AtEnd()) {
-                const CliCommand topic = CommandLine::CommandFromName(Current());
-                if (topic == CliCommand::None || topic == CliCommand::Version || topic == CliCommand::Help)
-                    return Fail(result, CliCommand::None, "no help on '" + Current() + "'");
-                o.m_HelpTopic = topic;
-                ++m_Cursor.index;
-            }
-            if (!m_Cursor.AtEnd())
-                return Fail(result, CliCommand::None, "unexpected argument '" + Current() + "'");
-            result.m_Ok = true;
-            return result;
-        }
-
-        // "COMMAND --help" wins over everything else on the line.
-        for (size_t i = m_Cursor.index; i < m_Cursor.args.size() && m_Cursor.args[i] != "--"; ++i) {
-            if (m_Cursor.args[i] == "--help" || m_Cursor.args[i] == "-h") {
-                o.m_Command = CliCommand::Help;
-                o.m_HelpTopic = command;
-                result.m_Ok = true;
-                return result;
-            }
-        }
-
-        o.m_Command = command;
-        m_Command = command;
-        std::string error;
-        if (!ParseCommand(o, error))
-            return Fail(result, command, error);
-        result.m_Ok = true;
-        return result;
+// The options of each command.
+void Declare(Command& c, CliCommand command)
+{
+    CliOptions& o = c.o;
+    c.Help();
+    c.Flag("--verbose", "--verbose", [&o] { o.m_Verbose = true; }, "option '--verbose' takes no value");
+    if (command != CliCommand::Scripts && command != CliCommand::Devices)
+        c.Text("--soundfont", [&o](const std::string& file) { o.m_SoundFont = file; });
+    switch (command) {
+    case CliCommand::New:
+        NewOptions(c, command, true);
+        Outputs(c);
+        break;
+    case CliCommand::Load:
+        Outputs(c);
+        break;
+    case CliCommand::Play:
+        NewOptions(c, command, true);
+        Outputs(c);
+        c.Int("--device", [&c, &o](int32_t device) {
+            if (device < 0)
+                c.Fail("option '--device' wants a device number of 0 or more");
+            else
+                o.m_Device = device;
+        });
+        break;
+    case CliCommand::Batch:
+        c.Int("--count", [&c, &o](int32_t count) {
+            if (count < 1 || count > kMaxBatchCount)
+                c.Fail("option '--count' wants a number of songs from 1 to " + std::to_string(kMaxBatchCount));
+            else
+                o.m_Count = count;
+        });
+        c.Int("--first-seed", [&o](int32_t seed) { o.m_FirstSeed = seed; });
+        // The scripts as for a new project; every song gets its own seeds.
+        NewOptions(c, command, false);
+        c.Text("--out", [&o](const std::string& dir) { o.m_OutDir = dir; });
+        c.Flag("--wav", "--wav", [&o] { o.m_BatchWav = true; },
+               "option '--wav' takes no value in batch (the files are named after the songs)");
+        break;
+    default:
+        break;
     }
+}
 
-private:
-    const std::string& Current() const { return m_Cursor.args[m_Cursor.index]; }
-
-    CommandLine::Result& Fail(CommandLine::Result& result, CliCommand command, const std::string& problem)
-    {
-        result.m_Ok = false;
-        result.m_Error = Usage(command, problem);
-        return result;
+// What the whole line must hold once every argument is read.
+std::string Finish(const CliOptions& o, CliCommand command, bool fileKnown)
+{
+    switch (command) {
+    case CliCommand::Load:
+        if (o.m_ProjectFile.empty())
+            return "no project file given";
+        break;
+    case CliCommand::Play:
+        if (!fileKnown)
+            return "give a project file or 'new'";
+        break;
+    case CliCommand::Batch:
+        if (o.m_Count == 0)
+            return "option '--count' is required";
+        if (o.m_OutDir.empty())
+            return "option '--out' is required";
+        // The seeds S .. S+N-1 must all be seeds.
+        if (o.m_FirstSeed && int64_t(*o.m_FirstSeed) + o.m_Count - 1 > INT32_MAX)
+            return "option '--first-seed' too large for " + std::to_string(o.m_Count) + " songs";
+        break;
+    default:
+        break;
     }
+    int toStdout = 0;
+    for (const std::string* out : {&o.m_Outputs.m_Midi, &o.m_Outputs.m_Wav, &o.m_Outputs.m_Save, &o.m_Outputs.m_Json})
+        toStdout += *out == "-";
+    if (toStdout > 1)
+        return "only one output can go to standard output ('-')";
+    return "";
+}
 
-    // The value of an option: after '=' or the next argument.
-    bool TakeValue(const std::string& name, const std::optional<std::string>& inline_, std::string& value,
-                   std::string& error)
-    {
-        if (inline_) {
-            value = *inline_;
-        } else {
-            if (m_Cursor.AtEnd()) {
-                error = "option '" + name + "' needs a value";
-                return false;
-            }
-            value = Current();
-            // "-" alone means standard output; anything else that looks like an
-            // option is a forgotten value, not a strange file name.
-            if (value.rfind("--", 0) == 0 || (IsOptionLike(value) && value != "-" && !IsNumber(value))) {
-                error = "option '" + name + "' needs a value";
-                return false;
-            }
-            ++m_Cursor.index;
-        }
-        if (value.empty()) {
-            error = "option '" + name + "' needs a value";
-            return false;
-        }
-        return true;
-    }
-
-    static bool IsNumber(const std::string& text) { return CommandLine::ParseInt32(text).has_value(); }
-
-    bool TakeInt(const std::string& name, const std::optional<std::string>& inline_, int32_t& out, std::string& error)
-    {
-        std::string value;
-        if (!TakeValue(name, inline_, value, error))
-            return false;
-        const auto number = CommandLine::ParseInt32(value);
-        if (!number) {
-            error = "option '" + name + "' wants a whole number from -2147483648 to 2147483647, not '" + value + "'";
-            return false;
-        }
-        out = *number;
-        return true;
-    }
-
-    bool TakeOutput(const std::string& name, const std::optional<std::string>& inline_, std::string& slot,
-                    std::string& error)
-    {
-        if (!slot.empty()) {
-            error = "option '" + name + "' given twice";
-            return false;
-        }
-        return TakeValue(name, inline_, slot, error);
-    }
-
-    // Options shared by new, load and play.
-    enum class Handled { Yes, No, Error };
-
-    Handled NewOption(CliOptions& o, const std::string& name, const std::optional<std::string>& value,
-                      std::string& error)
-    {
-        int32_t number = 0;
-        if (name == "--structure") {
-            if (!TakeValue(name, value, o.m_New.m_Structure, error))
-                return Handled::Error;
-        } else if (name == "--arrangement") {
-            if (!TakeValue(name, value, o.m_New.m_Arrangement, error))
-                return Handled::Error;
-        } else if (name == "--structure-seed") {
-            if (!TakeInt(name, value, number, error))
-                return Handled::Error;
-            o.m_New.m_StructureSeed = number;
-        } else if (name == "--arrangement-seed") {
-            if (!TakeInt(name, value, number, error))
-                return Handled::Error;
-            o.m_New.m_ArrangementSeed = number;
-        } else {
-            return Handled::No;
-        }
-        return Handled::Yes;
-    }
-
-    Handled OutputOption(CliOptions& o, const std::string& name, const std::optional<std::string>& value,
-                         std::string& error)
-    {
-        std::string* slot = nullptr;
-        if (name == "--midi")
-            slot = &o.m_Outputs.m_Midi;
-        else if (name == "--wav")
-            slot = &o.m_Outputs.m_Wav;
-        else if (name == "--save")
-            slot = &o.m_Outputs.m_Save;
-        else if (name == "--json")
-            slot = &o.m_Outputs.m_Json;
-        else
-            return Handled::No;
-        return TakeOutput(name, value, *slot, error) ? Handled::Yes : Handled::Error;
-    }
-
-    bool ParseCommand(CliOptions& o, std::string& error)
-    {
-        bool playModeKnown = false;
-        while (!m_Cursor.AtEnd()) {
-            const std::string arg = Current();
-            if (!m_Cursor.optionsEnded && arg == "--") {
-                m_Cursor.optionsEnded = true;
-                ++m_Cursor.index;
-                continue;
-            }
-            if (m_Cursor.optionsEnded || !IsOptionLike(arg)) {
-                ++m_Cursor.index;
-                if (!Positional(o, arg, playModeKnown, error))
-                    return false;
-                continue;
-            }
-            ++m_Cursor.index;
-            std::string name;
-            std::optional<std::string> value;
-            SplitOption(arg, name, value);
-            if (name == "--soundfont" && m_Command != CliCommand::Scripts && m_Command != CliCommand::Devices) {
-                if (!TakeValue(name, value, o.m_SoundFont, error))
-                    return false;
-                continue;
-            }
-            if (name == "--verbose" || name == "-v") {
-                if (value) {
-                    error = "option '--verbose' takes no value";
-                    return false;
-                }
-                o.m_Verbose = true;
-                continue;
-            }
-            Handled handled = Handled::No;
-            switch (m_Command) {
-            case CliCommand::New:
-                handled = NewOption(o, name, value, error);
-                if (handled == Handled::No)
-                    handled = OutputOption(o, name, value, error);
-                break;
-            case CliCommand::Load:
-                handled = OutputOption(o, name, value, error);
-                break;
-            case CliCommand::Play:
-                if (o.m_PlayNew)
-                    handled = NewOption(o, name, value, error);
-                if (handled == Handled::No)
-                    handled = OutputOption(o, name, value, error);
-                if (handled == Handled::No && name == "--device") {
-                    int32_t device = 0;
-                    if (!TakeInt(name, value, device, error))
-                        return false;
-                    if (device < 0) {
-                        error = "option '--device' wants a device number of 0 or more";
-                        return false;
-                    }
-                    o.m_Device = device;
-                    handled = Handled::Yes;
-                }
-                break;
-            case CliCommand::Batch:
-                handled = BatchOption(o, name, value, error);
-                break;
-            default:
-                break;
-            }
-            if (handled == Handled::Error)
-                return false;
-            if (handled == Handled::No) {
-                error = "unknown option '" + name + "'";
-                return false;
-            }
-        }
-        return Finish(o, playModeKnown, error);
-    }
-
-    Handled BatchOption(CliOptions& o, const std::string& name, const std::optional<std::string>& value,
-                        std::string& error)
-    {
-        int32_t number = 0;
-        if (name == "--count") {
-            if (!TakeInt(name, value, number, error))
-                return Handled::Error;
-            if (number < 1 || number > kMaxBatchCount) {
-                error = "option '--count' wants a number of songs from 1 to " + std::to_string(kMaxBatchCount);
-                return Handled::Error;
-            }
-            o.m_Count = number;
-        } else if (name == "--first-seed") {
-            if (!TakeInt(name, value, number, error))
-                return Handled::Error;
-            o.m_FirstSeed = number;
-        } else if (name == "--structure" || name == "--arrangement") {
-            // The scripts as for a new project; every song gets its own seeds.
-            return NewOption(o, name, value, error);
-        } else if (name == "--out") {
-            if (!TakeValue(name, value, o.m_OutDir, error))
-                return Handled::Error;
-        } else if (name == "--wav") {
-            if (value) {
-                error = "option '--wav' takes no value in batch (the files are named after the songs)";
-                return Handled::Error;
-            }
-            o.m_BatchWav = true;
-        } else {
-            return Handled::No;
-        }
-        return Handled::Yes;
-    }
-
-    bool Positional(CliOptions& o, const std::string& arg, bool& playModeKnown, std::string& error)
-    {
-        if (m_Command == CliCommand::Load || (m_Command == CliCommand::Play && !playModeKnown)) {
-            if (!o.m_ProjectFile.empty()) {
-                error = "unexpected argument '" + arg + "'";
-                return false;
-            }
-            if (m_Command == CliCommand::Play && arg == "new" && !m_Cursor.optionsEnded) {
-                o.m_PlayNew = true;
-            } else {
-                o.m_ProjectFile = arg;
-            }
-            playModeKnown = true;
-            return true;
-        }
-        error = "unexpected argument '" + arg + "'";
-        return false;
-    }
-
-    bool Finish(CliOptions& o, bool playModeKnown, std::string& error)
-    {
-        switch (m_Command) {
-        case CliCommand::Load:
-            if (o.m_ProjectFile.empty()) {
-                error = "no project file given";
-                return false;
-            }
-            break;
-        case CliCommand::Play:
-            if (!playModeKnown) {
-                error = "give a project file or 'new'";
-                return false;
-            }
-            break;
-        case CliCommand::Batch:
-            if (o.m_Count == 0) {
-                error = "option '--count' is required";
-                return false;
-            }
-            if (o.m_OutDir.empty()) {
-                error = "option '--out' is required";
-                return false;
-            }
-            // The seeds S .. S+N-1 must all be seeds.
-            if (o.m_FirstSeed && int64_t(*o.m_FirstSeed) + o.m_Count - 1 > INT32_MAX) {
-                error = "option '--first-seed' too large for " + std::to_string(o.m_Count) + " songs";
-                return false;
-            }
-            break;
-        default:
-            break;
-        }
-        int toStdout = 0;
-        for (const std::string* out : {&o.m_Outputs.m_Midi, &o.m_Outputs.m_Wav, &o.m_Outputs.m_Save,
-                                       &o.m_Outputs.m_Json})
-            toStdout += *out == "-";
-        if (toStdout > 1) {
-            error = "only one output can go to standard output ('-')";
-            return false;
-        }
-        return true;
-    }
-
-public:
-    static constexpr int kMaxBatchCount = 100000;
-
-private:
-    Cursor m_Cursor;
-    CliCommand m_Command = CliCommand::None;
-};
+CommandLine::Result Refuse(CommandLine::Result& result, CliCommand command, const std::string& problem)
+{
+    result.m_Ok = false;
+    result.m_Error = Usage(command, problem);
+    return result;
+}
 
 }  // namespace
 
@@ -406,7 +357,88 @@ CommandLine::Result CommandLine::Parse(int argc, const char* const* argv)
     return Parse(args);
 }
 
-CommandLine::Result CommandLine::Parse(const std::vector<std::string>& args) { return Parser(args).Run(); }
+CommandLine::Result CommandLine::Parse(const std::vector<std::string>& args)
+{
+    Result result;
+    CliOptions& o = result.m_Options;
+
+    // The tool's own options come before the command, which is the first argument
+    // that is not an option.
+    size_t at = 0;
+    while (at < args.size() && IsOptionLike(args[at]))
+        ++at;
+    bool help = false;
+    bool version = false;
+    {
+        Command tool(o, CliCommand::None);
+        // --help and --version end the line where they stand, unless something was wrong before.
+        tool.Flag("--help", "--help", [&] { help = help || (!version && tool.Clean()); });
+        tool.Flag("--version", "--version", [&] { version = version || (!help && tool.Clean()); });
+        tool.Flag("--verbose", "--verbose", [&] { o.m_Verbose = o.m_Verbose || (!help && !version); });
+        const std::string problem = tool.Parse({args.begin(), args.begin() + at});
+        if (!problem.empty() && !help && !version)
+            return Refuse(result, CliCommand::None, problem);
+    }
+    if (help || version) {
+        o.m_Command = help ? CliCommand::Help : CliCommand::Version;
+        result.m_Ok = true;
+        return result;
+    }
+    if (at == args.size())
+        return Refuse(result, CliCommand::None, "no command given");
+
+    const std::string& name = args[at++];
+    const CliCommand command = CommandFromName(name);
+    if (command == CliCommand::None || command == CliCommand::Version)
+        return Refuse(result, CliCommand::None, "unknown command '" + name + "'");
+
+    if (command == CliCommand::Help) {
+        o.m_Command = CliCommand::Help;
+        if (at < args.size()) {
+            const CliCommand topic = CommandFromName(args[at]);
+            if (topic == CliCommand::None || topic == CliCommand::Version || topic == CliCommand::Help)
+                return Refuse(result, CliCommand::None, "no help on '" + args[at] + "'");
+            o.m_HelpTopic = topic;
+            ++at;
+        }
+        if (at < args.size())
+            return Refuse(result, CliCommand::None, "unexpected argument '" + args[at] + "'");
+        result.m_Ok = true;
+        return result;
+    }
+
+    // "--" ends the options: what follows are arguments, whatever they look like.
+    size_t mark = at;
+    while (mark < args.size() && args[mark] != "--")
+        ++mark;
+    const bool toolVerbose = o.m_Verbose;
+    Command c(o, command);
+    Declare(c, command);
+    std::string problem = c.Parse({args.begin() + at, args.begin() + mark});
+    // "COMMAND --help" wins over everything else on the line.
+    if (c.HelpAsked()) {
+        const bool verbose = toolVerbose;
+        o = CliOptions();
+        o.m_Verbose = verbose;
+        o.m_Command = CliCommand::Help;
+        o.m_HelpTopic = command;
+        result.m_Ok = true;
+        return result;
+    }
+    bool fileKnown = false;
+    c.TakeFiles(o, fileKnown);
+    // After "--" even "new" is a file name.
+    for (size_t i = mark + 1; i < args.size() && problem.empty(); ++i)
+        if (!TakeFile(o, command, args[i], true, fileKnown))
+            problem = "unexpected argument '" + args[i] + "'";
+    if (problem.empty())
+        problem = Finish(o, command, fileKnown);
+    if (!problem.empty())
+        return Refuse(result, command, problem);
+    o.m_Command = command;
+    result.m_Ok = true;
+    return result;
+}
 
 const char* CommandLine::CommandName(CliCommand command)
 {
