@@ -6,6 +6,7 @@
 #include "model/Song.h"
 #include "model/UniquePart.h"
 #include "pipeline/Project.h"
+#include "pipeline/UniquePartStages.h"
 #include "catalogue/ScriptEntry.h"
 
 #include "output/SongTimeline.h"
@@ -178,23 +179,11 @@ std::string SongSummary::Json(const Project& project)
         unique["letter"] = Letter(int(u));
         unique["metrum"] = up->m_Metrum;
         unique["bars"] = up->GetBars();
-        struct Stage {
-            const char* m_Key;
-            const ScriptEntry* m_Script;
-            int32_t m_Seed;
-        };
-        const Stage stages[] = {
-            {"inner_structure", up->m_StructureScript, up->m_StructureSeed},
-            {"rhythm", up->m_RhythmScript, up->m_RhythmSeed},
-            {"harmony", up->m_HarmonyScript, up->m_HarmonySeed},
-            {"melody", up->m_MelodyScript, up->m_MelodySeed},
-            {"ornamentation", up->m_OrnamentationScript, up->m_OrnamentationSeed},
-        };
         Node scripts = Node::object();
         Node seeds = Node::object();
-        for (const Stage& s : stages) {
-            scripts[s.m_Key] = JsonWriter::Text(NameOf(s.m_Script));
-            seeds[s.m_Key] = s.m_Seed;
+        for (const UniquePartStage& stage : kUniquePartStages) {
+            scripts[stage.m_Id] = JsonWriter::Text(NameOf(up->StageScript(stage.m_Category)));
+            seeds[stage.m_Id] = up->StageSeed(stage.m_Category);
         }
         unique["scripts"] = std::move(scripts);
         unique["seeds"] = std::move(seeds);
