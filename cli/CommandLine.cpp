@@ -1,29 +1,18 @@
 #include "cli/CommandLine.h"
 
-#include <CLI/CLI.hpp>
+#include "cli/OptionReader.h"
 
 #include <charconv>
 #include <cstdint>
-#include <algorithm>
 #include <functional>
 
-// CLI11 splits the arguments into commands, options and their values; the rules
-// of this tool that it does not know are kept in the callbacks below, which run
-// as each option is read, so the first thing wrong on the line is the one said.
-// The wording of every refusal is the tool's own, not CLI11's.
+// The options of every command, declared for CLI11 (through OptionReader), and the
+// rules of this tool that CLI11 does not know, in the callbacks that run as each
+// option is read.
 
 namespace {
 
 constexpr int kMaxBatchCount = 100000;
-
-// Stands for "no value followed" (CLI11 hands an option without a value its default text).
-const std::string kNoValue("\x01no value");
-// Marks the value of "--name=value": it is taken as typed, even when empty or
-// when it looks like an option (CLI11 does not tell, and takes the next argument
-// for an empty one).
-const std::string kInline("\x01inline:");
-
-bool IsOptionLike(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
 
 std::string Usage(CliCommand command, const std::string& problem)
 {
@@ -54,182 +43,14 @@ bool TakeFile(CliOptions& o, CliCommand command, const std::string& arg, bool af
     return true;
 }
 
-// The options of one command (or of the tool, before the command) as a CLI11 app.
-// Every option's callback runs as the option is read; the first refusal is kept,
-// unless something CLI11 did not know came before it.
-class Command {
-public:
-    Command(CliOptions& options, CliCommand command) : o(options), m_Command(command)
-    {
-        m_App.set_help_flag();
-        m_App.allow_extras();  // unknown options and arguments are said in our words
-    }
-
-    // Parses `args`; answers the first problem, "" when there is none.
-    std::string Parse(std::vector<std::string> args)
-    {
-        for (std::string& arg : args) {
-            const size_t eq = arg.find('=');
-            if (arg.rfind("--", 0) == 0 && eq != std::string::npos)
-                arg.insert(eq + 1, kInline);
-            // The two short names stand alone: CLI11 would read "-hv" as "-h -v", and
-            // "-v=x" as "-v" with a value; this tool takes them as unknown options.
-            else if (arg == "-h")
-                arg = "--help";
-            else if (arg == "-v")
-                arg = "--verbose";
-        }
-        std::reverse(args.begin(), args.end());  // as CLI11 takes them
-        m_App.parse(args);
-        return FirstProblem();
-    }
-
-    bool HelpAsked() const { return m_HelpAsked; }
-    // Nothing refused and nothing unknown so far.
-    bool Clean() const { return m_Problem.empty() && Unknown().empty(); }
-    // The arguments read so far (not options), taken as TakeFile takes them; the
-    // first one that is not taken, "" when all were.
-    std::string TakeFiles(CliOptions& into, bool& known) const
-    {
-        for (const std::string& arg : m_App.remaining())
-            if (!IsOptionLike(arg) && !TakeFile(into, m_Command, arg, false, known))
-                return arg;
-        return "";
-    }
-    // Whether play was asked for a new project so far.
-    bool PlayNew() const
-    {
-        CliOptions scratch;
-        bool known = false;
-        TakeFiles(scratch, known);
-        return scratch.m_PlayNew;
-    }
-
-    void Fail(const std::string& problem)
-    {
-        if (m_Problem.empty())
-            m_Problem = Unknown().empty() ? problem : Unknown();
-    }
-
-    // A flag: "--name" alone.
-    // A flag: "--name" alone; "--name=value" is refused as `withValue` says, or as an
-    // unknown option when it says nothing.
-    void Flag(const std::string& names, const std::string& name, std::function<void()> take,
-              const std::string& withValue = "")
-    {
-        // "{...}" after a name is the value CLI11 hands over when none was given.
-        std::string withDefaults;
-        for (size_t start = 0; start < names.size();) {
-            const size_t comma = std::min(names.find(',', start), names.size());
-            withDefaults += (start ? "," : "") + names.substr(start, comma - start) + "{" + kNoValue + "}";
-            start = comma + 1;
-        }
-        m_App.add_flag(withDefaults, m_FlagValue)
-            ->each([this, name, take, withValue](const std::string& value) {
-                if (value != kNoValue)
-                    Fail(!withValue.empty() ? withValue
-                         : m_Command == CliCommand::None ? "unknown option '" + name + "=" + Shown(value) + "'"
-                                                        : "unknown option '" + name + "'");
-                else
-                    take();
-            })
-            ->trigger_on_parse();
-    }
-
-    // `allowed`, when given, is asked first whether the option may stand here at all.
-    void Text(const std::string& name, std::function<void(const std::string&)> take,
-              std::function<bool()> allowed = nullptr)
-    {
-        m_App.add_option_function<std::string>(name, [this, name, take, allowed](const std::string& value) {
-                 if (allowed && !allowed())
-                     return;
-                 // Something that looks like an option is a forgotten value, not a strange
-                 // file name; "-" alone means standard output.
-                 const bool inlineValue = value.rfind(kInline, 0) == 0;
-                 const std::string text = inlineValue ? value.substr(kInline.size()) : value;
-                 if (value == kNoValue || text.empty() ||
-                     (!inlineValue && (text.rfind("--", 0) == 0 ||
-                                       (IsOptionLike(text) && !CommandLine::ParseInt32(text)))))
-                     Fail("option '" + name + "' needs a value");
-                 else
-                     take(text);
-             })
-            ->expected(0, 1)
-            ->default_str(kNoValue)
-            ->trigger_on_parse();
-    }
-
-    void Int(const std::string& name, std::function<void(int32_t)> take, std::function<bool()> allowed = nullptr)
-    {
-        Text(
-            name,
-            [this, name, take](const std::string& value) {
-                const auto number = CommandLine::ParseInt32(value);
-                if (!number)
-                    Fail("option '" + name + "' wants a whole number from -2147483648 to 2147483647, not '" + value +
-                         "'");
-                else
-                    take(*number);
-            },
-            allowed);
-    }
-
-    void Help()
-    {
-        Flag("--help", "--help", [this] { m_HelpAsked = true; });
-    }
-
-    CliOptions& o;
-
-private:
-    // What CLI11 did not know, in our words; "" when it knew everything so far.
-    std::string Unknown() const
-    {
-        CliOptions scratch;
-        bool known = false;
-        for (const std::string& arg : m_App.remaining()) {
-            if (m_Command == CliCommand::None)
-                return "unknown option '" + Shown(arg) + "'";
-            if (IsOptionLike(arg))
-                return UnknownOption(arg);
-            if (!TakeFile(scratch, m_Command, arg, false, known))
-                return "unexpected argument '" + arg + "'";
-        }
-        return "";
-    }
-
-    // A value or argument as it was typed.
-    static std::string Shown(const std::string& text)
-    {
-        const size_t at = text.find(kInline);
-        return at == std::string::npos ? text : text.substr(0, at) + text.substr(at + kInline.size());
-    }
-
-    static std::string UnknownOption(const std::string& arg)
-    {
-        // "--name=value" is named without its value.
-        const auto eq = arg.find('=');
-        return "unknown option '" + (arg.rfind("--", 0) == 0 && eq != std::string::npos ? arg.substr(0, eq) : arg) +
-               "'";
-    }
-
-    std::string FirstProblem() const { return m_Problem.empty() ? Unknown() : m_Problem; }
-
-    CLI::App m_App;
-    CliCommand m_Command;
-    std::string m_Problem;
-    bool m_HelpAsked = false;
-    std::string m_FlagValue;  // unused: the flags' callbacks take their values
-};
-
 // --structure, --arrangement and, with seeds, their seeds. In play they belong to
 // "new" and are unknown before it.
-void NewOptions(Command& c, CliCommand command, bool seeds)
+void NewOptions(OptionReader& c, CliCommand command, bool seeds)
 {
     CliOptions& o = c.o;
     const auto allowed = [&c, command](const std::string& name) -> std::function<bool()> {
         return [&c, command, name] {
-            if (command == CliCommand::Play && !c.PlayNew()) {
+            if (command == CliCommand::Play && !c.ArgumentsSoFar().m_PlayNew) {
                 c.Fail("unknown option '" + name + "'");
                 return false;
             }
@@ -245,7 +66,7 @@ void NewOptions(Command& c, CliCommand command, bool seeds)
           allowed("--arrangement-seed"));
 }
 
-void Outputs(Command& c)
+void Outputs(OptionReader& c)
 {
     CliOptions& o = c.o;
     for (const auto& [name, slot] : {std::pair{"--midi", &o.m_Outputs.m_Midi}, {"--wav", &o.m_Outputs.m_Wav},
@@ -264,11 +85,10 @@ void Outputs(Command& c)
 }
 
 // The options of each command.
-void Declare(Command& c, CliCommand command)
+void Declare(OptionReader& c, CliCommand command)
 {
     CliOptions& o = c.o;
-    c.Help();
-    c.Flag("--verbose", "--verbose", [&o] { o.m_Verbose = true; }, "option '--verbose' takes no value");
+    c.Flag("--verbose", [&o] { o.m_Verbose = true; }, "option '--verbose' takes no value");
     if (command != CliCommand::Scripts && command != CliCommand::Devices)
         c.Text("--soundfont", [&o](const std::string& file) { o.m_SoundFont = file; });
     switch (command) {
@@ -277,9 +97,15 @@ void Declare(Command& c, CliCommand command)
         Outputs(c);
         break;
     case CliCommand::Load:
+        c.Arguments([command](CliOptions& into, const std::string& arg, bool& known) {
+            return TakeFile(into, command, arg, false, known);
+        });
         Outputs(c);
         break;
     case CliCommand::Play:
+        c.Arguments([command](CliOptions& into, const std::string& arg, bool& known) {
+            return TakeFile(into, command, arg, false, known);
+        });
         NewOptions(c, command, true);
         Outputs(c);
         c.Int("--device", [&c, &o](int32_t device) {
@@ -300,7 +126,7 @@ void Declare(Command& c, CliCommand command)
         // The scripts as for a new project; every song gets its own seeds.
         NewOptions(c, command, false);
         c.Text("--out", [&o](const std::string& dir) { o.m_OutDir = dir; });
-        c.Flag("--wav", "--wav", [&o] { o.m_BatchWav = true; },
+        c.Flag("--wav", [&o] { o.m_BatchWav = true; },
                "option '--wav' takes no value in batch (the files are named after the songs)");
         break;
     default:
@@ -365,16 +191,16 @@ CommandLine::Result CommandLine::Parse(const std::vector<std::string>& args)
     // The tool's own options come before the command, which is the first argument
     // that is not an option.
     size_t at = 0;
-    while (at < args.size() && IsOptionLike(args[at]))
+    while (at < args.size() && OptionReader::IsOptionLike(args[at]))
         ++at;
     bool help = false;
     bool version = false;
     {
-        Command tool(o, CliCommand::None);
+        OptionReader tool(o, CliCommand::None);
         // --help and --version end the line where they stand, unless something was wrong before.
-        tool.Flag("--help", "--help", [&] { help = help || (!version && tool.Clean()); });
-        tool.Flag("--version", "--version", [&] { version = version || (!help && tool.Clean()); });
-        tool.Flag("--verbose", "--verbose", [&] { o.m_Verbose = o.m_Verbose || (!help && !version); });
+        tool.Flag("--help", [&] { help = help || (!version && tool.Clean()); });
+        tool.Flag("--version", [&] { version = version || (!help && tool.Clean()); });
+        tool.Flag("--verbose", [&] { o.m_Verbose = o.m_Verbose || (!help && !version); });
         const std::string problem = tool.Parse({args.begin(), args.begin() + at});
         if (!problem.empty() && !help && !version)
             return Refuse(result, CliCommand::None, problem);
@@ -412,7 +238,7 @@ CommandLine::Result CommandLine::Parse(const std::vector<std::string>& args)
     while (mark < args.size() && args[mark] != "--")
         ++mark;
     const bool toolVerbose = o.m_Verbose;
-    Command c(o, command);
+    OptionReader c(o, command);
     Declare(c, command);
     std::string problem = c.Parse({args.begin() + at, args.begin() + mark});
     // "COMMAND --help" wins over everything else on the line.
@@ -426,7 +252,7 @@ CommandLine::Result CommandLine::Parse(const std::vector<std::string>& args)
         return result;
     }
     bool fileKnown = false;
-    c.TakeFiles(o, fileKnown);
+    c.TakeArguments(o, fileKnown);
     // After "--" even "new" is a file name.
     for (size_t i = mark + 1; i < args.size() && problem.empty(); ++i)
         if (!TakeFile(o, command, args[i], true, fileKnown))
