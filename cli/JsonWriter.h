@@ -4,7 +4,8 @@
 // script or a project file holds giving valid JSON. Quotes, backslashes and
 // control characters (and DEL) are escaped, valid UTF-8 passes through, and bytes
 // that are not UTF-8 (project texts are single-byte characters) are written as
-// the Latin-1 character of that byte.
+// the Latin-1 character of that byte. Doubles are written as the shortest text
+// that reads back as the same number, with ".0" when it would read as an integer.
 #include <nlohmann/json.hpp>
 
 #include <string>
