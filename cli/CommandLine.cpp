@@ -243,9 +243,8 @@ CommandLine::Result CommandLine::Parse(const std::vector<std::string>& args)
     std::string problem = c.Parse({args.begin() + at, args.begin() + mark});
     // "COMMAND --help" wins over everything else on the line.
     if (c.HelpAsked()) {
-        const bool verbose = toolVerbose;
         o = CliOptions();
-        o.m_Verbose = verbose;
+        o.m_Verbose = toolVerbose;
         o.m_Command = CliCommand::Help;
         o.m_HelpTopic = command;
         result.m_Ok = true;
