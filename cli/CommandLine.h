@@ -1,7 +1,8 @@
 #pragma once
-// Turns argv into CliOptions. Options are "--name value" or "--name=value";
-// "--" ends the options. A usage error is one line of text naming the
-// command and the offending argument.
+// Turns argv into CliOptions, reading each command's options with CLI11 (see
+// OptionReader). Options are "--name value" or "--name=value"; "--" ends the
+// options. A usage error is one line of text naming the command and the
+// offending argument: the first thing wrong on the line.
 #include "cli/CliOptions.h"
 
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
 
 namespace {
 
@@ -40,141 +40,103 @@ size_t Utf8SequenceLength(std::string_view text, size_t i)
     return length;
 }
 
-void AppendUnicodeEscape(std::string& out, unsigned code)
+// The shortest text that reads back as the same double, with ".0" when it would
+// read as an integer: as this tool has always written doubles. (nlohmann-json
+// writes 1e+05 as 100000.0, 0.0001 where this wrote 1e-04, and now and then one
+// digit more.)
+std::string FormatDouble(double value)
 {
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "\\u%04x", code);
-    out += buffer;
-}
-
-void AppendLatin1(std::string& out, unsigned char byte)
-{
-    // U+0080..U+00FF in UTF-8.
-    out += static_cast<char>(0xC0 | (byte >> 6));
-    out += static_cast<char>(0x80 | (byte & 0x3F));
-}
-
-}  // namespace
-
-std::string JsonWriter::Quote(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size() + 2);
-    out += '"';
-    for (size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20 || c == 0x7F)
-                    AppendUnicodeEscape(out, c);
-                else
-                    out += static_cast<char>(c);
-            }
-            ++i;
-            continue;
-        }
-        const size_t length = Utf8SequenceLength(text, i);
-        if (length == 0) {
-            AppendLatin1(out, c);
-            ++i;
-        } else {
-            out.append(text.substr(i, length));
-            i += length;
-        }
-    }
-    out += '"';
-    return out;
-}
-
-std::string JsonWriter::FormatDouble(double value)
-{
-    if (!std::isfinite(value))
-        return "null";
     char buffer[64];
-    const auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    if (ec != std::errc())
-        return "null";
-    std::string text(buffer, ptr);
-    // Keep doubles recognisable as such: 1 reads as an integer, 1.0 does not.
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    std::string text(buffer, ec == std::errc() ? end : buffer);
     if (text.find_first_of(".eEn") == std::string::npos)
         text += ".0";
     return text;
 }
 
-void JsonWriter::NewLine()
+// Rewrites every number of nlohmann-json's text that is a double (it always has
+// a '.' or an exponent; integers have neither) in the form above. Numbers stand
+// only outside strings; nlohmann-json's doubles read back exactly.
+std::string RewriteDoubles(const std::string& text)
 {
-    m_Out += '\n';
-    m_Out.append(m_Stack.size() * 2, ' ');
+    std::string out;
+    out.reserve(text.size());
+    bool inString = false;
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (inString) {
+            out += c;
+            if (c == '\\' && i + 1 < text.size())
+                out += text[++i];
+            else if (c == '"')
+                inString = false;
+            ++i;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            out += c;
+            ++i;
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9')) {
+            out += c;
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && std::string_view("+-.0123456789eE").find(text[end]) != std::string_view::npos)
+            ++end;
+        const std::string_view number(text.data() + i, end - i);
+        double value = 0;
+        if (number.find_first_of(".eE") != std::string_view::npos &&
+            std::from_chars(number.data(), number.data() + number.size(), value).ec == std::errc())
+            out += FormatDouble(value);
+        else
+            out.append(number);
+        i = end;
+    }
+    return out;
 }
 
-void JsonWriter::BeforeValue()
+}  // namespace
+
+JsonWriter::Document JsonWriter::Text(std::string_view text)
 {
-    if (m_Stack.empty())
-        return;
-    Level& level = m_Stack.back();
-    // In an object the key already wrote the separator and the line break.
-    if (level.m_Object)
-        return;
-    if (level.m_Count++ > 0)
-        m_Out += ',';
-    NewLine();
+    std::string utf8;
+    utf8.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const size_t length = c < 0x80 ? 1 : Utf8SequenceLength(text, i);
+        if (length == 0) {
+            // U+0080..U+00FF in UTF-8.
+            utf8 += static_cast<char>(0xC0 | (c >> 6));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+            ++i;
+        } else {
+            utf8.append(text.substr(i, length));
+            i += length;
+        }
+    }
+    return Document(std::move(utf8));
 }
 
-void JsonWriter::Key(std::string_view key)
+std::string JsonWriter::Dump(const Document& document)
 {
-    Level& level = m_Stack.back();
-    if (level.m_Count++ > 0)
-        m_Out += ',';
-    NewLine();
-    m_Out += Quote(key);
-    m_Out += ": ";
-}
-
-void JsonWriter::Open(char bracket, bool object)
-{
-    BeforeValue();
-    m_Out += bracket;
-    m_Stack.push_back(Level{object});
-}
-
-void JsonWriter::Close(char bracket)
-{
-    const bool empty = m_Stack.back().m_Count == 0;
-    m_Stack.pop_back();
-    if (!empty)
-        NewLine();
-    m_Out += bracket;
-    if (m_Stack.empty())
-        m_Out += '\n';
-}
-
-void JsonWriter::BeginObject() { Open('{', true); }
-void JsonWriter::EndObject() { Close('}'); }
-void JsonWriter::BeginArray() { Open('[', false); }
-void JsonWriter::EndArray() { Close(']'); }
-
-void JsonWriter::String(std::string_view text)
-{
-    BeforeValue();
-    m_Out += Quote(text);
-}
-
-void JsonWriter::Int(int64_t value)
-{
-    BeforeValue();
-    m_Out += std::to_string(value);
-}
-
-void JsonWriter::Double(double value)
-{
-    BeforeValue();
-    m_Out += FormatDouble(value);
+    // Every text went through Text, so nothing is replaced here; "replace" only keeps
+    // a stray byte from throwing.
+    const std::string text =
+        RewriteDoubles(document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
+    std::string out;
+    out.reserve(text.size() + 1);
+    // nlohmann-json leaves DEL as it is; it has always been escaped here. A 0x7F byte
+    // stands only inside a string and is never part of a longer UTF-8 sequence.
+    for (const char c : text) {
+        if (c == '\x7f')
+            out += "\\u007f";
+        else
+            out += c;
+    }
+    out += '\n';
+    return out;
 }

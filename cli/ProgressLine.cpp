@@ -26,7 +26,8 @@ void ProgressLine::Clear()
 {
     if (!m_Enabled || !m_Drawn)
         return;
-    std::string blank = "\r" + std::string(m_Shown, ' ') + "\r";
+    // Appended, not "\r" + ...: GCC 12 at -O3 warns (-Wrestrict) about that form in <string>.
+    const std::string blank = std::string("\r").append(m_Shown, ' ').append("\r");
     std::fputs(blank.c_str(), m_Stream);
     std::fflush(m_Stream);
     m_Shown = 0;

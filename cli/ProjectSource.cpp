@@ -6,6 +6,7 @@
 #include "cli/ScriptChoice.h"
 #include "cli/SeedDrawer.h"
 #include "pipeline/Project.h"
+#include "pipeline/UniquePartStages.h"
 #include "model/ProjectFile.h"
 #include "model/Song.h"
 #include "model/UniquePart.h"
@@ -69,11 +70,8 @@ Project* ProjectSource::Load(const std::string& path, Reporter& reporter, std::s
     for (size_t u = 0; named && song && u < file.m_UniqueParts.size() && u < song->m_UniqueParts.size(); ++u) {
         const ProjectFile::UniquePartRecord& stored = file.m_UniqueParts[u];
         const UniquePart* part = song->m_UniqueParts[u];
-        compare(InnerStructure, stored.m_StructureScript, part->m_StructureScript);
-        compare(Rhythm, stored.m_RhythmScript, part->m_RhythmScript);
-        compare(Harmony, stored.m_HarmonyScript, part->m_HarmonyScript);
-        compare(Melody, stored.m_MelodyScript, part->m_MelodyScript);
-        compare(Ornamentation, stored.m_OrnamentationScript, part->m_OrnamentationScript);
+        for (const UniquePartStage& stage : kUniquePartStages)
+            compare(stage.m_Category, stored.*stage.m_FileScript, part->StageScript(stage.m_Category));
     }
     auto name = [](const ScriptEntry* entry) { return entry ? entry->m_Name : std::string("(none)"); };
     reporter.Info("Structure: " + name(project->m_StructureScript) + ", seed " +

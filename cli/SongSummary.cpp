@@ -6,21 +6,99 @@
 #include "model/Song.h"
 #include "model/UniquePart.h"
 #include "pipeline/Project.h"
+#include "pipeline/UniquePartStages.h"
 #include "catalogue/ScriptEntry.h"
 
+#include "output/SongTimeline.h"
+
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace {
 
+using Node = JsonWriter::Document;
+
 std::string NameOf(const ScriptEntry* entry) { return entry ? entry->m_Name : std::string(); }
 
-void WriteStage(JsonWriter& json, const char* key, const ScriptEntry* script, int32_t seed)
+Node Stage(const ScriptEntry* script, int32_t seed)
 {
-    json.Key(key);
-    json.BeginObject();
-    json.Field("script", NameOf(script));
-    json.Field("seed", int64_t(seed));
-    json.EndObject();
+    Node stage = Node::object();
+    stage["script"] = JsonWriter::Text(NameOf(script));
+    stage["seed"] = seed;
+    return stage;
+}
+
+// Seconds from the start of the lead-in bar to `target` beats after it (as the
+// tracks' notes count beats), as playback runs through the parts with their tempo
+// factors and the tempo modifications; negative when a part before it never ends.
+double SecondsAtBeat(const Song& song, double target)
+{
+    double seconds = 0.0;
+    double partStart = 0.0;  // beat at which the part starts
+    int64_t barOffset = 0;   // timeline bar at which the part starts
+    size_t nextMod = 0;
+    for (size_t i = 0; i < song.m_Parts.size() && target > partStart; ++i) {
+        const int64_t bars = PlayingLength(song, int(i));
+        const double metrum = song.PartMetrum(int(i));
+        const double partEnd = double(bars) * metrum;  // in beats from the part's start
+        const double stop = std::min(partEnd, target - partStart);
+        const double partTempo = double(song.m_Tempo) * song.m_Parts[i]->m_TempoFactor;
+        double factor = 1.0;  // every part starts at its own tempo
+        double beat = 0.0;
+        auto play = [&](double until) {
+            until = std::min(until, stop);
+            const double bpm = partTempo * factor;
+            if (until > beat) {
+                if (bpm <= 0.0)
+                    return false;
+                seconds += (until - beat) * 60.0 / bpm;
+                beat = until;
+            }
+            return true;
+        };
+        while (nextMod < song.m_TempoMods.size()) {
+            const TempoMod& mod = song.m_TempoMods[nextMod];
+            const int64_t bar = mod.m_Bar - barOffset;
+            if (bar >= bars)
+                break;
+            const double at = bar < 0 ? 0.0 : double(bar) * metrum + std::clamp(mod.m_Position, 0.0, metrum);
+            if (!play(std::min(std::max(at, beat), partEnd)))
+                return -1.0;
+            factor = mod.m_Factor;
+            ++nextMod;
+        }
+        if (!play(partEnd))
+            return -1.0;
+        barOffset += bars;
+        partStart += partEnd;
+    }
+    return seconds;
+}
+
+// The true playing length: from the first note-on to the last note-off, in
+// seconds; 0 without notes, NaN (null in the JSON) when it never ends.
+double PlayingSeconds(const Song& song)
+{
+    double first = 0.0;
+    double last = 0.0;
+    bool any = false;
+    for (const Track& track : song.m_Tracks) {
+        for (const Note& note : track.m_Notes) {
+            const double on = note.start.m_Bar + note.start.m_Pos;
+            const double off = note.end.m_Bar + note.end.m_Pos;
+            first = any ? std::min(first, on) : on;
+            last = any ? std::max(last, off) : off;
+            any = true;
+        }
+    }
+    if (!any)
+        return 0.0;
+    const double from = SecondsAtBeat(song, first);
+    const double to = SecondsAtBeat(song, last);
+    if (from < 0.0 || to < 0.0)
+        return std::numeric_limits<double>::quiet_NaN();
+    return std::max(0.0, to - from);
 }
 
 }  // namespace
@@ -70,106 +148,87 @@ std::vector<SongSummary::TrackStats> SongSummary::Tracks(const Project& project)
 std::string SongSummary::Json(const Project& project)
 {
     const Song* song = project.m_Song;
-    JsonWriter json;
-    json.BeginObject();
-    json.Field("title", project.m_Title);
-    json.Field("author", project.m_Author);
-    json.Field("tempo", int64_t(song ? song->m_Tempo : 0));
-    json.Field("length_seconds", int64_t(project.LengthSeconds()));
-    WriteStage(json, "structure", project.m_StructureScript, project.m_StructureSeed);
-    WriteStage(json, "arrangement", project.m_ArrangementScript, project.m_ArrangementSeed);
+    Node json = Node::object();
+    json["title"] = JsonWriter::Text(project.m_Title);
+    json["author"] = JsonWriter::Text(project.m_Author);
+    json["tempo"] = song ? song->m_Tempo : 0;
+    json["length_seconds"] = project.LengthSeconds();
+    json["playing_seconds"] = JsonWriter::Number(song ? PlayingSeconds(*song) : 0.0);
+    json["structure"] = Stage(project.m_StructureScript, project.m_StructureSeed);
+    json["arrangement"] = Stage(project.m_ArrangementScript, project.m_ArrangementSeed);
 
-    json.Key("unique_parts");
-    json.BeginArray();
-    if (song) {
-        for (size_t u = 0; u < song->m_UniqueParts.size(); ++u) {
-            const UniquePart* up = song->m_UniqueParts[u];
-            json.BeginObject();
-            json.Field("letter", Letter(int(u)));
-            json.Field("metrum", int64_t(up->m_Metrum));
-            json.Field("bars", int64_t(up->GetBars()));
-            struct Stage {
-                const char* m_Key;
-                const ScriptEntry* m_Script;
-                int32_t m_Seed;
-            };
-            const Stage stages[] = {
-                {"inner_structure", up->m_StructureScript, up->m_StructureSeed},
-                {"rhythm", up->m_RhythmScript, up->m_RhythmSeed},
-                {"harmony", up->m_HarmonyScript, up->m_HarmonySeed},
-                {"melody", up->m_MelodyScript, up->m_MelodySeed},
-                {"ornamentation", up->m_OrnamentationScript, up->m_OrnamentationSeed},
-            };
-            json.Key("scripts");
-            json.BeginObject();
-            for (const Stage& s : stages)
-                json.Field(s.m_Key, NameOf(s.m_Script));
-            json.EndObject();
-            json.Key("seeds");
-            json.BeginObject();
-            for (const Stage& s : stages)
-                json.Field(s.m_Key, int64_t(s.m_Seed));
-            json.EndObject();
-            json.EndObject();
-        }
-    }
-    json.EndArray();
+    Node uniqueParts = Node::array();
+    Node parts = Node::array();
+    Node tracks = Node::array();
+    Node tempoMods = Node::array();
+    // Filled first and added last: a reference into an ordered object does not
+    // survive the next key.
+    const auto finish = [&] {
+        json["unique_parts"] = std::move(uniqueParts);
+        json["parts"] = std::move(parts);
+        json["tracks"] = std::move(tracks);
+        json["tempo_mods"] = std::move(tempoMods);
+        return JsonWriter::Dump(json);
+    };
+    if (!song)
+        return finish();
 
-    json.Key("parts");
-    json.BeginArray();
-    if (song) {
-        int64_t startBar = 0;
-        int64_t startBeat = song->m_Parts.empty() ? 0 : song->PartMetrum(0);  // after the lead-in bar
-        for (size_t i = 0; i < song->m_Parts.size(); ++i) {
-            const Part* part = song->m_Parts[i];
-            const int bars = song->PartBars(int(i));
-            const int64_t endBeat = startBeat + int64_t(bars) * song->PartMetrum(int(i));
-            json.BeginObject();
-            json.Field("index", int64_t(i));
-            json.Field("unique_part", Letter(part->m_UniquePart));
-            json.Field("start_bar", startBar);
-            json.Field("bars", int64_t(bars));
-            json.Field("start_beat", startBeat);
-            json.Field("end_beat", endBeat);
-            json.Field("tempo_factor", part->m_TempoFactor);
-            json.Field("key", KeyName(part->m_Transpose));
-            json.Field("scale", part->m_Scale ? part->m_Scale->m_Name : "");
-            json.Field("arrangement_hint", int64_t(part->m_ArrHint));
-            json.EndObject();
-            startBar += bars;
-            startBeat = endBeat;
+    for (size_t u = 0; u < song->m_UniqueParts.size(); ++u) {
+        const UniquePart* up = song->m_UniqueParts[u];
+        Node unique = Node::object();
+        unique["letter"] = Letter(int(u));
+        unique["metrum"] = up->m_Metrum;
+        unique["bars"] = up->GetBars();
+        Node scripts = Node::object();
+        Node seeds = Node::object();
+        for (const UniquePartStage& stage : kUniquePartStages) {
+            scripts[stage.m_Id] = JsonWriter::Text(NameOf(up->StageScript(stage.m_Category)));
+            seeds[stage.m_Id] = up->StageSeed(stage.m_Category);
         }
+        unique["scripts"] = std::move(scripts);
+        unique["seeds"] = std::move(seeds);
+        uniqueParts.push_back(std::move(unique));
     }
-    json.EndArray();
 
-    json.Key("tracks");
-    json.BeginArray();
-    if (song) {
-        for (const Track& track : song->m_Tracks) {
-            json.BeginObject();
-            json.Field("name", track.m_Name);
-            json.Field("program", int64_t(track.m_Program));
-            json.Field("channel", int64_t(track.m_Channel));
-            json.Field("volume", int64_t(track.m_Volume));
-            json.Field("pan", int64_t(track.m_Pan));
-            json.Field("notes", int64_t(track.m_Notes.size()));
-            json.EndObject();
-        }
+    int64_t startBar = 0;
+    int64_t startBeat = song->m_Parts.empty() ? 0 : song->PartMetrum(0);  // after the lead-in bar
+    for (size_t i = 0; i < song->m_Parts.size(); ++i) {
+        const Part* part = song->m_Parts[i];
+        const int bars = song->PartBars(int(i));
+        const int64_t endBeat = startBeat + int64_t(bars) * song->PartMetrum(int(i));
+        Node entry = Node::object();
+        entry["index"] = i;
+        entry["unique_part"] = Letter(part->m_UniquePart);
+        entry["start_bar"] = startBar;
+        entry["bars"] = bars;
+        entry["start_beat"] = startBeat;
+        entry["end_beat"] = endBeat;
+        entry["tempo_factor"] = JsonWriter::Number(part->m_TempoFactor);
+        entry["key"] = KeyName(part->m_Transpose);
+        entry["scale"] = JsonWriter::Text(part->m_Scale ? part->m_Scale->m_Name : "");
+        entry["arrangement_hint"] = part->m_ArrHint;
+        parts.push_back(std::move(entry));
+        startBar += bars;
+        startBeat = endBeat;
     }
-    json.EndArray();
 
-    json.Key("tempo_mods");
-    json.BeginArray();
-    if (song) {
-        for (const TempoMod& mod : song->m_TempoMods) {
-            json.BeginObject();
-            json.Field("bar", int64_t(mod.m_Bar));
-            json.Field("position", mod.m_Position);
-            json.Field("factor", mod.m_Factor);
-            json.EndObject();
-        }
+    for (const Track& track : song->m_Tracks) {
+        Node entry = Node::object();
+        entry["name"] = JsonWriter::Text(track.m_Name);
+        entry["program"] = track.m_Program;
+        entry["channel"] = int(track.m_Channel);
+        entry["volume"] = track.m_Volume;
+        entry["pan"] = track.m_Pan;
+        entry["notes"] = track.m_Notes.size();
+        tracks.push_back(std::move(entry));
     }
-    json.EndArray();
-    json.EndObject();
-    return json.Text();
+
+    for (const TempoMod& mod : song->m_TempoMods) {
+        Node entry = Node::object();
+        entry["bar"] = mod.m_Bar;
+        entry["position"] = JsonWriter::Number(mod.m_Position);
+        entry["factor"] = JsonWriter::Number(mod.m_Factor);
+        tempoMods.push_back(std::move(entry));
+    }
+    return finish();
 }

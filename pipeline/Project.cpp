@@ -10,6 +10,7 @@
 #include "model/UniquePart.h"
 #include "pipeline/ProjectOwner.h"
 #include "pipeline/StageScript.h"
+#include "pipeline/UniquePartStages.h"
 #include "catalogue/ScriptCategory.h"
 #include "catalogue/ScriptEntry.h"
 
@@ -144,16 +145,10 @@ ProjectFile Project::ToFile() const
     for (const UniquePart* u : m_Song->m_UniqueParts) {
         ProjectFile::UniquePartRecord record;
         record.m_Metrum = u->m_Metrum;
-        record.m_HarmonySeed = u->m_HarmonySeed;
-        record.m_MelodySeed = u->m_MelodySeed;
-        record.m_StructureSeed = u->m_StructureSeed;
-        record.m_OrnamentationSeed = u->m_OrnamentationSeed;
-        record.m_RhythmSeed = u->m_RhythmSeed;
-        record.m_StructureScript = NameOf(u->m_StructureScript);
-        record.m_RhythmScript = NameOf(u->m_RhythmScript);
-        record.m_HarmonyScript = NameOf(u->m_HarmonyScript);
-        record.m_MelodyScript = NameOf(u->m_MelodyScript);
-        record.m_OrnamentationScript = NameOf(u->m_OrnamentationScript);
+        for (const UniquePartStage& stage : kUniquePartStages) {
+            record.*stage.m_FileSeed = u->StageSeed(stage.m_Category);
+            record.*stage.m_FileScript = NameOf(u->StageScript(stage.m_Category));
+        }
         file.m_UniqueParts.push_back(std::move(record));
     }
     for (const Part* p : m_Song->m_Parts) {
@@ -191,16 +186,10 @@ void Project::FromFile(const ProjectFile& file)
         const auto& record = file.m_UniqueParts[i];
         UniquePart* u = m_Song->m_UniqueParts[i];
         u->m_Metrum = record.m_Metrum;
-        u->m_HarmonySeed = record.m_HarmonySeed;
-        u->m_MelodySeed = record.m_MelodySeed;
-        u->m_StructureSeed = record.m_StructureSeed;
-        u->m_OrnamentationSeed = record.m_OrnamentationSeed;
-        u->m_RhythmSeed = record.m_RhythmSeed;
-        u->m_StructureScript = FindCurrentScript(InnerStructure, record.m_StructureScript);
-        u->m_RhythmScript = FindCurrentScript(Rhythm, record.m_RhythmScript);
-        u->m_HarmonyScript = FindCurrentScript(Harmony, record.m_HarmonyScript);
-        u->m_MelodyScript = FindCurrentScript(Melody, record.m_MelodyScript);
-        u->m_OrnamentationScript = FindCurrentScript(Ornamentation, record.m_OrnamentationScript);
+        for (const UniquePartStage& stage : kUniquePartStages) {
+            u->SetStageSeed(stage.m_Category, record.*stage.m_FileSeed);
+            u->SetStageScript(stage.m_Category, FindCurrentScript(stage.m_Category, record.*stage.m_FileScript));
+        }
     }
     for (size_t i = 0; i < file.m_Parts.size() && i < m_Song->m_Parts.size(); ++i) {
         const auto& record = file.m_Parts[i];

@@ -45,11 +45,6 @@ void ScriptLog(const std::string& text)
     AppendToMessageList(MessageKind::ScriptLog, text, " msg: ");
 }
 
-void CreateTimeGeneric(asIScriptGeneric* gen)
-{
-    GenericReturnTime(gen, CreateTime(static_cast<int32_t>(gen->GetArgDWord(0)), gen->GetArgDouble(1)));
-}
-
 void ResetSeed() { ReseedFromCurrentSeed(); }
 
 std::string GetRandomScale() { return RandomScaleName(); }
@@ -82,7 +77,7 @@ bool RegisterScriptGlobals(asIScriptEngine* engine)
          ok;
     ok = engine->RegisterGlobalFunction("void Log(string &in)", asFUNCTION(ScriptLog), asCALL_CDECL) >= 0 && ok;
     // Time by value needs the generic convention on this platform.
-    ok = engine->RegisterGlobalFunction("Time CreateTime(int, double)", asFUNCTION(CreateTimeGeneric),
+    ok = engine->RegisterGlobalFunction("Time CreateTime(int, double)", asFUNCTION(GenericCall<&CreateTime>),
                                         asCALL_GENERIC) >= 0 &&
          ok;
     ok = engine->RegisterGlobalFunction("void ResetSeed()", asFUNCTION(ResetSeed), asCALL_CDECL) >= 0 && ok;

@@ -1,20 +1,10 @@
 // Part's script methods.
-#include "script/GenericTime.h"
 #include "script/MethodRegistrar.h"
 #include "script/ScriptInterface.h"
 
 #include "model/Part.h"
 
 using namespace AngelScript;
-
-namespace {
-
-void AddEvent(asIScriptGeneric* gen)
-{
-    GenericSelf<Part>(gen)->AddEvent(GenericTimeArg(gen, 0), GenericTimeArg(gen, 1), GenericIntArg(gen, 2));
-}
-
-}  // namespace
 
 bool RegisterPartMethods(asIScriptEngine* engine)
 {
@@ -29,7 +19,7 @@ bool RegisterPartMethods(asIScriptEngine* engine)
         .Method("int GetTranspose()", asMETHOD(Part, GetTranspose))
         .Method("int GetArrHint()", asMETHOD(Part, GetArrHint))
         .Method("string GetScale()", asMETHOD(Part, GetScale))
-        .Generic("void AddEvent(Time,Time,int)", asFUNCTION(AddEvent))
+        .Generic<&Part::AddEvent>("void AddEvent(Time,Time,int)")
         .Method("int ComputePitch(int)", asMETHOD(Part, ComputePitch));
     return part.Ok();
 }

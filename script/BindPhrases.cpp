@@ -1,5 +1,4 @@
 // The script methods of Sentence, Phrase and UniquePhrase.
-#include "script/GenericTime.h"
 #include "script/MethodRegistrar.h"
 #include "script/ScriptInterface.h"
 
@@ -8,15 +7,6 @@
 #include "model/UniquePhrase.h"
 
 using namespace AngelScript;
-
-namespace {
-
-void AddEvent(asIScriptGeneric* gen)
-{
-    GenericSelf<UniquePhrase>(gen)->AddEvent(GenericTimeArg(gen, 0), GenericTimeArg(gen, 1));
-}
-
-}  // namespace
 
 bool RegisterSentenceMethods(asIScriptEngine* engine)
 {
@@ -44,7 +34,7 @@ bool RegisterUniquePhraseMethods(asIScriptEngine* engine)
     phrase.Method("void SetBars(int)", asMETHOD(UniquePhrase, SetBars))
         .Method("int GetBars()", asMETHOD(UniquePhrase, GetBars))
         .Method("int GetMetrum()", asMETHOD(UniquePhrase, GetMetrum))
-        .Generic("void AddEvent(Time,Time)", asFUNCTION(AddEvent))
+        .Generic<&UniquePhrase::AddEvent>("void AddEvent(Time,Time)")
         .Method("int GetEvents()", asMETHOD(UniquePhrase, GetEvents))
         .Method("bool StartsPart()", asMETHOD(UniquePhrase, StartsPart))
         .Method("bool EndsPart()", asMETHOD(UniquePhrase, EndsPart))

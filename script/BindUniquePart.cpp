@@ -1,5 +1,4 @@
 // UniquePart's script methods (structure, events, stage scripts and seeds, harmony).
-#include "script/GenericTime.h"
 #include "script/MethodRegistrar.h"
 #include "script/ScriptInterface.h"
 
@@ -8,27 +7,6 @@
 #include <string>
 
 using namespace AngelScript;
-
-namespace {
-
-void GetEventStart(asIScriptGeneric* gen)
-{
-    GenericReturnTime(gen, GenericSelf<UniquePart>(gen)->GetEventStart(GenericIntArg(gen, 0)));
-}
-
-void GetEventEnd(asIScriptGeneric* gen)
-{
-    GenericReturnTime(gen, GenericSelf<UniquePart>(gen)->GetEventEnd(GenericIntArg(gen, 0)));
-}
-
-void AddHarmonic(asIScriptGeneric* gen)
-{
-    const auto* chord = static_cast<const std::string*>(gen->GetArgAddress(2));
-    GenericSelf<UniquePart>(gen)->AddHarmonic(GenericTimeArg(gen, 0), GenericIntArg(gen, 1),
-                                              chord ? *chord : std::string());
-}
-
-}  // namespace
 
 bool RegisterUniquePartMethods(asIScriptEngine* engine)
 {
@@ -44,8 +22,8 @@ bool RegisterUniquePartMethods(asIScriptEngine* engine)
         .Method("int GetBars()", asMETHOD(UniquePart, GetBars))
         .Method("bool EndsSong()", asMETHOD(UniquePart, EndsSong))
         .Method("int GetEvents()", asMETHOD(UniquePart, GetEvents))
-        .Generic("Time GetEventStart(int)", asFUNCTION(GetEventStart))
-        .Generic("Time GetEventEnd(int)", asFUNCTION(GetEventEnd))
+        .Generic<&UniquePart::GetEventStart>("Time GetEventStart(int)")
+        .Generic<&UniquePart::GetEventEnd>("Time GetEventEnd(int)")
         .Method("int GetEventPitch(int)", asMETHOD(UniquePart, GetEventPitch))
         .Method("int SetEventPitch(int,int)", asMETHOD(UniquePart, SetEventPitch))
         .Method("void SetScriptStructure(string &in)", asMETHOD(UniquePart, SetScriptStructure))
@@ -68,7 +46,7 @@ bool RegisterUniquePartMethods(asIScriptEngine* engine)
         .Method("int GetScriptRhythmSeed()", asMETHOD(UniquePart, GetScriptRhythmSeed))
         .Method("int GetScriptMelodySeed()", asMETHOD(UniquePart, GetScriptMelodySeed))
         .Method("int GetScriptOrnamentationSeed()", asMETHOD(UniquePart, GetScriptOrnamentationSeed))
-        .Generic("void AddHarmonic(Time,int,string &in)", asFUNCTION(AddHarmonic))
+        .Generic<&UniquePart::AddHarmonic>("void AddHarmonic(Time,int,string &in)")
         .Method("int GetEventBasis(int)", asMETHOD(UniquePart, GetEventBasis))
         .Method("int AlignPitchToHarm(int,int)", asMETHOD(UniquePart, AlignPitchToHarm));
     return part.Ok();

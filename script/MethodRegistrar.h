@@ -1,6 +1,8 @@
 #pragma once
 // Registers the methods of one script type in order, remembering whether the
 // engine accepted every one.
+#include "script/GenericTime.h"
+
 #include <angelscript.h>
 
 class MethodRegistrar {
@@ -12,10 +14,11 @@ public:
     {
         return Add(declaration, function, AngelScript::asCALL_THISCALL);
     }
-    // A generic-convention adapter (for Time by value).
-    MethodRegistrar& Generic(const char* declaration, const AngelScript::asSFuncPtr& function)
+    // A native method called through the generic convention (for Time by value).
+    template <auto Method>
+    MethodRegistrar& Generic(const char* declaration)
     {
-        return Add(declaration, function, AngelScript::asCALL_GENERIC);
+        return Add(declaration, asFUNCTION(GenericCall<Method>), AngelScript::asCALL_GENERIC);
     }
 
     bool Ok() const { return m_Ok; }

@@ -200,7 +200,7 @@ TEST(ExportMidi, TracksBeyondSixteenChannelsAreLeftOut)
     TempDir dir;
     OutputSong song({{1, 4}});
     for (int i = 0; i < 16; ++i)
-        song.AddTrack("T" + std::to_string(i));
+        song.AddTrack(std::string("T").append(std::to_string(i)));
     ASSERT_EQ(song->m_Tracks[15].m_Channel, 16);
     for (int i = 0; i < 16; ++i)
         song.AddNote(i, 1.0, 2.0, 60);

@@ -281,7 +281,7 @@ TEST_F(PlaybackTest, TracksBeyondSixteenChannelsAreLeftOut)
 {
     OutputSong song({{4, 4}});
     for (int i = 0; i < 16; ++i) {
-        song.AddTrack("T" + std::to_string(i));
+        song.AddTrack(std::string("T").append(std::to_string(i)));
         song.AddNote(i, 0.0, 1.0, 60);
     }
     song->StartPlayback(m_Device);

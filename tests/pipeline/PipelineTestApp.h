@@ -77,7 +77,10 @@ inline std::string Num(double v)
     return text;
 }
 
-inline std::string TimeText(const Time& t) { return "(" + std::to_string(t.m_Bar) + "," + Num(t.m_Pos) + ")"; }
+inline std::string TimeText(const Time& t)
+{
+    return std::string("(").append(std::to_string(t.m_Bar)).append(",").append(Num(t.m_Pos)).append(")");
+}
 
 template <typename E>
 std::string EventsText(const std::vector<E>& events)

@@ -127,7 +127,12 @@ void Nothing(asIScriptGeneric*) {}
 void CollectMessage(const asSMessageInfo* info, void* messages)
 {
     static_cast<std::vector<std::string>*>(messages)->push_back(
-        "(" + std::to_string(info->row) + ", " + std::to_string(info->col) + ") " + info->message);
+        std::string("(")
+            .append(std::to_string(info->row))
+            .append(", ")
+            .append(std::to_string(info->col))
+            .append(") ")
+            .append(info->message));
 }
 
 // What the help documents, rendered by a scratch engine that knows the same type names.

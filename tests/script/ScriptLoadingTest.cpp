@@ -131,7 +131,7 @@ TEST_F(ScriptLoading, EveryCategoryAcceptsItsOwnEntryFunction)
         {Render, "void Render(RenderPart@ r) {}", "Render Script Reg: s7 (No description available...)"},
     };
     for (const Case& c : cases) {
-        const fs::path file = m_Dir / ("s" + std::to_string(c.category) + ".as");
+        const fs::path file = m_Dir / std::string("s").append(std::to_string(c.category)).append(".as");
         WriteFile(file, c.source);
         EXPECT_TRUE(Load(c.category, file)) << c.source;
         EXPECT_TRUE(m_Log.Has(kEngine + c.line)) << c.line;

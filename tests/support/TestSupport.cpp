@@ -17,7 +17,8 @@ TempDir::TempDir()
     static std::atomic<int> counter{0};
     auto base = std::filesystem::path(KANTRIX_BINARY_DIR) / "test-tmp";
     std::filesystem::create_directories(base);
-    m_Path = base / ("t" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    // Appended, not "t" + ...: GCC 12 at -O3 warns (-Wrestrict) about that form in <string>.
+    m_Path = base / std::string("t").append(std::to_string(::getpid())).append("_").append(std::to_string(counter++));
     std::filesystem::remove_all(m_Path);
     std::filesystem::create_directories(m_Path);
 }
