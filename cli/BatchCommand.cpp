@@ -88,6 +88,8 @@ int BatchCommand::Run(const CliOptions& options, CliSession& session, Reporter& 
         }
         const std::string name = NumberedName(i + 1, width);
         CliOutputs outputs;
+        outputs.m_Loudness = options.m_Outputs.m_Loudness;
+        outputs.m_NoNormalize = options.m_Outputs.m_NoNormalize;
         outputs.m_Midi = (out / (name + ".mid")).string();
         outputs.m_Save = (out / (name + ".ktr")).string();
         if (options.m_BatchWav)

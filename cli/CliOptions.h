@@ -21,9 +21,13 @@ enum class CliCommand {
 // The files a command writes; empty = not asked for; "-" = standard output.
 struct CliOutputs {
     std::string m_Midi;
-    std::string m_Wav;
+    std::string m_Wav;    // WAV whatever the name
+    std::string m_Audio;  // .wav, .flac or .ogg by the name's extension
     std::string m_Save;
     std::string m_Json;
+    // Audio exports: brought to this integrated loudness (LUFS) unless m_NoNormalize.
+    double m_Loudness = -16.0;
+    bool m_NoNormalize = false;
 };
 
 // The choices of a new project, as the new-project dialog has them.
@@ -40,6 +44,7 @@ struct CliOptions {
     bool m_Verbose = false;
     // A soundfont to use instead of the standard ones (audio export, device 0).
     std::string m_SoundFont;
+
 
     // load, play FILE
     std::string m_ProjectFile;

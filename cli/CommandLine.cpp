@@ -1,9 +1,11 @@
 #include "cli/CommandLine.h"
 
 #include "cli/OptionReader.h"
+#include "output/SongAudioRender.h"
 
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 
 // The options of every command, declared for CLI11 (through OptionReader), and the
@@ -70,7 +72,8 @@ void Outputs(OptionReader& c)
 {
     CliOptions& o = c.o;
     for (const auto& [name, slot] : {std::pair{"--midi", &o.m_Outputs.m_Midi}, {"--wav", &o.m_Outputs.m_Wav},
-                                     {"--save", &o.m_Outputs.m_Save}, {"--json", &o.m_Outputs.m_Json}}) {
+                                     {"--audio", &o.m_Outputs.m_Audio}, {"--save", &o.m_Outputs.m_Save},
+                                     {"--json", &o.m_Outputs.m_Json}}) {
         const std::string option = name;
         std::string* target = slot;
         c.Text(
@@ -84,6 +87,21 @@ void Outputs(OptionReader& c)
     }
 }
 
+// How audio exports are levelled: --loudness LUFS or --no-normalize.
+void LoudnessOptions(OptionReader& c)
+{
+    CliOptions& o = c.o;
+    c.Text("--loudness", [&c, &o](const std::string& value) {
+        char* end = nullptr;
+        const double lufs = std::strtod(value.c_str(), &end);
+        if (value.empty() || *end != '\0' || !(lufs >= -70.0 && lufs <= -1.0))
+            c.Fail("option '--loudness' wants a loudness in LUFS from -70 to -1");
+        else
+            o.m_Outputs.m_Loudness = lufs;
+    });
+    c.Flag("--no-normalize", [&o] { o.m_Outputs.m_NoNormalize = true; }, "option '--no-normalize' takes no value");
+}
+
 // The options of each command.
 void Declare(OptionReader& c, CliCommand command)
 {
@@ -91,6 +109,9 @@ void Declare(OptionReader& c, CliCommand command)
     c.Flag("--verbose", [&o] { o.m_Verbose = true; }, "option '--verbose' takes no value");
     if (command != CliCommand::Scripts && command != CliCommand::Devices)
         c.Text("--soundfont", [&o](const std::string& file) { o.m_SoundFont = file; });
+    if (command == CliCommand::New || command == CliCommand::Load || command == CliCommand::Play ||
+        command == CliCommand::Batch)
+        LoudnessOptions(c);
     switch (command) {
     case CliCommand::New:
         NewOptions(c, command, true);
@@ -158,8 +179,11 @@ std::string Finish(const CliOptions& o, CliCommand command, bool fileKnown)
     default:
         break;
     }
+    if (!o.m_Outputs.m_Audio.empty() && AudioFileType(o.m_Outputs.m_Audio).empty())
+        return "option '--audio' wants a file ending in .wav, .flac or .ogg";
     int toStdout = 0;
-    for (const std::string* out : {&o.m_Outputs.m_Midi, &o.m_Outputs.m_Wav, &o.m_Outputs.m_Save, &o.m_Outputs.m_Json})
+    for (const std::string* out : {&o.m_Outputs.m_Midi, &o.m_Outputs.m_Wav, &o.m_Outputs.m_Audio, &o.m_Outputs.m_Save,
+                                   &o.m_Outputs.m_Json})
         toStdout += *out == "-";
     if (toStdout > 1)
         return "only one output can go to standard output ('-')";

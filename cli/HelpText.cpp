@@ -31,12 +31,16 @@ const char* const kOutputs =
     R"(Outputs (any of them; FILE '-' writes to standard output):
   --midi FILE.mid   Standard MIDI File of the song
   --wav FILE.wav    audio of the song (44.1 kHz, 16-bit stereo, General MIDI soundfont)
+  --audio FILE      the same as .wav, .flac or .ogg, by the file's extension
   --save FILE.ktr   the project file, to load or play the same song again
   --json FILE.json  a summary of the song: title, tempo, length, scripts and seeds,
                     unique parts, parts (with their start and end beats), tracks
                     with note counts, tempo modifications
   --soundfont FILE  the soundfont for --wav and for device 0 (default: the
                     system's General MIDI soundfont)
+  --loudness LUFS   audio is brought to this loudness (EBU R128; default -16),
+                    its true peak held at -1 dBTP or under
+  --no-normalize    audio as the synthesizer renders it
 A file is written completely or not at all; an existing file is replaced
 (through a symbolic link, the file it names). A pipe or a device such as
 /dev/stdout is written into.

@@ -7,6 +7,8 @@
 #include "cli/Reporter.h"
 #include "cli/SongSummary.h"
 #include "model/Song.h"
+#include "output/SongAudioExport.h"
+#include "output/SongAudioRender.h"
 #include "output/SoundFont.h"
 #include "pipeline/Project.h"
 
@@ -41,7 +43,8 @@ std::string SoundFontList()
 bool SongOutputs::Check(const CliOutputs& outputs, std::string& error)
 {
     std::vector<std::pair<const char*, std::string>> named{
-        {"--midi", outputs.m_Midi}, {"--wav", outputs.m_Wav}, {"--save", outputs.m_Save}, {"--json", outputs.m_Json}};
+        {"--midi", outputs.m_Midi}, {"--wav", outputs.m_Wav},   {"--audio", outputs.m_Audio},
+        {"--save", outputs.m_Save}, {"--json", outputs.m_Json}};
     for (size_t i = 0; i < named.size(); ++i) {
         for (size_t k = i + 1; k < named.size(); ++k) {
             const std::string& a = named[i].second;
@@ -75,16 +78,27 @@ SongOutputs::Result SongOutputs::Write(Project& project, const CliOutputs& outpu
     add(outputs.m_Midi, "MIDI file", [&](const fs::path& path, std::string&) {
         return project.m_Song && project.m_Song->ExportMidi(path.string());
     });
+    // The audio first: the summary reports how its loudness was levelled.
+    AudioExportResult audio;
+    const auto exportAudio = [&](const std::string& type) {
+        return [&, type](const fs::path& path, std::string& error) {
+            // Said here, in the user's words, rather than after a failed render.
+            if (!FindSoundFont()) {
+                error = "no General MIDI soundfont found (looked for " + SoundFontList() + ")";
+                return false;
+            }
+            AudioExportOptions options;
+            options.m_Type = type;
+            options.m_Normalize = !outputs.m_NoNormalize;
+            options.m_TargetLufs = outputs.m_Loudness;
+            return project.m_Song && ExportSongAudio(*project.m_Song, path.string(), options, &audio);
+        };
+    };
+    add(outputs.m_Wav, "audio file", exportAudio("wav"));
+    add(outputs.m_Audio, "audio file", exportAudio(AudioFileType(outputs.m_Audio)));
     add(outputs.m_Json, "summary", [&](const fs::path& path, std::string& error) {
-        return SafeFileWriter::WriteFile(path, SongSummary::Json(project), error);
-    });
-    add(outputs.m_Wav, "audio file", [&](const fs::path& path, std::string& error) {
-        // Said here, in the user's words, rather than after a failed render.
-        if (!FindSoundFont()) {
-            error = "no General MIDI soundfont found (looked for " + SoundFontList() + ")";
-            return false;
-        }
-        return project.m_Song && project.m_Song->ExportAudio(path.string());
+        return SafeFileWriter::WriteFile(path, SongSummary::Json(project, audio.m_Normalized ? &audio.m_Loudness : nullptr),
+                                         error);
     });
 
     // Every target is checked before the first (and slowest) file is made.

@@ -5,6 +5,7 @@
 #include "model/Part.h"
 #include "model/Song.h"
 #include "model/UniquePart.h"
+#include "output/Loudness.h"
 #include "pipeline/Project.h"
 #include "pipeline/UniquePartStages.h"
 #include "catalogue/ScriptEntry.h"
@@ -145,7 +146,7 @@ std::vector<SongSummary::TrackStats> SongSummary::Tracks(const Project& project)
     return stats;
 }
 
-std::string SongSummary::Json(const Project& project)
+std::string SongSummary::Json(const Project& project, const LoudnessReport* loudness)
 {
     const Song* song = project.m_Song;
     Node json = Node::object();
@@ -168,6 +169,16 @@ std::string SongSummary::Json(const Project& project)
         json["parts"] = std::move(parts);
         json["tracks"] = std::move(tracks);
         json["tempo_mods"] = std::move(tempoMods);
+        if (loudness) {
+            Node level = Node::object();
+            level["integrated_lufs_before"] = JsonWriter::Number(loudness->loudnessBefore);
+            level["true_peak_dbtp_before"] = JsonWriter::Number(loudness->truePeakBefore);
+            level["integrated_lufs"] = JsonWriter::Number(loudness->loudnessAfter);
+            level["true_peak_dbtp"] = JsonWriter::Number(loudness->truePeakAfter);
+            level["gain_db"] = JsonWriter::Number(loudness->gainDb);
+            level["limiter_reduction_db"] = JsonWriter::Number(loudness->maxReductionDb);
+            json["loudness"] = std::move(level);
+        }
         return JsonWriter::Dump(json);
     };
     if (!song)

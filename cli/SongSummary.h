@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+struct LoudnessReport;
+
 class Project;
 
 class SongSummary {
@@ -23,7 +25,8 @@ public:
     };
 
     // The JSON text of the summary.
-    static std::string Json(const Project& project);
+    // `loudness`: how the audio written with it was levelled (a "loudness" object), or null.
+    static std::string Json(const Project& project, const LoudnessReport* loudness = nullptr);
     static std::vector<TrackStats> Tracks(const Project& project);
     // The unique part letters in playing order ("ABACA").
     static std::string Form(const Project& project);

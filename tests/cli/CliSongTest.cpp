@@ -196,3 +196,34 @@ TEST(CliSongTest, ProjectTextsOfAnyBytesGiveValidJson)
 }
 
 }  // namespace
+
+TEST(CliSongTest, AudioByExtensionIsLevelledAndTheSummarySaysHow)
+{
+    CliProgramFolder folder;
+    const std::vector<std::string> song{"new", "--structure-seed", "5", "--arrangement-seed", "6"};
+    const auto run = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = song;
+        args.insert(args.end(), extra.begin(), extra.end());
+        return folder.Run(args);
+    };
+    const CliRun flac = run({"--audio", "song.flac", "--loudness", "-20", "--json", "song.json"});
+    ASSERT_EQ(flac.m_Status, 0) << flac.m_Err;
+    if (flac.m_Err.find("no General MIDI soundfont") != std::string::npos)
+        GTEST_SKIP() << "no General MIDI soundfont";
+    EXPECT_EQ(ReadFile(folder / "song.flac").substr(0, 4), "fLaC");
+    const std::string json = ReadFile(folder / "song.json");
+    const std::smatch loudness = [&] {
+        std::smatch m;
+        std::regex_search(json, m, std::regex(R"re("integrated_lufs": *(-?[0-9.]+)[\s\S]*"true_peak_dbtp": *(-?[0-9.]+))re"));
+        return m;
+    }();
+    ASSERT_EQ(loudness.size(), 3u) << json;
+    EXPECT_NEAR(std::stod(loudness[1]), -20.0, 1.0);
+    EXPECT_LE(std::stod(loudness[2]), -1.0);
+    EXPECT_TRUE(ReadFile(folder / "log.txt").find("Loudness: ") != std::string::npos);
+
+    const CliRun plain = run({"--wav", "plain.wav", "--no-normalize", "--json", "plain.json"});
+    ASSERT_EQ(plain.m_Status, 0) << plain.m_Err;
+    EXPECT_EQ(ReadFile(folder / "plain.wav").substr(0, 4), "RIFF");
+    EXPECT_EQ(ReadFile(folder / "plain.json").find("\"loudness\""), std::string::npos);
+}

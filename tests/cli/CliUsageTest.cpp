@@ -64,6 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"BatchCountZero", {"batch", "--count", "0", "--out", "songs"}, "from 1 to 100000"},
         UsageCase{"BatchSeedsOverflow", {"batch", "--count", "3", "--first-seed", "2147483646", "--out", "s"}, "too large for 3 songs"},
         UsageCase{"BatchWavWithValue", {"batch", "--count", "1", "--out", "s", "--wav=x.wav"}, "takes no value in batch"},
+        UsageCase{"AudioOfUnknownType", {"new", "--audio", "song.mp3"}, "wants a file ending in .wav, .flac or .ogg"},
+        UsageCase{"AudioToStdout", {"new", "--audio", "-"}, "wants a file ending in .wav, .flac or .ogg"},
+        UsageCase{"LoudnessNotANumber", {"new", "--loudness", "loud"}, "wants a loudness in LUFS from -70 to -1"},
+        UsageCase{"LoudnessAboveFullScale", {"new", "--loudness", "3"}, "wants a loudness in LUFS from -70 to -1"},
         UsageCase{"HelpOnUnknown", {"help", "compose"}, "no help on 'compose'"}),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.m_Name); });
 
