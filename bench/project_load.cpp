@@ -77,6 +77,20 @@ int main(int argc, char** argv)
     std::printf("loaded %d parts (%.2f MB, %d bars, %ld notes, arrangement %s) in %.3f s, peak %.1f MiB\n", parts,
                 std::filesystem::file_size(path) / 1e6, project->m_Song->GetBars(), notes, arrangement.c_str(), took,
                 bench::PeakMiB());
+    std::fflush(stdout);
+
+    // Where the time goes: the stages per unique part and part alone, then the
+    // whole regeneration again; the difference is arrangement, render and collection.
+    auto time = [&](bool full) {
+        const auto from = std::chrono::steady_clock::now();
+        project->RunScripts(full);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    };
+    const double partStages = time(false);
+    const double whole = time(true);
+    std::printf("  regenerated again: %.3f s, of which inner structure to ornamentation %.3f s, arrangement, render "
+                "and note collection %.3f s\n",
+                whole, partStages, whole - partStages);
     std::filesystem::remove_all(folder);
     return 0;
 }
