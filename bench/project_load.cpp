@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 int main(int argc, char** argv)
@@ -79,18 +80,21 @@ int main(int argc, char** argv)
                 bench::PeakMiB());
     std::fflush(stdout);
 
-    // Where the time goes: the stages per unique part and part alone, then the
-    // whole regeneration again; the difference is arrangement, render and collection.
-    auto time = [&](bool full) {
+    // Where the time goes: the stages per unique part and part alone, the whole
+    // regeneration again, then its render stage and its note collection alone;
+    // what the whole leaves over is the arrangement stage.
+    auto time = [](const std::function<void()>& run) {
         const auto from = std::chrono::steady_clock::now();
-        project->RunScripts(full);
+        run();
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
     };
-    const double partStages = time(false);
-    const double whole = time(true);
-    std::printf("  regenerated again: %.3f s, of which inner structure to ornamentation %.3f s, arrangement, render "
-                "and note collection %.3f s\n",
-                whole, partStages, whole - partStages);
+    const double partStages = time([&] { project->RunScripts(false); });
+    const double whole = time([&] { project->RunScripts(true); });
+    const double render = time([&] { project->m_Song->RenderStage(); });
+    const double collect = time([&] { project->m_Song->CollectNotes(); });
+    std::printf("  regenerated again in %.3f s: inner structure to ornamentation %.3f s, arrangement %.3f s, "
+                "render scripts %.3f s, note collection %.3f s\n",
+                whole, partStages, whole - partStages - render - collect, render, collect);
     std::filesystem::remove_all(folder);
     return 0;
 }
