@@ -4,10 +4,15 @@
 #include "base/Log.h"
 #include "base/Scale.h"
 #include "model/Pitch.h"
+#include "model/StructureVersion.h"
 
 Part::Part() : m_Scale(ScaleAt(0)) {}
 
-void Part::SetUniquePart(int u) { m_UniquePart = u; }
+void Part::SetUniquePart(int u)
+{
+    m_UniquePart = u;
+    StructureVersion::Advance();
+}
 int Part::GetUniquePart() const { return m_UniquePart; }
 void Part::SetTempoMod(double factor) { m_TempoFactor = factor; }
 double Part::GetTempoMod() const { return m_TempoFactor; }
@@ -41,6 +46,7 @@ int Part::ComputePitch(int d) const
 void Part::CopySettingsFrom(const Part& other)
 {
     m_UniquePart = other.m_UniquePart;
+    StructureVersion::Advance();
     m_TempoFactor = other.m_TempoFactor;
     m_Scale = other.m_Scale;
     m_Transpose = other.m_Transpose;

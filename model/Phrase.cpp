@@ -1,6 +1,7 @@
 #include "model/Phrase.h"
 
 #include "model/ModelError.h"
+#include "model/StructureVersion.h"
 #include "model/UniquePart.h"
 #include "model/UniquePhrase.h"
 
@@ -33,10 +34,15 @@ UniquePhrase* Phrase::GetUniquePhrase() const
 
 int Phrase::GetUniquePhraseID() const { return m_UniquePhraseID; }
 
-void Phrase::SetUniquePhrase(int id) { m_UniquePhraseID = id; }
+void Phrase::SetUniquePhrase(int id)
+{
+    m_UniquePhraseID = id;
+    StructureVersion::Advance();
+}
 
 void Phrase::Detach()
 {
     m_Owner = nullptr;
     m_UniquePhrase = nullptr;
+    StructureVersion::Advance();
 }

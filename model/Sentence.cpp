@@ -4,6 +4,7 @@
 #include "model/ModelError.h"
 #include "model/Phrase.h"
 #include "model/Pitch.h"
+#include "model/StructureVersion.h"
 
 #include <cstdint>
 
@@ -18,6 +19,7 @@ void Sentence::ClearPhrases()
         p->Release();
     }
     m_Phrases.clear();
+    StructureVersion::Advance();
 }
 
 void Sentence::SetPhrases(int n)
@@ -31,6 +33,7 @@ void Sentence::SetPhrases(int n)
     m_Phrases.reserve(n);
     for (int i = 0; i < n; ++i)
         m_Phrases.push_back(new Phrase(m_Owner));
+    StructureVersion::Advance();
 }
 
 int Sentence::GetPhrases() const { return static_cast<int>(m_Phrases.size()); }
@@ -57,4 +60,5 @@ void Sentence::Detach()
     m_Owner = nullptr;
     for (Phrase* p : m_Phrases)
         p->Detach();
+    StructureVersion::Advance();
 }

@@ -8,6 +8,8 @@
 #include "model/Pitch.h"
 #include "model/UniquePart.h"
 #include "model/RenderPart.h"
+#include "model/StructureVersion.h"
+#include "model/Timeline.h"
 #include "catalogue/ScriptCategory.h"
 
 #include <algorithm>
@@ -34,6 +36,7 @@ void Song::ClearUniqueParts()
     for (UniquePart* u : m_UniqueParts)
         u->Release();
     m_UniqueParts.clear();
+    StructureVersion::Advance();
 }
 
 void Song::ClearParts()
@@ -41,6 +44,7 @@ void Song::ClearParts()
     for (Part* p : m_Parts)
         p->Release();
     m_Parts.clear();
+    StructureVersion::Advance();
 }
 
 void Song::ClearRenderParts()
@@ -89,6 +93,7 @@ void Song::SetUniqueParts(int n)
                 u->SetStageSeed(stage, from->StageSeed(stage));
         }
     }
+    StructureVersion::Advance();
 }
 
 int Song::GetUniqueParts() const { return static_cast<int>(m_UniqueParts.size()); }
@@ -113,6 +118,7 @@ void Song::SetParts(int n)
     m_Parts.reserve(n);
     for (int i = 0; i < n; ++i)
         m_Parts.push_back(new Part());
+    StructureVersion::Advance();
 }
 
 int Song::GetParts() const { return static_cast<int>(m_Parts.size()); }
@@ -148,12 +154,14 @@ int Song::PartMetrum(int i) const
     return u ? u->m_Metrum : kDefaultMetrum;
 }
 
-int64_t Song::PartStartBar64(int i) const
+const PartLayout& Song::Layout() const
 {
-    int64_t bars = 0;
-    for (int p = 0; p < i && p < static_cast<int>(m_Parts.size()); ++p)
-        bars += PartBars(p);
-    return bars;
+    const uint64_t version = StructureVersion::Current();
+    if (m_LayoutVersion != version) {
+        m_Layout = PartLayout(*this);
+        m_LayoutVersion = version;
+    }
+    return m_Layout;
 }
 
 int Song::GetPartStartBar(int i) const
@@ -164,7 +172,7 @@ int Song::GetPartStartBar(int i) const
         ReportModelError("GetPartStartBar: index %d out of range (%d parts)", i, static_cast<int>(m_Parts.size()));
         return 0;
     }
-    return SaturateToInt32(PartStartBar64(i));
+    return SaturateToInt32(Layout().Span(i).m_SongBar);
 }
 
 int Song::GetPartEndBar(int i) const
@@ -175,10 +183,11 @@ int Song::GetPartEndBar(int i) const
         ReportModelError("GetPartEndBar: index %d out of range (%d parts)", i, static_cast<int>(m_Parts.size()));
         return 0;
     }
-    return SaturateToInt32(PartStartBar64(i + 1));
+    const PartSpan& span = Layout().Span(i);
+    return SaturateToInt32(span.m_SongBar + span.m_Bars);
 }
 
-int Song::GetBars() const { return SaturateToInt32(PartStartBar64(static_cast<int>(m_Parts.size()))); }
+int Song::GetBars() const { return SaturateToInt32(Layout().SongBars()); }
 
 int Song::GetTempo() const { return m_Tempo; }
 
@@ -238,39 +247,9 @@ void Song::SetParam(const std::string& key, const std::string& value)
 
 // --- Time line ---
 
-int Song::BarToBeat(int bar) const
-{
-    int64_t b = bar;
-    int64_t beats = 0;
-    const int parts = static_cast<int>(m_Parts.size());
-    for (int p = 0; p < parts; ++p) {
-        const int64_t n = static_cast<int64_t>(PartBars(p)) + (p == 0 ? 1 : 0);
-        const int64_t m = PartMetrum(p);
-        if (b < n)
-            return SaturateToInt32(beats + b * m);
-        b -= n;
-        beats += n * m;
-    }
-    return SaturateToInt32(beats);
-}
+int Song::BarToBeat(int bar) const { return SaturateToInt32(Layout().BeatOfTimelineBar(bar)); }
 
-int Song::GetLengthSeconds() const
-{
-    int64_t seconds = 0;
-    const int parts = static_cast<int>(m_Parts.size());
-    for (int p = 0; p < parts; ++p) {
-        const double tempo = m_Tempo * m_Parts[p]->m_TempoFactor;
-        // An effective tempo below one beat a minute (or not a number) would
-        // divide by zero; such a part counts no time.
-        if (!(tempo >= 1.0) || tempo > std::numeric_limits<int>::max())
-            continue;
-        const int T = static_cast<int>(tempo);
-        const double beats = static_cast<double>(PartBars(p)) * PartMetrum(p);
-        const double total = static_cast<double>(seconds) + beats * (1.0 / (T * 0.016666666666666666));
-        seconds = total >= 9.0e18 ? static_cast<int64_t>(9.0e18) : static_cast<int64_t>(total);
-    }
-    return SaturateToInt32(seconds);
-}
+int Song::GetLengthSeconds() const { return Timeline(*this).LengthSeconds(); }
 
 // --- Struct page edits ---
 
@@ -283,6 +262,7 @@ bool Song::RemovePart(int i)
     Part* p = m_Parts[i];
     m_Parts.erase(m_Parts.begin() + i);
     p->Release();
+    StructureVersion::Advance();
     return true;
 }
 
@@ -299,6 +279,7 @@ bool Song::DuplicatePart(int i)
     Part* copy = new Part();
     copy->CopySettingsFrom(*m_Parts[i]);
     m_Parts.insert(m_Parts.begin() + i + 1, copy);
+    StructureVersion::Advance();
     return true;
 }
 
@@ -323,6 +304,7 @@ bool Song::RemoveUniquePart(int u)
     for (Part* p : m_Parts)
         if (p->m_UniquePart > u)
             --p->m_UniquePart;
+    StructureVersion::Advance();
     return true;
 }
 
@@ -345,6 +327,7 @@ bool Song::DuplicateUniquePart(int u)
     }
     copy->m_Metrum = from->m_Metrum;
     m_UniqueParts.push_back(copy);
+    StructureVersion::Advance();
     return true;
 }
 
@@ -361,6 +344,7 @@ bool Song::AddUniquePart()
     // With no unique part before it there is no metrum to copy; it keeps 4.
     if (before > 0)
         u->m_Metrum = m_UniqueParts[r % before]->m_Metrum;
+    StructureVersion::Advance();
     return true;
 }
 
@@ -384,7 +368,7 @@ void Song::BuildRenderParts()
 {
     ClearRenderParts();
     const int events = static_cast<int>(m_RenderEvents.size());
-    const int parts = static_cast<int>(m_Parts.size());
+    const PartLayout& layout = Layout();
     for (int ei = 0; ei < events; ++ei) {
         const RenderEvent& e = m_RenderEvents[ei];
         if (e.m_Track < 0 || e.m_Track >= static_cast<int>(m_Tracks.size())) {
@@ -392,11 +376,13 @@ void Song::BuildRenderParts()
                        static_cast<int>(m_Tracks.size()));
             continue;
         }
-        int64_t a = 0;  // song bar of the part's first bar
-        for (int pi = 0; pi < parts; ++pi) {
-            const int64_t bars = PartBars(pi);
-            const int64_t partStart = a;
-            a += bars;
+        // Only the parts the event's bars reach are visited, in song order.
+        int firstPart = 0;
+        int endPart = 0;
+        layout.PartsOverlapping(e.m_StartBar, e.m_EndBar, firstPart, endPart);
+        for (int pi = firstPart; pi < endPart; ++pi) {
+            const int64_t bars = layout.Span(pi).m_Bars;
+            const int64_t partStart = layout.Span(pi).m_SongBar;  // song bar of the part's first bar
             if (!(partStart < e.m_EndBar && partStart + bars > e.m_StartBar))
                 continue;
             UniquePart* u = PartUniquePart(pi);

@@ -2,6 +2,7 @@
 // The root of one project's music: tempo, unique parts, parts in playing
 // order, tempo changes and the render model (tracks, render events, render
 // parts) that the arrangement and render stages fill.
+#include "model/PartLayout.h"
 #include "model/RefCounted.h"
 #include "model/TempoMod.h"
 #include "model/Time.h"
@@ -61,6 +62,12 @@ public:
     int BarToBeat(int bar) const;
     // Playing time in whole seconds; a part whose effective tempo is below 1 counts 0.
     int GetLengthSeconds() const;
+    // Where the parts lie in bars and beats: worked out at the first lookup after
+    // a change of the structure (see StructureVersion) and kept until the next, so
+    // that BarToBeat, GetPartStartBar, GetPartEndBar, GetBars and the note
+    // collection answer without walking the parts. User-interface thread only:
+    // the playback thread reads the Timeline it was started with.
+    const PartLayout& Layout() const;
     // The Struct page's edits. Each answers false (reported) for a bad index.
     bool RemovePart(int i);
     bool DuplicatePart(int i);
@@ -108,5 +115,7 @@ private:
     ~Song() override;
     void ClearUniqueParts();
     void ClearParts();
-    int64_t PartStartBar64(int i) const;
+
+    mutable PartLayout m_Layout;          // see Layout
+    mutable uint64_t m_LayoutVersion = 0;  // StructureVersion it was worked out at
 };

@@ -9,6 +9,7 @@
 #include "model/Pitch.h"
 #include "model/Sentence.h"
 #include "model/Song.h"
+#include "model/StructureVersion.h"
 #include "model/UniquePhrase.h"
 #include "catalogue/ScriptCatalogue.h"
 #include "catalogue/ScriptCategory.h"
@@ -56,6 +57,7 @@ void UniquePart::ClearSentences()
         s->Release();
     }
     m_Sentences.clear();
+    StructureVersion::Advance();
 }
 
 void UniquePart::ClearUniquePhrases()
@@ -69,6 +71,7 @@ void UniquePart::ClearUniquePhrases()
         u->Release();
     }
     m_UniquePhrases.clear();
+    StructureVersion::Advance();
 }
 
 // --- Sentences and unique phrases ---
@@ -83,6 +86,7 @@ void UniquePart::SetSentences(int n)
     m_Sentences.reserve(n);
     for (int i = 0; i < n; ++i)
         m_Sentences.push_back(new Sentence(this));
+    StructureVersion::Advance();
 }
 
 int UniquePart::GetSentences() const { return static_cast<int>(m_Sentences.size()); }
@@ -106,6 +110,7 @@ void UniquePart::SetUniquePhrases(int n)
     m_UniquePhrases.reserve(n);
     for (int i = 0; i < n; ++i)
         m_UniquePhrases.push_back(new UniquePhrase(this, i));
+    StructureVersion::Advance();
 }
 
 int UniquePart::GetUniquePhrases() const { return static_cast<int>(m_UniquePhrases.size()); }
@@ -127,17 +132,28 @@ void UniquePart::SetMetrum(int metrum)
         return;
     }
     m_Metrum = metrum;
+    StructureVersion::Advance();
 }
 
 int UniquePart::GetMetrum() const { return m_Metrum; }
 
-int UniquePart::GetBars() const
+int UniquePart::GetBars() const { return SaturateToInt32(PhraseStartBars().back()); }
+
+const std::vector<int64_t>& UniquePart::PhraseStartBars() const
 {
+    const uint64_t version = StructureVersion::Current();
+    if (m_PhraseStartsVersion == version && !m_PhraseStarts.empty())
+        return m_PhraseStarts;
+    m_PhraseStarts.clear();
     int64_t bars = 0;
     for (const Sentence* s : m_Sentences)
-        for (const Phrase* p : s->m_Phrases)
+        for (const Phrase* p : s->m_Phrases) {
+            m_PhraseStarts.push_back(bars);
             bars += p->GetBars();
-    return SaturateToInt32(bars);
+        }
+    m_PhraseStarts.push_back(bars);
+    m_PhraseStartsVersion = version;
+    return m_PhraseStarts;
 }
 
 bool UniquePart::EndsSong() const
@@ -288,6 +304,7 @@ void UniquePart::ResetStructure()
 
 void UniquePart::LinkPhrases()
 {
+    StructureVersion::Advance();
     const int sentences = static_cast<int>(m_Sentences.size());
     const int uniquePhrases = static_cast<int>(m_UniquePhrases.size());
     for (int s = 0; s < sentences; ++s) {

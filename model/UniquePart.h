@@ -41,6 +41,10 @@ public:
     void SetMetrum(int metrum);  // refused (reported) outside kMinMetrum..kMaxMetrum
     int GetMetrum() const;
     int GetBars() const;  // bars of every phrase's unique phrase, saturating at INT32_MAX
+    // Bar offsets of its phrases, sentence after sentence: element k is the bar
+    // of the unique part at which its k-th phrase starts, the last element the total.
+    // Worked out once per change of the inner structure (see StructureVersion).
+    const std::vector<int64_t>& PhraseStartBars() const;
     bool EndsSong() const;
 
     int GetEvents() const;
@@ -115,4 +119,7 @@ private:
     bool CheckEventIndex(const char* method, int i) const;
     ScriptEntry** ScriptSlot(int category);
     int32_t* SeedSlot(int category);
+
+    mutable std::vector<int64_t> m_PhraseStarts;  // see PhraseStartBars
+    mutable uint64_t m_PhraseStartsVersion = 0;   // StructureVersion they were worked out at
 };

@@ -1,6 +1,7 @@
 #include "model/UniquePhrase.h"
 
 #include "model/ModelError.h"
+#include "model/StructureVersion.h"
 #include "model/UniquePart.h"
 
 UniquePhrase::UniquePhrase(UniquePart* owner, int32_t id) : m_Owner(owner), m_ID(id) {}
@@ -12,6 +13,7 @@ void UniquePhrase::SetBars(int bars)
         return;
     }
     m_Bars = bars;
+    StructureVersion::Advance();
 }
 
 int UniquePhrase::GetBars() const { return m_Bars; }
@@ -61,4 +63,8 @@ bool UniquePhrase::StartsSentence() const { return m_StartsSentence; }
 bool UniquePhrase::EndsSentence() const { return m_EndsSentence; }
 int UniquePhrase::GetID() const { return m_ID; }
 
-void UniquePhrase::Detach() { m_Owner = nullptr; }
+void UniquePhrase::Detach()
+{
+    m_Owner = nullptr;
+    StructureVersion::Advance();
+}

@@ -1,29 +1,16 @@
 #include "output/MidiFileEncoder.h"
 
 #include "base/Log.h"
-#include "model/Part.h"
 #include "model/Song.h"
+#include "model/Timeline.h"
 #include "output/MidiFileWriter.h"
-#include "output/TempoCheck.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace {
 
 constexpr int kMidiChannels = 16;
-constexpr uint32_t kMaxTempoMicroseconds = 0xFFFFFF;  // three bytes
-
-// Truncation toward zero of a tick count, safe for any double a script left behind.
-int64_t TruncTicks(double value)
-{
-    if (!std::isfinite(value))
-        return 0;
-    return static_cast<int64_t>(std::clamp(value, -1e15, 1e15));
-}
-
-int64_t BeatTick(const Time& t) { return int64_t{t.m_Bar} * kTicksPerBeat + TruncTicks(t.m_Pos * kTicksPerBeat); }
 
 uint8_t DataByte(int value) { return static_cast<uint8_t>(std::clamp(value, 0, 127)); }
 
@@ -34,7 +21,6 @@ uint8_t DataByte(int value) { return static_cast<uint8_t>(std::clamp(value, 0, 1
 class DeltaTrack {
 public:
     explicit DeltaTrack(MidiFileWriter& out) : m_Out(out) {}
-    void Delta(int64_t delta) { At(m_Due + delta); }
     void At(int64_t tick)
     {
         m_Due = tick;
@@ -49,7 +35,7 @@ private:
     int64_t m_Written = 0;
 };
 
-// `microseconds` as Microseconds gives it: at most three bytes.
+// `microseconds` as Timeline::Microseconds gives it: at most three bytes.
 void SetTempo(MidiFileWriter& out, uint32_t microseconds)
 {
     out.Byte(0xFF);
@@ -60,12 +46,6 @@ void SetTempo(MidiFileWriter& out, uint32_t microseconds)
     out.Byte(static_cast<uint8_t>(microseconds));
 }
 
-uint32_t Microseconds(double bpm)
-{
-    const int whole = static_cast<int>(std::clamp(bpm, kMinTempo, kMaxTempo));
-    return std::min<uint32_t>(60000000u / static_cast<uint32_t>(whole), kMaxTempoMicroseconds);
-}
-
 void EndOfTrack(MidiFileWriter& out)
 {
     out.VarLen(0);
@@ -74,60 +54,52 @@ void EndOfTrack(MidiFileWriter& out)
     out.Byte(0x00);
 }
 
-void WriteTempoTrack(const Song& song, MidiFileWriter& out, bool log)
+void TimeSignature(MidiFileWriter& out, int metrum)
+{
+    out.VarLen(0);
+    out.Byte(0xFF);
+    out.Byte(0x58);
+    out.Byte(0x04);
+    out.Byte(static_cast<uint8_t>(metrum));
+    out.Byte(0x02);
+    out.Byte(0x18);
+    out.Byte(0x08);
+}
+
+// Every part's tempo and time signature at its start, then the tempo changes
+// the timeline places in its run, with the export's log lines on the way.
+void WriteTempoTrack(const Timeline& timeline, MidiFileWriter& out, bool log)
 {
     const size_t chunk = out.BeginChunk();
     DeltaTrack track(out);
-    int lastBar = 0;
-    double lastPosition = 0.0;
-    int startBar = 0;
-    int previousMetrum = 0;
-    size_t nextMod = 0;
+    const std::vector<Timeline::TempoEvent>& events = timeline.FileTempoEvents();
+    size_t e = 0;
+    for (int i = 0; i < timeline.Parts(); ++i) {
+        // The part's own tempo comes first in its run.
+        const Timeline::TempoEvent* previous = &events[e++];
+        track.At(previous->m_Tick);
+        SetTempo(out, previous->m_Microseconds);
+        TimeSignature(out, timeline.Metrum(i));
 
-    for (int i = 0; i < song.GetParts(); ++i) {
-        const double factor = song.m_Parts[i]->m_TempoFactor;
-        const int metrum = song.PartMetrum(i);
-
-        track.Delta(int64_t{startBar - lastBar} * previousMetrum * kTicksPerBeat -
-                    TruncTicks(lastPosition * kTicksPerBeat));
-        SetTempo(out, Microseconds(std::trunc(song.m_Tempo * factor)));
-        out.VarLen(0);
-        out.Byte(0xFF);
-        out.Byte(0x58);
-        out.Byte(0x04);
-        out.Byte(static_cast<uint8_t>(metrum));
-        out.Byte(0x02);
-        out.Byte(0x18);
-        out.Byte(0x08);
-
-        lastBar = startBar;
-        lastPosition = 0.0;
-        startBar += song.PartBars(i) + (i == 0 ? 1 : 0);
-        previousMetrum = metrum;
-
-        while (nextMod < song.m_TempoMods.size()) {
-            if (log)
+        int checked = 0;
+        for (; e < events.size() && events[e].m_Part == i; ++e) {
+            const Timeline::TempoEvent& change = events[e];
+            ++checked;
+            if (log) {
                 Log::Write("checking tempo mod... %d", i);
-            const TempoMod& mod = song.m_TempoMods[nextMod];
-            if (CompareTimes(Time{mod.m_Bar, mod.m_Position}, Time{startBar, 0.0}) > 0)
-                break;
+                Log::Write("writing tempo mod... (%d, %1.3f)-(%d,%1.3f)", static_cast<int>(previous->m_Bar),
+                           previous->m_Position, static_cast<int>(change.m_Bar), change.m_Position);
+                Log::Write("ticks = %d", static_cast<int>(change.m_Delta));
+            }
+            track.At(change.m_Tick);
             if (log)
-                Log::Write("writing tempo mod... (%d, %1.3f)-(%d,%1.3f)", lastBar, lastPosition, mod.m_Bar,
-                           mod.m_Position);
-            const int64_t delta = int64_t{mod.m_Bar - lastBar} * metrum * kTicksPerBeat +
-                                  TruncTicks(mod.m_Position * kTicksPerBeat) -
-                                  TruncTicks(lastPosition * kTicksPerBeat);
-            if (log)
-                Log::Write("ticks = %d", static_cast<int>(delta));
-            track.Delta(delta);
-            const uint32_t microseconds = Microseconds(std::trunc(factor * mod.m_Factor * song.m_Tempo));
-            if (log)
-                Log::Write("Tempo = %d", static_cast<int>(microseconds));
-            SetTempo(out, microseconds);
-            lastBar = mod.m_Bar;
-            lastPosition = mod.m_Position;
-            ++nextMod;
+                Log::Write("Tempo = %d", static_cast<int>(change.m_Microseconds));
+            SetTempo(out, change.m_Microseconds);
+            previous = &change;
         }
+        // The change beyond the part's end, looked at and left for the next part.
+        if (log && timeline.FileTempoChecks(i) > checked)
+            Log::Write("checking tempo mod... %d", i);
     }
     EndOfTrack(out);
     out.EndChunk(chunk);
@@ -176,9 +148,9 @@ void WriteNoteTrack(const Track& track, int index, MidiFileWriter& out, bool log
         }
         const auto pitch = static_cast<uint8_t>(note.pitch);
         const uint8_t velocity = DataByte(note.velocity);
-        const int64_t on = BeatTick(note.start);
+        const int64_t on = Timeline::BeatTick(note.start);
         // An end before the start would leave the note sounding for good.
-        const int64_t off = std::max(on, BeatTick(note.end));
+        const int64_t off = std::max(on, Timeline::BeatTick(note.end));
         events.push_back({on, 1, {static_cast<uint8_t>(0x90 + channel), pitch, velocity}});
         events.push_back({off, off > on ? 0 : 2, {static_cast<uint8_t>(0x80 + channel), pitch, velocity}});
     }
@@ -223,7 +195,7 @@ std::string EncodeMidiFile(const Song& song, bool log)
     out.U16(static_cast<uint16_t>(std::min<size_t>(written.size() + 1, 0xFFFF)));
     out.U16(kTicksPerBeat);
 
-    WriteTempoTrack(song, out, log);
+    WriteTempoTrack(Timeline(song), out, log);
     if (log)
         Log::Write("Number of tracks: %d", static_cast<int>(written.size()));
     for (int t : written)

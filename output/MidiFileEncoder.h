@@ -2,11 +2,11 @@
 // The song as a Standard MIDI File (format 1, 480 ticks per quarter note): a
 // tempo track with every part's tempo and time signature and the tempo
 // changes, then one track per render track with its set-up and its notes.
+#include "model/Timeline.h"
+
 #include <string>
 
 class Song;
-
-constexpr int kTicksPerBeat = 480;
 
 // The file's bytes. With `log`, writes the export's log lines on the way.
 // Expects tempos that FindUnplayableTempo accepts; tracks on channels beyond

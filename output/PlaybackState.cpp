@@ -1,6 +1,5 @@
 #include "output/PlaybackState.h"
 
-#include "model/Part.h"
 #include "model/Song.h"
 
 #include <algorithm>
@@ -23,10 +22,9 @@ double BeatsUntil(const BeatTime& now, const Time& t)
 
 double PlaybackState::SecondsUntilDue(const Song& song, double limit) const
 {
-    if (!m_Playing.load(std::memory_order_acquire) || m_Song != &song || m_Part < 0 ||
-        m_Part >= song.GetParts())
+    if (!m_Playing.load(std::memory_order_acquire) || m_Song != &song || m_Part < 0 || m_Part >= m_Timeline.Parts())
         return limit;
-    const double bpm = song.m_Tempo * song.m_Parts[m_Part]->m_TempoFactor * m_TempoFactor;
+    const double bpm = m_Timeline.PartBpm(m_Part) * m_TempoFactor;
     if (!(bpm > 0.0))
         return limit;
 

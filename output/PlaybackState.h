@@ -3,6 +3,8 @@
 // Prepared by Song::StartPlayback on the user-interface thread while the
 // playback thread idles; the playing flag is raised last and from then on
 // only the playback thread touches the rest.
+#include "model/Timeline.h"
+
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -27,6 +29,10 @@ public:
 
     std::atomic<bool> m_Playing{false};
     const Song* m_Song = nullptr;  // the song StartPlayback prepared
+    // The song's parts, bars and tempos as StartPlayback found them: the clock
+    // reads these, never the song's own caches, which belong to the
+    // user-interface thread.
+    Timeline m_Timeline;
 
     int m_Part = 0;
     int m_BarInPart = 0;

@@ -2,12 +2,11 @@
 // Song::StopPlayback and Song::IsPlaying over the one PlaybackState.
 #include "base/FrontEnd.h"
 #include "base/Log.h"
-#include "model/Part.h"
 #include "model/Song.h"
+#include "model/Timeline.h"
 #include "output/MidiOutputDevice.h"
 #include "output/PlaybackState.h"
 #include "output/PlayPosition.h"
-#include "output/SongTimeline.h"
 #include "output/TempoCheck.h"
 
 namespace {
@@ -61,11 +60,12 @@ void Song::StartPlayback(MidiOutputDevice& device)
         return;
 
     s.m_Song = this;
+    s.m_Timeline = Timeline(*this);
     s.m_Now = BeatTime{};
     s.m_Part = 0;
     s.m_BarInPart = 0;
     s.m_BeatInBar = 0;
-    s.m_Metrum = PartMetrum(0);
+    s.m_Metrum = s.m_Timeline.Metrum(0);
     s.m_TempoFactor = 1.0;
     s.m_NextTempoMod = 0;
     s.m_BarOffset = 0;
@@ -105,12 +105,12 @@ bool Song::PlayStep(double seconds, bool stop, MidiOutputDevice& device)
         StopPlayback(device);
         return true;
     }
-    if (!s.m_Playing.load(std::memory_order_acquire) || s.m_Song != this ||
-        s.m_Part >= static_cast<int>(m_Parts.size()))
+    const Timeline& timeline = s.m_Timeline;
+    if (!s.m_Playing.load(std::memory_order_acquire) || s.m_Song != this || s.m_Part >= timeline.Parts())
         return false;
 
     // The clock: beats per minute are not truncated here.
-    s.m_Now.m_Fraction += m_Tempo * m_Parts[s.m_Part]->m_TempoFactor * s.m_TempoFactor * seconds / 60.0;
+    s.m_Now.m_Fraction += timeline.PartBpm(s.m_Part) * s.m_TempoFactor * seconds / 60.0;
 
     // Tempo changes reached by now, walked in the order they were added.
     const Time clock{s.m_BarOffset + s.m_BarInPart, s.m_BeatInBar + s.m_Now.m_Fraction};
@@ -130,21 +130,21 @@ bool Song::PlayStep(double seconds, bool stop, MidiOutputDevice& device)
         if (s.m_BeatInBar >= s.m_Metrum) {
             s.m_BeatInBar = 0;
             ++s.m_BarInPart;
-            if (s.m_BarInPart >= PlayingLength(*this, s.m_Part)) {
+            if (s.m_BarInPart >= timeline.PlayingBars(s.m_Part)) {
                 s.m_BarOffset += s.m_BarInPart;
                 s.m_TempoFactor = 1.0;
                 ++s.m_Part;
                 // A part without bars takes no time in the song (nor in the
                 // exported file): it is passed over, not played as a bar.
-                while (s.m_Part < static_cast<int>(m_Parts.size()) && PlayingLength(*this, s.m_Part) <= 0)
+                while (s.m_Part < timeline.Parts() && timeline.PlayingBars(s.m_Part) <= 0)
                     ++s.m_Part;
-                if (s.m_Part >= static_cast<int>(m_Parts.size())) {
+                if (s.m_Part >= timeline.Parts()) {
                     Log::Write("End of playback...");
                     StopPlayback(device);
                     ReportEnd();
                     return true;
                 }
-                s.m_Metrum = PartMetrum(s.m_Part);
+                s.m_Metrum = timeline.Metrum(s.m_Part);
                 s.m_BarInPart = 0;
             }
         }

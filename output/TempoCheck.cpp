@@ -3,8 +3,7 @@
 #include "base/FrontEnd.h"
 #include "base/Log.h"
 #include "model/Song.h"
-#include "model/Part.h"
-#include "output/SongTimeline.h"
+#include "model/Timeline.h"
 
 #include <cstdio>
 
@@ -34,7 +33,7 @@ std::string DescribeChange(int part, const TempoMod& mod, double bpm)
 // Whether timeline time (bar, pos) lies in [from, to] bars, both ends included:
 // a change at a part boundary is reached in either part (the file writes it in
 // the earlier part's run, playback applies it in the later part).
-bool Within(int bar, double pos, int from, int to, bool openStart)
+bool Within(int64_t bar, double pos, int64_t from, int64_t to, bool openStart)
 {
     const bool afterStart = openStart || bar > from || (bar == from && pos >= 0.0);
     const bool beforeEnd = bar < to || (bar == to && pos <= 0.0);
@@ -45,16 +44,17 @@ bool Within(int bar, double pos, int from, int to, bool openStart)
 
 std::optional<std::string> FindUnplayableTempo(const Song& song)
 {
-    const int parts = song.GetParts();
+    const Timeline timeline(song);
+    const int parts = timeline.Parts();
     for (int i = 0; i < parts; ++i) {
-        const double bpm = song.m_Tempo * song.m_Parts[i]->m_TempoFactor;
+        const double bpm = timeline.PartBpm(i);
         if (!InRange(bpm))
             return Describe(i, bpm);
     }
     for (int i = 0; i < parts; ++i) {
-        const double bpm = song.m_Tempo * song.m_Parts[i]->m_TempoFactor;
-        const int from = PartStartTimelineBar(song, i);
-        const int to = from + PlayingLength(song, i);
+        const double bpm = timeline.PartBpm(i);
+        const int64_t from = timeline.PartStartBar(i);
+        const int64_t to = from + timeline.PlayingBars(i);
         for (const TempoMod& mod : song.m_TempoMods) {
             // Changes before the song's start are reached at once, in the first part.
             if (!Within(mod.m_Bar, mod.m_Position, from, to, i == 0))

@@ -3,13 +3,12 @@
 // the part's factor), or that tempo under a tempo change, below 1 beat per
 // minute would stall the clock and divide by zero in the file's tempo
 // events; above kMaxTempo the file cannot express it.
+#include "model/Timeline.h"  // kMinTempo, kMaxTempo
+
 #include <optional>
 #include <string>
 
 class Song;
-
-constexpr double kMinTempo = 1.0;
-constexpr double kMaxTempo = 60000000.0;  // one microsecond per quarter note
 
 // The first part whose tempo is out of range, as a message naming it; none when every tempo plays.
 std::optional<std::string> FindUnplayableTempo(const Song& song);

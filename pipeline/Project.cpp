@@ -7,6 +7,7 @@
 #include "model/Part.h"
 #include "model/ProjectFile.h"
 #include "model/Song.h"
+#include "model/Timeline.h"
 #include "model/UniquePart.h"
 #include "pipeline/ProjectOwner.h"
 #include "pipeline/StageScript.h"
@@ -127,7 +128,7 @@ bool Project::UsesScript(const ScriptEntry* entry) const
     return m_Song && m_Song->UsesScript(entry);
 }
 
-int Project::LengthSeconds() const { return m_Song ? m_Song->GetLengthSeconds() : 0; }
+int Project::LengthSeconds() const { return m_Song ? Timeline(*m_Song).LengthSeconds() : 0; }
 
 ProjectFile Project::ToFile() const
 {

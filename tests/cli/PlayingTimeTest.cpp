@@ -89,4 +89,18 @@ TEST(PlayingTimeTest, ASongThatNeverEndsHasNoTotal)
     }
 }
 
+TEST(PlayingTimeTest, PlayingSecondsRunFromTheFirstNoteOnToTheLastNoteOff)
+{
+    testing_support::LogInTempFolder log;
+    RegisterBuiltInScales();
+    // Beats 4..8 at 120 (2 s), then halved from timeline bar 2: beats 8..10 at 60 (2 s).
+    Song* song = MakeSong(PlayingCase{"", {{2, 4, 1.0}}, {{2, 0.0, 0.5}}, 0});
+    EXPECT_EQ(PlayingTime::PlayingSeconds(*song), 0.0) << "no notes";
+    song->AddTrack("Lead", 1, 100, 64);
+    song->m_Tracks[0].m_Notes = {{{4, 0.0}, {6, 0.0}, 60, 100}, {{5, 0.0}, {10, 0.0}, 64, 100}};
+    EXPECT_DOUBLE_EQ(PlayingTime::PlayingSeconds(*song), 4.0);
+    EXPECT_DOUBLE_EQ(PlayingTime::Seconds(*song), 4.0 + 8.0) << "unchanged by the notes";
+    song->Release();
+}
+
 }  // namespace

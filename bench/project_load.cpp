@@ -1,0 +1,100 @@
+// Loading a project of 10,000 parts (the most a song may have), each with a
+// unique part of its own, on the shipped script library: the project file is
+// read and the whole song regenerated from it, as Open does. Prints the time
+// of the load and the peak memory.
+//
+//   bench_project_load [parts] [arrangement]     (default 10000, "Band (Pop)")
+#include "BenchLibrary.h"
+
+#include "catalogue/ScriptCategory.h"
+#include "catalogue/ScriptEntry.h"
+#include "model/ProjectFile.h"
+#include "model/Song.h"
+#include "pipeline/Project.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    const int parts = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const std::string arrangement = argc > 2 ? argv[2] : "Band (Pop)";
+    const auto folder = bench::MakeProgramFolder("load");
+    std::filesystem::copy(std::filesystem::path(KANTRIX_SOURCE_DIR) / "scripts", folder / "scripts",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    App& app = bench::StartApp(folder);
+    const ScriptCatalogue& scripts = app.Scripts();
+
+    // Scripts of every stage taken in turn from the library, so that the
+    // song uses all of them; seeds and scales vary from part to part.
+    ProjectFile file;
+    file.m_Title = "Ten thousand parts";
+    file.m_StructureScript = scripts.At(Structure, 0)->m_Name;
+    file.m_ArrangementScript = arrangement;
+    file.m_ArrangementSeed = 7;
+    file.m_Tempo = 120;
+    auto pick = [&](int category, int i) { return scripts.At(category, i % scripts.Count(category))->m_Name; };
+    for (int i = 0; i < parts; ++i) {
+        ProjectFile::UniquePartRecord u;
+        u.m_Metrum = 3 + i % 3;
+        u.m_HarmonySeed = 1000 + i;
+        u.m_MelodySeed = 2000 + i;
+        u.m_StructureSeed = 3000 + i;
+        u.m_OrnamentationSeed = 4000 + i;
+        u.m_RhythmSeed = 5000 + i;
+        u.m_StructureScript = pick(InnerStructure, i);
+        u.m_RhythmScript = pick(Rhythm, i);
+        u.m_HarmonyScript = pick(Harmony, i);
+        u.m_MelodyScript = pick(Melody, i);
+        u.m_OrnamentationScript = pick(Ornamentation, i);
+        file.m_UniqueParts.push_back(u);
+        ProjectFile::PartRecord p;
+        p.m_UniquePart = i;
+        p.m_ArrHint = i % 4;
+        p.m_Transpose = i % 12;
+        p.m_Scale = "Major";
+        file.m_Parts.push_back(p);
+    }
+    const auto path = folder / "parts.ktr";
+    std::string error;
+    if (!file.Write(path, error)) {
+        std::printf("%s\n", error.c_str());
+        return 1;
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    Project* project = Project::Load(path.string(), error);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!project) {
+        std::printf("load failed: %s\n", error.c_str());
+        return 1;
+    }
+    long notes = 0;
+    for (const Track& t : project->m_Song->m_Tracks)
+        notes += static_cast<long>(t.m_Notes.size());
+    std::printf("loaded %d parts (%.2f MB, %d bars, %ld notes, arrangement %s) in %.3f s, peak %.1f MiB\n", parts,
+                std::filesystem::file_size(path) / 1e6, project->m_Song->GetBars(), notes, arrangement.c_str(), took,
+                bench::PeakMiB());
+    std::fflush(stdout);
+
+    // Where the time goes: the stages per unique part and part alone, the whole
+    // regeneration again, then its render stage and its note collection alone;
+    // what the whole leaves over is the arrangement stage.
+    auto time = [](const std::function<void()>& run) {
+        const auto from = std::chrono::steady_clock::now();
+        run();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    };
+    const double partStages = time([&] { project->RunScripts(false); });
+    const double whole = time([&] { project->RunScripts(true); });
+    const double render = time([&] { project->m_Song->RenderStage(); });
+    const double collect = time([&] { project->m_Song->CollectNotes(); });
+    std::printf("  regenerated again in %.3f s: inner structure to ornamentation %.3f s, arrangement %.3f s, "
+                "render scripts %.3f s, note collection %.3f s\n",
+                whole, partStages, whole - partStages - render - collect, render, collect);
+    std::filesystem::remove_all(folder);
+    return 0;
+}
