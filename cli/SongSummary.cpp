@@ -2,6 +2,7 @@
 
 #include "base/Scale.h"
 #include "cli/JsonWriter.h"
+#include "cli/PlayingTime.h"
 #include "model/Part.h"
 #include "model/Song.h"
 #include "model/UniquePart.h"
@@ -10,7 +11,6 @@
 #include "pipeline/UniquePartStages.h"
 #include "catalogue/ScriptEntry.h"
 
-#include "output/SongTimeline.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -28,78 +28,6 @@ Node Stage(const ScriptEntry* script, int32_t seed)
     stage["script"] = JsonWriter::Text(NameOf(script));
     stage["seed"] = seed;
     return stage;
-}
-
-// Seconds from the start of the lead-in bar to `target` beats after it (as the
-// tracks' notes count beats), as playback runs through the parts with their tempo
-// factors and the tempo modifications; negative when a part before it never ends.
-double SecondsAtBeat(const Song& song, double target)
-{
-    double seconds = 0.0;
-    double partStart = 0.0;  // beat at which the part starts
-    int64_t barOffset = 0;   // timeline bar at which the part starts
-    size_t nextMod = 0;
-    for (size_t i = 0; i < song.m_Parts.size() && target > partStart; ++i) {
-        const int64_t bars = PlayingLength(song, int(i));
-        const double metrum = song.PartMetrum(int(i));
-        const double partEnd = double(bars) * metrum;  // in beats from the part's start
-        const double stop = std::min(partEnd, target - partStart);
-        const double partTempo = double(song.m_Tempo) * song.m_Parts[i]->m_TempoFactor;
-        double factor = 1.0;  // every part starts at its own tempo
-        double beat = 0.0;
-        auto play = [&](double until) {
-            until = std::min(until, stop);
-            const double bpm = partTempo * factor;
-            if (until > beat) {
-                if (bpm <= 0.0)
-                    return false;
-                seconds += (until - beat) * 60.0 / bpm;
-                beat = until;
-            }
-            return true;
-        };
-        while (nextMod < song.m_TempoMods.size()) {
-            const TempoMod& mod = song.m_TempoMods[nextMod];
-            const int64_t bar = mod.m_Bar - barOffset;
-            if (bar >= bars)
-                break;
-            const double at = bar < 0 ? 0.0 : double(bar) * metrum + std::clamp(mod.m_Position, 0.0, metrum);
-            if (!play(std::min(std::max(at, beat), partEnd)))
-                return -1.0;
-            factor = mod.m_Factor;
-            ++nextMod;
-        }
-        if (!play(partEnd))
-            return -1.0;
-        barOffset += bars;
-        partStart += partEnd;
-    }
-    return seconds;
-}
-
-// The true playing length: from the first note-on to the last note-off, in
-// seconds; 0 without notes, NaN (null in the JSON) when it never ends.
-double PlayingSeconds(const Song& song)
-{
-    double first = 0.0;
-    double last = 0.0;
-    bool any = false;
-    for (const Track& track : song.m_Tracks) {
-        for (const Note& note : track.m_Notes) {
-            const double on = note.start.m_Bar + note.start.m_Pos;
-            const double off = note.end.m_Bar + note.end.m_Pos;
-            first = any ? std::min(first, on) : on;
-            last = any ? std::max(last, off) : off;
-            any = true;
-        }
-    }
-    if (!any)
-        return 0.0;
-    const double from = SecondsAtBeat(song, first);
-    const double to = SecondsAtBeat(song, last);
-    if (from < 0.0 || to < 0.0)
-        return std::numeric_limits<double>::quiet_NaN();
-    return std::max(0.0, to - from);
 }
 
 }  // namespace
@@ -154,7 +82,9 @@ std::string SongSummary::Json(const Project& project, const LoudnessReport* loud
     json["author"] = JsonWriter::Text(project.m_Author);
     json["tempo"] = song ? song->m_Tempo : 0;
     json["length_seconds"] = project.LengthSeconds();
-    json["playing_seconds"] = JsonWriter::Number(song ? PlayingSeconds(*song) : 0.0);
+    // From the first note on to the last note off; null when the player never gets there.
+    const double playing = song ? PlayingTime::PlayingSeconds(*song) : 0.0;
+    json["playing_seconds"] = JsonWriter::Number(playing < 0.0 ? std::numeric_limits<double>::quiet_NaN() : playing);
     json["structure"] = Stage(project.m_StructureScript, project.m_StructureSeed);
     json["arrangement"] = Stage(project.m_ArrangementScript, project.m_ArrangementSeed);
 
