@@ -3,11 +3,17 @@
 // standard error ("Error: Failed to compile ...") and answers its default
 // button; engine and script messages reach standard error only when asked
 // (--verbose), since they always reach log.txt through the core; a stage
-// script that stopped early is said as a warning either way. The play
-// position is read from the core's mailbox by the main thread.
+// script that stopped early (a message of kind RunFault) is said as a warning
+// either way. The play position is read from the core's mailbox by the main
+// thread; the end of a song comes from the playback thread as a flag.
+//
+// Threads: everything is for the main thread (the tool's UI thread) except
+// PlaybackEnded, which the playback thread calls.
 #include "base/FrontEnd.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -25,6 +31,13 @@ public:
     int ShowMessageBox(WindowHandle owner, unsigned style, const std::string& caption,
                        const std::string& text) override;
     void AppendMessage(MessageKind kind, const std::string& line) override;
+    // Playback thread: raises the flag and wakes WaitForPlaybackEnd; never waits.
+    void PlaybackEnded() override;
+
+    // Lowers the flag before a song is started.
+    void ExpectPlayback();
+    // Waits up to `timeout` for the song to end by itself; answers whether it has.
+    bool WaitForPlaybackEnd(std::chrono::milliseconds timeout);
 
     // Called before anything is printed (to clear a progress line); main thread only.
     void SetBeforePrint(std::function<void()> beforePrint);
@@ -57,6 +70,9 @@ private:
     bool m_Verbose;
     bool m_Attached = false;
     std::atomic<int> m_ErrorBoxes{0};
+    std::atomic<bool> m_PlaybackEnded{false};
+    std::mutex m_EndedLock;  // only the waiting side takes it
+    std::condition_variable m_EndedSignal;
 
     mutable std::mutex m_Lock;  // the fields below
     bool m_Capturing = false;

@@ -8,8 +8,20 @@ PlayPositionMailbox& PlayPositionMailbox::Instance()
 
 void PlayPositionMailbox::Publish(const PlayPosition& position)
 {
-    const uint32_t sequence = m_Sequence.load(std::memory_order_relaxed);
-    m_Sequence.store(sequence + 1, std::memory_order_relaxed);
+    // The sequence goes odd for the writer that takes it. The playback thread is the
+    // writer; Song::StartPlayback and Song::StopPlayback also publish from the UI thread
+    // (while the thread idles or is ending), and a second writer that finds a publish
+    // under way waits those few stores out instead of interleaving with them.
+    uint32_t sequence = m_Sequence.load(std::memory_order_relaxed);
+    for (;;) {
+        if (sequence & 1u) {
+            sequence = m_Sequence.load(std::memory_order_relaxed);
+            continue;
+        }
+        if (m_Sequence.compare_exchange_weak(sequence, sequence + 1, std::memory_order_acquire,
+                                            std::memory_order_relaxed))
+            break;
+    }
     std::atomic_thread_fence(std::memory_order_release);
     m_Part.store(position.m_Part, std::memory_order_relaxed);
     m_Bar.store(position.m_Bar, std::memory_order_relaxed);
