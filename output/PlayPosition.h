@@ -30,7 +30,8 @@ public:
     PlayPosition Read() const;
 
 private:
-    // A sequence lock over plain atomics: odd while a publish is under way.
+    // A sequence lock over atomics (no fences, so thread checkers follow it): odd while a
+    // publish is under way.
     std::atomic<uint32_t> m_Sequence{0};
     std::atomic<int> m_Part{-1};
     std::atomic<int> m_Bar{-1};
