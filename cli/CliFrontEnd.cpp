@@ -1,7 +1,5 @@
 #include "cli/CliFrontEnd.h"
 
-#include "output/PlayPosition.h"
-
 #include <cstdio>
 
 namespace {
@@ -126,15 +124,9 @@ std::vector<std::string> CliFrontEnd::TakeCapture()
     return std::move(m_Capture);
 }
 
-CliFrontEnd::Position CliFrontEnd::CurrentPosition() const
+std::string CliFrontEnd::FormatPosition(const PlayPosition& position)
 {
-    const PlayPosition latest = PlayPositionMailbox::Instance().Read();
-    return Position{latest.m_Part, latest.m_Bar, latest.m_Beat, latest.m_Playing};
-}
-
-std::string CliFrontEnd::FormatPosition(const Position& position)
-{
-    if (!position.m_Shown)
+    if (!position.m_Playing)
         return "00:00:00";
     char text[48];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", position.m_Part + 1, position.m_Bar + 1,

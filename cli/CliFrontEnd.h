@@ -4,12 +4,12 @@
 // button; engine and script messages reach standard error only when asked
 // (--verbose), since they always reach log.txt through the core; a stage
 // script that stopped early (a message of kind RunFault) is said as a warning
-// either way. The play position is read from the core's mailbox by the main
-// thread; the end of a song comes from the playback thread as a flag.
+// either way. The end of a song comes from the playback thread as a flag.
 //
 // Threads: everything is for the main thread (the tool's UI thread) except
 // PlaybackEnded, which the playback thread calls.
 #include "base/FrontEnd.h"
+#include "output/PlayPosition.h"
 
 #include <atomic>
 #include <chrono>
@@ -54,17 +54,10 @@ public:
     void StartCapture();
     std::vector<std::string> TakeCapture();  // the lines since StartCapture; stops capturing
 
-    // The position display: part, bar and beat from the core's mailbox, and whether
-    // the song is playing.
-    struct Position {
-        int m_Part = -1;
-        int m_Bar = -1;
-        int m_Beat = 0;
-        bool m_Shown = false;
-    };
-    Position CurrentPosition() const;
-    // "%02d:%02d:%02d" of part + 1, bar + 1, beat + 1, as the window's position display reads.
-    static std::string FormatPosition(const Position& position);
+    // The position display for a position of the core's mailbox (App::CurrentPlayPosition):
+    // "%02d:%02d:%02d" of part + 1, bar + 1, beat + 1 while playing, as the window's
+    // position display reads, "00:00:00" otherwise.
+    static std::string FormatPosition(const PlayPosition& position);
 
 private:
     bool m_Verbose;

@@ -40,7 +40,7 @@ bool UseDevice(App& app, int device, Reporter& reporter)
 }
 
 // `total` is negative for a song that never ends: then only the elapsed time shows.
-std::string ProgressText(const CliFrontEnd::Position& position, int elapsed, int total)
+std::string ProgressText(const PlayPosition& position, int elapsed, int total)
 {
     char a[32];
     char b[32];
@@ -101,7 +101,7 @@ int PlayCommand::Run(const CliOptions& options, CliSession& session, Reporter& r
         }
         const int elapsed = int(std::chrono::duration_cast<std::chrono::seconds>(
                                     std::chrono::steady_clock::now() - started).count());
-        progress.Draw(ProgressText(frontEnd.CurrentPosition(), elapsed, total));
+        progress.Draw(ProgressText(app.CurrentPlayPosition(), elapsed, total));
         // The song's end wakes this at once; otherwise the line is redrawn after the interval.
         if (frontEnd.WaitForPlaybackEnd(kRedrawInterval))
             break;
