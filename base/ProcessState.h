@@ -22,7 +22,7 @@
 // The UI thread's id                   base/ThreadCheck.cpp        Written once by App's constructor.
 // The random generator and the         base/Random.cpp             UI thread only (stage scripts run there).
 //   current seed
-// The program folder: its text          base/ProgramFolder.cpp      g_ProgramFolder: written by App's
+// The program folder: its text        base/ProgramFolder.cpp      g_ProgramFolder: written by App's
 //   (g_ProgramFolder) and the override                              constructor, read on the UI thread.
 //                                                                   The override: its own lock; set by
 //                                                                   tests and tools before the log opens.
@@ -45,10 +45,11 @@
 //                                                                   (atomic) is raised last, and from
 //                                                                   then on only the playback thread
 //                                                                   touches the rest until it ends.
-// The play-position mailbox            output/PlayPosition.cpp     Written by the playback thread (and
+// The play-position mailbox            output/PlayPosition.cpp     Written by the playback thread, and
 //                                                                   by StartPlayback/StopPlayback on the
-//                                                                   UI thread while the other one is not
-//                                                                   writing); read by any thread, lock-free.
+//                                                                   UI thread (a second writer waits out
+//                                                                   a publish under way); read by any
+//                                                                   thread without a lock.
 // The soundfont places                 output/SoundFont.cpp        Any thread (its own lock).
 // The MIDI output device in use        owned by App (m_MidiOut)    Replaced only while no playback thread
 //                                                                   runs; both threads send through it,
