@@ -39,7 +39,8 @@ public:
     // the UI thread), destroyed at process exit (before the log).
     static App& Instance();
     // The App while it exists (from the start of its construction until its destruction
-    // begins), else null; never constructs it. Any thread.
+    // begins), else null; never constructs it. UI thread (the pointer changes only while
+    // no playback thread runs).
     static App* Existing();
 
     ~App() override;
