@@ -21,6 +21,8 @@ namespace {
 // destruction begins, so nothing reaches a destroyed App through it.
 App* g_LiveApp = nullptr;
 
+// The current-song source: the UI thread, and the playback thread, which runs only
+// while the project stays (every change of m_Project ends it first).
 Song* CurrentProjectSong()
 {
     Project* project = g_LiveApp ? g_LiveApp->CurrentProject() : nullptr;
