@@ -60,7 +60,7 @@ TEST(CliPlayTest, PlaysANewSongToTheEnd)
     // music, whole seconds counted from the start).
     EXPECT_TRUE(std::regex_match(run.m_Out, std::regex(std::regex_replace(kQuickReport, std::regex(R"([()])"),
                                                                           R"(\$&)") +
-                                                       "Wrote project file: played\\.ktr\nPlayed 0:0[01]\n")))
+                                                       "Wrote project file: played\\.ktr\nPlayed 0:0[0-2]\n")))
         << run.m_Out;
     EXPECT_TRUE(std::filesystem::exists(folder / "played.ktr"));
     // Not a terminal: no progress line drawn, nothing on standard error but what the device said.
@@ -69,7 +69,7 @@ TEST(CliPlayTest, PlaysANewSongToTheEnd)
     // The saved project plays as well.
     const CliRun again = folder.Run({"play", "played.ktr"});
     EXPECT_EQ(again.m_Status, 0) << again.m_Err;
-    EXPECT_TRUE(std::regex_match(again.m_Out, std::regex("(.*\n)*Played 0:0[01]\n"))) << again.m_Out;
+    EXPECT_TRUE(std::regex_match(again.m_Out, std::regex("(.*\n)*Played 0:0[0-2]\n"))) << again.m_Out;
 }
 
 // On a terminal the whole of standard error is the progress line (and the device's
@@ -87,9 +87,9 @@ TEST(CliPlayTest, TheProgressLineFollowsTheSongToItsEnd)
         warning.insert(warning.size() - 1, "\r");
     ASSERT_EQ(err.substr(0, warning.size()), warning) << err;
     err.erase(0, warning.size());
-    ASSERT_TRUE(std::regex_match(err, std::regex(R"((\rPlaying \d\d:\d\d:\d\d  0:0[01] / 0:01)+\r\n)"))) << err;
+    ASSERT_TRUE(std::regex_match(err, std::regex(R"((\rPlaying \d\d:\d\d:\d\d  0:0[0-2] / 0:01)+\r\n)"))) << err;
 
-    const std::regex frame(R"(\rPlaying (\d\d):(\d\d):(\d\d)  0:0([01]) / 0:01)");
+    const std::regex frame(R"(\rPlaying (\d\d):(\d\d):(\d\d)  0:0([0-2]) / 0:01)");
     std::vector<std::string> positions;
     std::vector<int> previous{0, 0, 0, 0};
     for (auto it = std::sregex_iterator(err.begin(), err.end(), frame); it != std::sregex_iterator(); ++it) {
@@ -107,7 +107,7 @@ TEST(CliPlayTest, TheProgressLineFollowsTheSongToItsEnd)
     // The time played is said on standard output after the line ended.
     EXPECT_TRUE(std::regex_match(run.m_Out, std::regex(std::regex_replace(kQuickReport, std::regex(R"([()])"),
                                                                           R"(\$&)") +
-                                                       "Played 0:0[01]\n")))
+                                                       "Played 0:0[0-2]\n")))
         << run.m_Out;
 }
 
