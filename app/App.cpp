@@ -7,6 +7,7 @@
 #include "base/Log.h"
 #include "base/ProgramFolder.h"
 #include "base/Scale.h"
+#include "base/ThreadCheck.h"
 #include "output/MidiOutputDevice.h"
 #include "pipeline/Project.h"
 #include "catalogue/ScriptCategory.h"
@@ -20,6 +21,8 @@ namespace {
 // destruction begins, so nothing reaches a destroyed App through it.
 App* g_LiveApp = nullptr;
 
+// The current-song source: the UI thread, and the playback thread, which runs only
+// while the project stays (every change of m_Project ends it first).
 Song* CurrentProjectSong()
 {
     Project* project = g_LiveApp ? g_LiveApp->CurrentProject() : nullptr;
@@ -44,6 +47,8 @@ App* App::Existing() { return g_LiveApp; }
 
 App::App()
 {
+    // The thread that makes the application object is the UI thread.
+    RecordUiThread();
     Log::Write("Creaing App class...");
     g_LiveApp = this;
     SetProjectOwner(this);
@@ -79,7 +84,7 @@ App::App()
 App::~App()
 {
     // No thread may use the project, the engine or the device while they go.
-    StopPlaybackThread();
+    EndPlaybackThread();
 
     Log::Write("Destroying App class...");
 
@@ -113,6 +118,7 @@ App::~App()
 
 void App::SetTitle(const char* name)
 {
+    KANTRIX_ASSERT_UI_THREAD();
     if (name)
         m_ProjectName = name;
     FrontEnd* frontEnd = CurrentFrontEnd();
@@ -125,6 +131,7 @@ void App::SetTitle(const char* name)
 
 bool App::UpdateSong()
 {
+    KANTRIX_ASSERT_UI_THREAD();
     Log::Write("UPDATING SONG...");
 
     m_StopPlayback = true;
@@ -174,20 +181,28 @@ bool App::UpdateSong()
 
 bool App::Play()
 {
+    KANTRIX_ASSERT_UI_THREAD();
     return UpdateSong() && PlayCurrentSong();
 }
 
 bool App::PlayCurrentSong()
 {
+    KANTRIX_ASSERT_UI_THREAD();
     Song* song = m_Project ? m_Project->m_Song : nullptr;
     if (!song || !m_MidiOut)
         return false;
-    // The thread idles until the playing flag is up, so it may start first.
-    if (!IsRunning())
-        Begin();
+    // While a song plays the playback state is the playback thread's: it ends first.
+    if (IsPlaying())
+        Stop();
+    // The thread idles until the playing flag is up, so it may start first; without
+    // it nothing would ever step the song, so the song does not start either.
+    const bool started = !IsRunning();
+    if (started && !Begin())
+        return false;
     song->StartPlayback(*m_MidiOut);
     if (!song->IsPlaying()) {
-        StopPlaybackThread();
+        if (started)
+            StopPlaybackThread();
         return false;
     }
     return true;
@@ -195,6 +210,7 @@ bool App::PlayCurrentSong()
 
 void App::Stop()
 {
+    KANTRIX_ASSERT_UI_THREAD();
     StopPlaybackThread();
     SilenceDevice();
     if (FrontEnd* frontEnd = CurrentFrontEnd())
@@ -203,6 +219,7 @@ void App::Stop()
 
 bool App::IsPlaying() const
 {
+    KANTRIX_ASSERT_UI_THREAD();
     const Project* project = m_Project;
     const Song* song = project ? project->m_Song : nullptr;
     return song && song->IsPlaying();
@@ -220,18 +237,21 @@ void App::SilenceDevice()
 
 bool App::SelectMidiDevice(int device, std::string& error)
 {
+    KANTRIX_ASSERT_UI_THREAD();
     return SwapMidiDevice(device, nullptr, error);
 }
 
 bool App::SelectMidiDevice(int device, std::unique_ptr<MidiBackend> backend, std::string& error)
 {
+    KANTRIX_ASSERT_UI_THREAD();
     return SwapMidiDevice(device, new MidiOutputDevice(device, std::move(backend)), error);
 }
 
 // `replacement` null: open device `device` of the system.
 bool App::SwapMidiDevice(int device, MidiOutputDevice* replacement, std::string& error)
 {
-    // The playback thread holds the device while it runs: it ends before the device goes.
+    // The playback thread holds the device while it runs: it ends before the device goes
+    // (a song that plays is stopped with the silencing sequence on the old device).
     const bool threadRan = IsRunning();
     if (IsPlaying())
         Stop();
@@ -260,6 +280,8 @@ bool App::MidiDeviceOpen() const { return m_MidiOut && m_MidiOut->IsOpen(); }
 
 void App::SetVolume(int percent)
 {
+    KANTRIX_ASSERT_UI_THREAD();
+    // The device takes a volume while the playback thread sends (one whole call each).
     m_Volume = percent < 0 ? 0 : percent > 100 ? 100 : percent;
     if (m_MidiOut)
         m_MidiOut->SetVolume(m_Volume);
@@ -267,6 +289,7 @@ void App::SetVolume(int percent)
 
 bool App::EditSong(const std::function<bool()>& edit)
 {
+    KANTRIX_ASSERT_UI_THREAD();
     if (IsPlaying())
         Stop();
     StopPlaybackThread();
@@ -275,6 +298,7 @@ bool App::EditSong(const std::function<bool()>& edit)
 
 void App::ForgetProject(Project* project)
 {
+    KANTRIX_ASSERT_UI_THREAD();
     if (m_Project != project)
         return;
     StopPlaybackThread();
@@ -302,6 +326,7 @@ void App::LoadScripts() { LoadScripts({}, std::chrono::milliseconds(0)); }
 
 void App::LoadScripts(const std::function<void(const std::string&)>& progress, std::chrono::milliseconds pause)
 {
+    KANTRIX_ASSERT_UI_THREAD();
     if (!m_Engine) {
         Log::Write("No script engine: scripts not loaded");
         return;
@@ -313,6 +338,12 @@ void App::LoadScripts(const std::function<void(const std::string&)>& progress, s
 
 void App::StopPlaybackThread()
 {
+    KANTRIX_ASSERT_UI_THREAD();
+    EndPlaybackThread();
+}
+
+void App::EndPlaybackThread()
+{
     m_StopPlayback = true;
     while (IsRunning()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -323,6 +354,7 @@ void App::StopPlaybackThread()
 
 void App::SetProject(Project* project)
 {
+    KANTRIX_ASSERT_UI_THREAD();
     // The playback thread reads the project's song: it ends before the song goes.
     StopPlaybackThread();
     Project* previous = m_Project;

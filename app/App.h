@@ -4,9 +4,15 @@
 // playback thread (its thread body is the playback loop).
 //
 // Front ends (the command-line tool, the window, tests) reach the core
-// through the control surface below and never through App's fields: every
-// call that touches the song or the device stops the playback thread first,
-// so nothing a front end does can race with it.
+// through the control surface below and never through App's fields or its
+// thread: every call that touches the song or the device ends the playback
+// thread first, so nothing a front end does can race with it.
+//
+// Threads: every call here is for the UI thread (the thread that constructed
+// App; base/ThreadCheck.h) unless it says "any thread"; in debug builds the
+// control surface asserts it. The playback thread reaches App only through
+// its thread body and the current-song source, and reaches the front end only
+// through FrontEnd::PlaybackEnded and the play-position mailbox.
 #include "base/FrontEnd.h"
 #include "catalogue/ScriptCatalogue.h"
 #include "output/MidiBackend.h"
@@ -26,53 +32,62 @@
 class Project;
 class MidiOutputDevice;
 
-class App : public Thread, public ProjectOwner {
+// The thread is a private base: only App begins and ends it.
+class App : private Thread, public ProjectOwner {
 public:
-    // The one App, constructed on the first call, destroyed at process exit (before the log).
+    // The one App, constructed on the first call (which makes the calling thread
+    // the UI thread), destroyed at process exit (before the log).
     static App& Instance();
     // The App while it exists (from the start of its construction until its destruction
-    // begins), else null; never constructs it.
+    // begins), else null; never constructs it. UI thread (the pointer changes only while
+    // no playback thread runs).
     static App* Existing();
 
     ~App() override;
 
-    // --- Control surface. UI thread unless said otherwise. ---
+    // --- Control surface. UI thread. ---
 
     // m_ProjectName becomes `name` when given; then the caption "Kantrix v1.0 - <name>"
     // (at most 255 characters) when a main window exists.
     void SetTitle(const char* name);
     // Regenerates the song from the current project; false when a changed script failed
-    // to rebuild. Stops playback first and leaves the playback thread running, idle.
+    // to rebuild. Stops playback first and leaves the playback thread running, idle;
+    // then tells the front end SongRegenerated.
     bool UpdateSong();
     // The window's Play: UpdateSong, then PlayCurrentSong. False when either failed.
     bool Play();
-    // Starts playing the current song as it stands (no regeneration): the idle playback
-    // thread is started when it is not running. False when nothing could start (no
-    // project, no parts, a tempo playback refuses).
+    // Starts playing the current song as it stands (no regeneration), from its start:
+    // a song that is playing is stopped first (Stop), and the idle playback thread is
+    // started when it is not running. False when nothing could start (no project, no
+    // parts, a tempo playback refuses, no thread could be created).
     bool PlayCurrentSong();
     // Stops playback: ends the playback thread (its last step silences the device),
     // then sends the silencing sequence once more (system reset, All Notes Off on the
-    // 16 channels, system reset) and resets the play controls. Harmless when idle.
+    // 16 channels, system reset) and resets the play controls. Harmless when idle;
+    // the thread is not restarted (the next UpdateSong or PlayCurrentSong does).
     void Stop();
-    // Whether the current song is playing. Any thread.
+    // Whether the current song is playing. Other threads read CurrentPlayPosition().m_Playing.
     bool IsPlaying() const;
     // Closes the MIDI output device in use and opens device `device` (0 = the embedded
-    // synthesizer) in its place; playback stops first, the volume carries over, and the
-    // idle playback thread is started again when it ran. Safe at any moment. False (with
-    // `error` naming the device) when the new device did not open: the system then plays
-    // silently on it until another one is chosen.
+    // synthesizer) in its place; playback stops first (Stop), the volume carries over,
+    // and the idle playback thread is started again when it ran. Safe at any moment.
+    // False (with `error` "Can not open MIDI output device <n>") when the new device did
+    // not open: the system then plays silently on it until another one is chosen.
     bool SelectMidiDevice(int device, std::string& error);
     // The same on a backend of the caller's (tests record what is sent); null = failed.
     bool SelectMidiDevice(int device, std::unique_ptr<MidiBackend> backend, std::string& error);
     // The number of the device in use and whether it opened.
     int MidiDeviceNumber() const { return m_MidiDeviceNumber; }
     bool MidiDeviceOpen() const;
-    // Device volume 0..100 (held to that range); kept across device changes.
+    // Device volume 0..100 (held to that range); sent to the device at once, while it
+    // plays too, and kept across device changes. Volume() is the last one set (100 at start).
     void SetVolume(int percent);
     int Volume() const { return m_Volume; }
-    // Runs `edit` (a change of the song's structure or of any model field the playback
-    // thread reads) with playback stopped and the playback thread ended; the thread is
-    // not restarted (the next UpdateSong does). Returns what `edit` returned.
+    // Runs `edit` (a change of the song's structure, or of any model field the playback
+    // thread reads: tempo, tempo factors, parts, unique parts, tracks, notes, tempo
+    // changes) with playback stopped (Stop) and the playback thread ended; the thread is
+    // not restarted: the caller regenerates with UpdateSong. Returns what `edit`
+    // returned (false for an empty one).
     bool EditSong(const std::function<bool()>& edit);
     // The latest play position; any thread, never blocks.
     PlayPosition CurrentPlayPosition() const { return PlayPositionMailbox::Instance().Read(); }
@@ -81,8 +96,11 @@ public:
     void SetProject(Project* project);
     // Ends the playback thread and waits for it: raises m_StopPlayback until the
     // thread has returned (the thread clears the flag when it starts, so a request
-    // made just after Begin() is raised again), then joins it. No-op without a thread.
+    // made just after Begin() is raised again), then joins it. The thread's last step
+    // silences the device. No-op without a thread. Front ends call Stop instead.
     void StopPlaybackThread();
+    // Whether the playback thread runs (idle or playing). Any thread.
+    using Thread::IsRunning;
 
     // Loads every category folder under "scripts" in the program folder (start-up scan).
     void LoadScripts();
@@ -109,15 +127,19 @@ public:
 
 protected:
     App();
-    // The playback loop: steps the current song about once per millisecond.
+    // The playback loop: steps the current song about once per millisecond. Playback thread.
     int ThreadProc() override;
 
 private:
     bool RegisterScriptInterface();
     bool SwapMidiDevice(int device, MidiOutputDevice* replacement, std::string& error);
     void SilenceDevice();
+    // StopPlaybackThread without the thread check (the destructor runs on whichever thread exits).
+    void EndPlaybackThread();
 
-    // Fields, in the order the application object has always kept them.
+    // Fields, in the order the application object has always kept them. All are the UI
+    // thread's; m_StopPlayback is the one the playback thread reads, and the playback
+    // thread reads m_Project and m_MidiOut, which change only while it does not run.
     WindowHandle m_MainWindow = nullptr;
     std::atomic<bool> m_StopPlayback{false};
     AngelScript::asIScriptEngine* m_Engine = nullptr;

@@ -4,8 +4,9 @@
 // attached the core runs headless: message boxes go to stderr and answer
 // their default button, everything else is dropped.
 //
-// Calls marked "any thread" can come from the playback thread: an
-// implementation must hand them over without waiting for its own thread.
+// Every call says its thread. The one that comes from the playback thread
+// (PlaybackEnded) must be handed over without waiting for the UI thread, which
+// may at that moment be waiting for the playback thread to end.
 #include <string>
 
 using WindowHandle = void*;
@@ -67,16 +68,17 @@ public:
     virtual void SetCaption(const std::string& caption) { (void)caption; }
     // Asks every page to store its edits into the project (UM_STOREPAGE). UI thread.
     virtual void StorePages() {}
-    // Whether a main window exists (App::SetTitle only sets a caption then).
+    // Whether a main window exists (App::SetTitle only sets a caption then). UI thread.
     virtual bool HasMainWindow() const { return false; }
 };
 
-// The front end in use, or null when headless. The pointer itself may be read from any thread.
+// The front end in use, or null when headless. Any thread.
 FrontEnd* CurrentFrontEnd();
-// Attaches a front end (null detaches); the caller keeps ownership.
+// Attaches a front end (null detaches); the caller keeps ownership. UI thread, while no
+// song plays: the playback thread may otherwise still be calling the one it found.
 void AttachFrontEnd(FrontEnd* frontEnd);
 
 // printf-style message box through the front end (at most 1023 characters of text).
-// Headless: prints "caption: text" to stderr and answers the default button.
+// Headless: prints "caption: text" to stderr and answers the default button. UI thread.
 int ShowMessage(WindowHandle owner, unsigned style, const char* caption, const char* format, ...)
     __attribute__((format(printf, 4, 5)));

@@ -13,6 +13,7 @@ public:
     static Log& Instance();
 
     // Formats printf-style and appends the text (at most 255 characters) as one line.
+    // Any thread (both the UI and the playback thread write): one whole line at a time.
     static void Write(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
     // Appends text as it stands (cut at 255 characters) as one line.

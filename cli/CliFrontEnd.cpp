@@ -1,7 +1,5 @@
 #include "cli/CliFrontEnd.h"
 
-#include "output/PlayPosition.h"
-
 #include <cstdio>
 
 namespace {
@@ -18,19 +16,6 @@ std::string OneLine(const std::string& text)
     while (!out.empty() && out.back() == ' ')
         out.pop_back();
     return out;
-}
-
-// A stage script that did not run to its end: the song is still made (as in
-// the window, where only the Output page tells), so the tool says so even
-// without --verbose, or nobody running it unattended would know.
-bool IsRunFailure(const std::string& line)
-{
-    if (line.rfind("Script <", 0) == 0)
-        for (const char* what : {"> stopped by an exception in ", "> ran longer than ", "> was aborted",
-                                 "> did not finish "})
-            if (line.find(what) != std::string::npos)
-                return true;
-    return line.rfind("Failed to prepare ", 0) == 0 || line.rfind("Failed to pass argument ", 0) == 0;
 }
 }  // namespace
 
@@ -87,7 +72,6 @@ int CliFrontEnd::ShowMessageBox(WindowHandle, unsigned style, const std::string&
 
 void CliFrontEnd::AppendMessage(MessageKind kind, const std::string& line)
 {
-    (void)kind;
     std::function<void()> beforePrint;
     bool capturing = false;
     {
@@ -97,8 +81,11 @@ void CliFrontEnd::AppendMessage(MessageKind kind, const std::string& line)
             m_Capture.push_back(line);
         beforePrint = m_BeforePrint;
     }
-    // While the scripts load, a failure is said once per file by the session instead.
-    const bool warn = !m_Verbose && !capturing && IsRunFailure(line);
+    // A stage script that did not run to its end: the song is still made (as in the
+    // window, where only the Output page tells), so the tool says so even without
+    // --verbose, or nobody running it unattended would know. While the scripts load,
+    // a failure is said once per file by the session instead.
+    const bool warn = !m_Verbose && !capturing && kind == MessageKind::RunFault;
     if (!m_Verbose && !warn)
         return;
     if (beforePrint)
@@ -107,6 +94,21 @@ void CliFrontEnd::AppendMessage(MessageKind kind, const std::string& line)
     std::fflush(stderr);
 }
 
+void CliFrontEnd::PlaybackEnded()
+{
+    // The playback thread: a flag and a wake-up, nothing that waits for the main thread.
+    m_PlaybackEnded.store(true, std::memory_order_release);
+    m_EndedSignal.notify_all();
+}
+
+void CliFrontEnd::ExpectPlayback() { m_PlaybackEnded.store(false, std::memory_order_release); }
+
+bool CliFrontEnd::WaitForPlaybackEnd(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_EndedLock);
+    // A wake-up given just before this wait began is not lost for longer than `timeout`.
+    return m_EndedSignal.wait_for(lock, timeout, [this] { return m_PlaybackEnded.load(std::memory_order_acquire); });
+}
 
 void CliFrontEnd::StartCapture()
 {
@@ -122,15 +124,9 @@ std::vector<std::string> CliFrontEnd::TakeCapture()
     return std::move(m_Capture);
 }
 
-CliFrontEnd::Position CliFrontEnd::CurrentPosition() const
+std::string CliFrontEnd::FormatPosition(const PlayPosition& position)
 {
-    const PlayPosition latest = PlayPositionMailbox::Instance().Read();
-    return Position{latest.m_Part, latest.m_Bar, latest.m_Beat, latest.m_Playing};
-}
-
-std::string CliFrontEnd::FormatPosition(const Position& position)
-{
-    if (!position.m_Shown)
+    if (!position.m_Playing)
         return "00:00:00";
     char text[48];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", position.m_Part + 1, position.m_Bar + 1,

@@ -3,11 +3,17 @@
 // standard error ("Error: Failed to compile ...") and answers its default
 // button; engine and script messages reach standard error only when asked
 // (--verbose), since they always reach log.txt through the core; a stage
-// script that stopped early is said as a warning either way. The play
-// position is read from the core's mailbox by the main thread.
+// script that stopped early (a message of kind RunFault) is said as a warning
+// either way. The end of a song comes from the playback thread as a flag.
+//
+// Threads: everything is for the main thread (the tool's UI thread) except
+// PlaybackEnded, which the playback thread calls.
 #include "base/FrontEnd.h"
+#include "output/PlayPosition.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -25,6 +31,13 @@ public:
     int ShowMessageBox(WindowHandle owner, unsigned style, const std::string& caption,
                        const std::string& text) override;
     void AppendMessage(MessageKind kind, const std::string& line) override;
+    // Playback thread: raises the flag and wakes WaitForPlaybackEnd; never waits.
+    void PlaybackEnded() override;
+
+    // Lowers the flag before a song is started.
+    void ExpectPlayback();
+    // Waits up to `timeout` for the song to end by itself; answers whether it has.
+    bool WaitForPlaybackEnd(std::chrono::milliseconds timeout);
 
     // Called before anything is printed (to clear a progress line); main thread only.
     void SetBeforePrint(std::function<void()> beforePrint);
@@ -41,22 +54,18 @@ public:
     void StartCapture();
     std::vector<std::string> TakeCapture();  // the lines since StartCapture; stops capturing
 
-    // The position display: part, bar and beat from the core's mailbox, and whether
-    // the song is playing.
-    struct Position {
-        int m_Part = -1;
-        int m_Bar = -1;
-        int m_Beat = 0;
-        bool m_Shown = false;
-    };
-    Position CurrentPosition() const;
-    // "%02d:%02d:%02d" of part + 1, bar + 1, beat + 1, as the window's position display reads.
-    static std::string FormatPosition(const Position& position);
+    // The position display for a position of the core's mailbox (App::CurrentPlayPosition):
+    // "%02d:%02d:%02d" of part + 1, bar + 1, beat + 1 while playing, as the window's
+    // position display reads, "00:00:00" otherwise.
+    static std::string FormatPosition(const PlayPosition& position);
 
 private:
     bool m_Verbose;
     bool m_Attached = false;
     std::atomic<int> m_ErrorBoxes{0};
+    std::atomic<bool> m_PlaybackEnded{false};
+    std::mutex m_EndedLock;  // only the waiting side takes it
+    std::condition_variable m_EndedSignal;
 
     mutable std::mutex m_Lock;  // the fields below
     bool m_Capturing = false;

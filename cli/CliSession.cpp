@@ -33,14 +33,17 @@ void CliSession::LoadScripts()
     LoadFailure current;
     bool pending = false;
     int countBefore = loaded();
+    int boxesBefore = m_FrontEnd.ErrorBoxCount();
     auto finishFile = [&] {
         std::vector<std::string> lines = m_FrontEnd.TakeCapture();
         if (pending && loaded() == countBefore) {
             current.m_Lines = std::move(lines);
+            current.m_BoxShown = m_FrontEnd.ErrorBoxCount() != boxesBefore;
             m_Failures.push_back(current);
         }
         pending = false;
         countBefore = loaded();
+        boxesBefore = m_FrontEnd.ErrorBoxCount();
     };
     auto progress = [&](const std::string& status) {
         finishFile();

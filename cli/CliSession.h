@@ -17,6 +17,7 @@ public:
         int m_Category = 0;
         std::string m_File;                // file name in its category folder
         std::vector<std::string> m_Lines;  // what the engine and the loader said about it
+        bool m_BoxShown = false;           // the failed-compile message box was shown for it
     };
 
     explicit CliSession(CliFrontEnd& frontEnd);

@@ -15,7 +15,6 @@
 #include "pipeline/Project.h"
 
 #include <chrono>
-#include <thread>
 
 namespace {
 
@@ -41,7 +40,7 @@ bool UseDevice(App& app, int device, Reporter& reporter)
 }
 
 // `total` is negative for a song that never ends: then only the elapsed time shows.
-std::string ProgressText(const CliFrontEnd::Position& position, int elapsed, int total)
+std::string ProgressText(const PlayPosition& position, int elapsed, int total)
 {
     char a[32];
     char b[32];
@@ -82,6 +81,7 @@ int PlayCommand::Run(const CliOptions& options, CliSession& session, Reporter& r
 
     CliFrontEnd& frontEnd = session.FrontEnd();
     const int boxesBefore = frontEnd.ErrorBoxCount();
+    frontEnd.ExpectPlayback();
     if (!app.PlayCurrentSong()) {
         if (frontEnd.ErrorBoxCount() == boxesBefore)
             reporter.Error("playback did not start (see log.txt)");
@@ -101,8 +101,10 @@ int PlayCommand::Run(const CliOptions& options, CliSession& session, Reporter& r
         }
         const int elapsed = int(std::chrono::duration_cast<std::chrono::seconds>(
                                     std::chrono::steady_clock::now() - started).count());
-        progress.Draw(ProgressText(frontEnd.CurrentPosition(), elapsed, total));
-        std::this_thread::sleep_for(kRedrawInterval);
+        progress.Draw(ProgressText(app.CurrentPlayPosition(), elapsed, total));
+        // The song's end wakes this at once; otherwise the line is redrawn after the interval.
+        if (frontEnd.WaitForPlaybackEnd(kRedrawInterval))
+            break;
     }
 
     app.Stop();

@@ -1,8 +1,10 @@
 #pragma once
 // `play`: real-time playback of a project file or a new project on a MIDI
-// output device. The playback thread is the application's own; this thread
-// only watches it, redraws the progress line every 100 ms and, on Ctrl-C,
-// runs the window's stop sequence, so no note is left hanging.
+// output device, through the application's control surface (SelectMidiDevice,
+// PlayCurrentSong, IsPlaying, Stop). The playback thread is the application's
+// own; this thread only watches it, redraws the progress line every 100 ms
+// (sooner when the song ends) and, on Ctrl-C, stops it with the silencing
+// sequence, so no note is left hanging.
 #include "cli/CliOptions.h"
 
 class CliSession;

@@ -56,10 +56,7 @@ int RunCommand(const CliOptions& options)
     // A failed build has shown its message box; the other failures only reach the
     // log and the Output page's list, so they are said here, once each.
     for (const CliSession::LoadFailure& failure : session.Failures()) {
-        bool boxShown = false;
-        for (const std::string& line : failure.m_Lines)
-            boxShown = boxShown || line.rfind("Build() failed", 0) == 0;
-        if (!boxShown)
+        if (!failure.m_BoxShown)
             reporter.Warning(std::string(CategoryInfo(failure.m_Category).m_Folder) + "/" + failure.m_File +
                              " was not loaded" + (failure.m_Lines.empty() ? "" : ": " + failure.m_Lines.back()));
     }

@@ -15,6 +15,8 @@ void SetCurrentCatalogue(ScriptCatalogue* catalogue);
 ScriptEntry* FindCurrentScript(int category, const std::string& name);
 
 using CurrentSongSource = Song* (*)();
-// The song of the current project, or null when there is none.
+// The song of the current project, or null when there is none. UI thread, and the
+// playback thread (the song it plays), which runs only while the project stays.
 Song* CurrentSong();
+// UI thread, while no playback thread runs.
 void SetCurrentSongSource(CurrentSongSource source);

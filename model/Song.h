@@ -95,7 +95,10 @@ public:
     // Files every render part's notes into its track in beat time, sorted by start.
     void CollectNotes();
 
-    // Export and playback, implemented in output/.
+    // Export and playback, implemented in output/. Threads: StartPlayback on the UI
+    // thread while the playback thread idles; PlayStep on the thread that steps the
+    // song (the playback thread); StopPlayback there, or on the UI thread when no
+    // thread steps the song; IsPlaying on either; the exports on the UI thread.
     bool ExportMidi(const std::string& path);
     bool ExportAudio(const std::string& path);
     void StartPlayback(MidiOutputDevice& device);

@@ -3,6 +3,11 @@
 // devices 1..n the system's MIDI ports. Packs short messages and scales the
 // volume; a device that failed to open swallows every call, so the system
 // runs on without sound.
+//
+// Threads: ShortMessage, SetVolume and IsOpen may be called from the UI thread
+// and the playback thread at once (each call is one whole operation of the
+// backend). Construction, Close and destruction happen while no other thread
+// sends through the device (App swaps devices only with its playback thread ended).
 #include "output/MidiBackend.h"
 
 #include <atomic>

@@ -1,7 +1,8 @@
 #pragma once
 // The play position, handed from the playback thread to any front end that
-// wants it, on the reader's own clock. One writer (the playback thread), any
-// number of readers; the latest value wins, nobody waits and nothing is queued.
+// wants it, on the reader's own clock. The playback thread writes it (the UI
+// thread too, when playback starts and stops), any number of threads read it;
+// the latest value wins, readers never wait and nothing is queued.
 #include <atomic>
 #include <cstdint>
 
@@ -21,14 +22,16 @@ public:
     // The one mailbox of the process (only the current song plays).
     static PlayPositionMailbox& Instance();
 
-    // Playback thread only. Never blocks.
+    // Playback thread, and the UI thread while playback starts or stops. Takes no
+    // lock; only another publish under way at the same moment is waited out.
     void Publish(const PlayPosition& position);
     // Any thread. Never blocks; a read that overlaps a publish retries, so it
     // never returns a half-written position.
     PlayPosition Read() const;
 
 private:
-    // A sequence lock over plain atomics: odd while a publish is under way.
+    // A sequence lock over atomics (no fences, so thread checkers follow it): odd while a
+    // publish is under way.
     std::atomic<uint32_t> m_Sequence{0};
     std::atomic<int> m_Part{-1};
     std::atomic<int> m_Bar{-1};

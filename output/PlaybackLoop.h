@@ -10,6 +10,7 @@ class Thread;
 
 using PlaybackSongSource = Song* (*)();
 
+// Playback thread: the body of the thread that plays (App's, or a test's).
 // Clears `stop`, logs "thread proc", steps `currentSong()` about once per
 // millisecond (sooner when a note is due before then), logs "ending thread proc".
 //

@@ -25,9 +25,14 @@ public:
     // The wait before the next step that keeps every due message on time:
     // the seconds until the earliest pending note on or note off at the
     // current tempo, at most `limit`, at least 0. `limit` while nothing plays.
+    // Playback thread (the thread that steps the song).
     double SecondsUntilDue(const Song& song, double limit) const;
 
+    // Any thread. Raised last by StartPlayback (UI thread, release), lowered by
+    // StopPlayback (whichever thread stops).
     std::atomic<bool> m_Playing{false};
+    // The rest: written by StartPlayback on the UI thread while m_Playing is down and
+    // the playback thread idles; from then on the playback thread's alone.
     const Song* m_Song = nullptr;  // the song StartPlayback prepared
     // The song's parts, bars and tempos as StartPlayback found them: the clock
     // reads these, never the song's own caches, which belong to the

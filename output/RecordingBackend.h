@@ -1,6 +1,7 @@
 #pragma once
 // A MIDI backend that keeps every message with the steady-clock time it was
-// sent at, for tests and the latency measurement.
+// sent at, for tests and the latency measurement. Every call takes its lock,
+// so any thread may send and any thread may read what was recorded.
 #include "output/MidiBackend.h"
 
 #include <chrono>

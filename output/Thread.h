@@ -1,5 +1,8 @@
 #pragma once
 // Runs one virtual operation on a thread of its own; can begin again after it ended.
+// Begin, End and ReleaseHandle belong to the thread that owns the object (the UI
+// thread for the application object); ThreadProc runs on the new thread; IsRunning
+// may be read from any thread.
 #include <atomic>
 #include <cstdint>
 #include <thread>
@@ -16,6 +19,7 @@ public:
     // Forgets the thread without waiting (it runs on detached).
     void ReleaseHandle();
 
+    // Any thread.
     bool IsRunning() const { return m_Running.load(); }
     uint32_t ThreadId() const { return m_ThreadId; }
 

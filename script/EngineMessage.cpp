@@ -5,22 +5,68 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <vector>
 
 using namespace AngelScript;
 
 namespace {
 constexpr size_t kMaxListText = 1023;
+
+// A line held back while a module builds; `compile` marks the engine's compile messages.
+struct HeldLine {
+    MessageKind m_Kind;
+    std::string m_Line;
+    bool m_Compile;
+};
+
+// The build under way (UI thread only: modules are built there).
+int g_BuildDepth = 0;
+std::vector<HeldLine> g_Held;
+bool g_InCompileMessage = false;
+
+void Deliver(MessageKind kind, const std::string& line)
+{
+    if (FrontEnd* frontEnd = CurrentFrontEnd())
+        frontEnd->AppendMessage(kind, line);
 }
+
+}  // namespace
 
 void AppendToMessageList(MessageKind kind, const std::string& text, const char* prefix)
 {
-    FrontEnd* frontEnd = CurrentFrontEnd();
-    if (!frontEnd)
+    if (!CurrentFrontEnd())
         return;
     std::string shown = text.substr(0, kMaxListText);
     if (!shown.empty() && shown.back() == '\n')
         shown.pop_back();
-    frontEnd->AppendMessage(kind, prefix ? prefix + shown : shown);
+    std::string line = prefix ? prefix + shown : shown;
+    if (g_BuildDepth > 0) {
+        g_Held.push_back({kind, std::move(line), g_InCompileMessage});
+        return;
+    }
+    Deliver(kind, line);
+}
+
+ScriptBuildMessages::ScriptBuildMessages() { ++g_BuildDepth; }
+
+ScriptBuildMessages::~ScriptBuildMessages()
+{
+    if (!m_Finished)
+        Finish(false);
+}
+
+void ScriptBuildMessages::Finish(bool buildFailed)
+{
+    if (m_Finished)
+        return;
+    m_Finished = true;
+    if (--g_BuildDepth > 0)
+        return;  // an outer build hands them over with its own outcome
+    std::vector<HeldLine> held;
+    held.swap(g_Held);
+    for (const HeldLine& line : held)
+        Deliver(line.m_Compile ? (buildFailed ? MessageKind::BuildFailure : MessageKind::Engine) : line.m_Kind,
+                line.m_Line);
 }
 
 void OnEngineMessage(const char* text, void* userData)
@@ -65,5 +111,8 @@ void OnEngineMessageInfo(const asSMessageInfo* info, void* userData)
     char text[kMaxListText + 1];
     std::snprintf(text, sizeof text, "%s (%d, %d) : %s : %s", info->section ? info->section : "", info->row,
                   info->col, type, info->message ? info->message : "");
+    const bool outer = g_InCompileMessage;
+    g_InCompileMessage = true;
     OnEngineMessage(text, userData);
+    g_InCompileMessage = outer;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The one channel for engine and loader messages: the log ("MESSAGE FROM
 // SCRIPT ENGINE: ...") and, when a front end is attached, the Output page's
-// message list.
+// message list, each line with its kind. UI thread (scripts are built and run there).
 #include "base/FrontEnd.h"
 
 #include <angelscript.h>
@@ -18,8 +18,28 @@ void EngineMessagef(const char* format, ...) __attribute__((format(printf, 1, 2)
 void EngineMessagef(MessageKind kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // The engine's message callback: formats a compile message as
-// "<section> (<row>, <column>) : <Error|Warning|Info> : <text>" and hands it to OnEngineMessage.
+// "<section> (<row>, <column>) : <Error|Warning|Info> : <text>" and hands it to OnEngineMessage
+// (kind Engine; during a ScriptBuildMessages scope, see there).
 void OnEngineMessageInfo(const AngelScript::asSMessageInfo* info, void* userData);
+
+// While one lives, a module is being built: the engine's compile messages reach the log
+// at once, but the message list only when the build's outcome is known (Finish), as
+// BuildFailure when the build failed and as Engine messages when it built (warnings of a
+// script that works). Every other line said meanwhile (a global initialiser's Print) is
+// held with them, so the list keeps the order in which everything was said.
+class ScriptBuildMessages {
+public:
+    ScriptBuildMessages();
+    ~ScriptBuildMessages();  // Finish(false) when not finished
+    ScriptBuildMessages(const ScriptBuildMessages&) = delete;
+    ScriptBuildMessages& operator=(const ScriptBuildMessages&) = delete;
+
+    // Hands the held lines to the message list, in order.
+    void Finish(bool buildFailed);
+
+private:
+    bool m_Finished = false;
+};
 
 // Appends one line to the message list when a front end is attached: the text,
 // cut at 1023 characters and without one trailing line feed, after `prefix`

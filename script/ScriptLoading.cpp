@@ -1,5 +1,11 @@
 // ScriptCatalogue: scanning category folders, loading one script file as a
 // module of its own, and rebuilding the scripts whose files changed.
+//
+// What the message list is told, by kind: the compile messages of a module that
+// did not build, "AddScriptSection() failed", "Build() failed" and a missing entry
+// function are BuildFailure (the script is not usable); the registration line and
+// the update's own notes are Information; files and folders that cannot be read,
+// a description that did not run and a context that could not be made stay Engine.
 #include "catalogue/ScriptCatalogue.h"
 
 #include "base/FrontEnd.h"
@@ -73,7 +79,7 @@ void WriteRegistrationLine(int category, const std::string& subject, const std::
 {
     char line[1024];
     std::snprintf(line, sizeof line, CategoryInfo(category).m_RegistrationLine, subject.c_str(), description.c_str());
-    OnEngineMessage(line);
+    OnEngineMessage(MessageKind::Information, line);
 }
 
 enum class BuildOutcome { Built, SectionFailed, BuildFailed, NoContext, NoEntry };
@@ -85,11 +91,16 @@ BuildOutcome BuildScript(asIScriptEngine* engine, asIScriptModule* module, int c
                          const std::string& scriptName, const std::string& subject, std::string& description)
 {
     if (!module || module->AddScriptSection(kSectionName, text.data(), text.size(), 0) < 0) {
-        EngineMessagef("AddScriptSection() failed <%s>", subject.c_str());
+        EngineMessagef(MessageKind::BuildFailure, "AddScriptSection() failed <%s>", subject.c_str());
         return BuildOutcome::SectionFailed;
     }
-    if (module->Build() < 0) {
-        EngineMessagef("Build() failed <%s>", subject.c_str());
+    // The engine says what it found while it builds; whether that was a failure is
+    // known only when Build() returns.
+    ScriptBuildMessages compileMessages;
+    const bool built = module->Build() >= 0;
+    compileMessages.Finish(!built);
+    if (!built) {
+        EngineMessagef(MessageKind::BuildFailure, "Build() failed <%s>", subject.c_str());
         return BuildOutcome::BuildFailed;
     }
     asIScriptContext* context = engine->CreateContext();
@@ -103,7 +114,7 @@ BuildOutcome BuildScript(asIScriptEngine* engine, asIScriptModule* module, int c
     const ScriptCategoryInfo& info = CategoryInfo(category);
     const bool hasEntry = module->GetFunctionByDecl(info.m_EntryDeclaration) != nullptr;
     if (!hasEntry)
-        EngineMessagef("Error: %s function not found...", info.m_EntryName);
+        EngineMessagef(MessageKind::BuildFailure, "Error: %s function not found...", info.m_EntryName);
     context->Release();
     return hasEntry ? BuildOutcome::Built : BuildOutcome::NoEntry;
 }
@@ -207,7 +218,7 @@ bool ScriptCatalogue::UpdateScripts(asIScriptEngine* engine)
 {
     if (FrontEnd* frontEnd = CurrentFrontEnd())
         frontEnd->ClearMessages();
-    OnEngineMessage("Updating scripts...");
+    OnEngineMessage(MessageKind::Information, "Updating scripts...");
 
     bool failed = false;
     for (int category = 0; category < kScriptCategoryCount && engine; ++category) {
@@ -217,7 +228,7 @@ bool ScriptCatalogue::UpdateScripts(asIScriptEngine* engine)
             int64_t time = 0;
             if (!ScriptFileTime(entry->m_Path, time) || time <= entry->m_LastWrite)
                 continue;
-            EngineMessagef("Changes detected in script: %s", entry->m_Name.c_str());
+            EngineMessagef(MessageKind::Information, "Changes detected in script: %s", entry->m_Name.c_str());
 
             std::string text;
             if (!ReportRead(ReadScriptFile(entry->m_Path, text), entry->m_Path))
@@ -237,7 +248,7 @@ bool ScriptCatalogue::UpdateScripts(asIScriptEngine* engine)
         }
     }
 
-    OnEngineMessage("Updating scripts... DONE");
+    OnEngineMessage(MessageKind::Information, "Updating scripts... DONE");
     if (failed) {
         if (FrontEnd* frontEnd = CurrentFrontEnd())
             frontEnd->ShowOutputPage();

@@ -58,7 +58,9 @@ void Refund(void* p)
     t_Run.m_Used = size < t_Run.m_Used ? t_Run.m_Used - size : 0;
 }
 
-void* Allocate(std::size_t size)
+}  // namespace
+
+void* ScriptMemoryGuard::Allocate(std::size_t size)
 {
     if (t_Run.m_Active) {
         const std::size_t budget = g_ByteBudget.load(std::memory_order_relaxed);
@@ -73,11 +75,13 @@ void* Allocate(std::size_t size)
     return p;
 }
 
-void Deallocate(void* p) noexcept
+void ScriptMemoryGuard::Deallocate(void* p) noexcept
 {
     Refund(p);
     std::free(p);
 }
+
+namespace {
 
 void* EngineAllocate(std::size_t size)
 {
@@ -139,37 +143,11 @@ namespace {
 
 // The engine's allocation functions are set before main, so before any engine
 // exists: every block the engine frees then came from the same functions.
+// Asking whether the replaced operator new is in place also links its file into
+// every program that uses the guard.
 [[maybe_unused]] const bool g_EngineAllocatorInstalled = [] {
     AngelScript::asSetGlobalMemoryFunctions(EngineAllocate, EngineFree);
-    return true;
+    return ScriptMemoryGuard::GlobalNewReplaced();
 }();
 
 }  // namespace
-
-// The program's allocation functions: the standard behaviour, plus the run's
-// account while a guard is active on the calling thread.
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* p) noexcept { Deallocate(p); }
-void operator delete[](void* p) noexcept { Deallocate(p); }
-void operator delete(void* p, std::size_t) noexcept { Deallocate(p); }
-void operator delete[](void* p, std::size_t) noexcept { Deallocate(p); }
-// The nothrow forms too, so that every form pairs with the deletes above in any build.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept { Deallocate(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { Deallocate(p); }

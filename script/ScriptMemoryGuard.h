@@ -13,6 +13,11 @@
 //   too many live ones mark the run as over its limit.
 // The script runner's line callback aborts a run that is over a limit.
 // Outside a guard every allocation behaves exactly as the standard one.
+//
+// The counting needs the program's global operator new and delete replaced:
+// script/ScriptMemoryGuardNew.cpp does that, for the whole process, with
+// Allocate and Deallocate below. The account is per thread; the byte budget
+// and the live-object count are shared (atomic).
 #include <cstddef>
 
 class ScriptMemoryGuard {
@@ -38,6 +43,14 @@ public:
 
     // The engine asserts when one type has a million live instances; runs stop well below.
     static constexpr long kMaxLiveEngineObjects = 500000;
+
+    // The global operator new and delete (ScriptMemoryGuardNew.cpp): the standard
+    // behaviour (new handler, std::bad_alloc), plus the account of the calling thread's
+    // run while a guard is active on it. Any thread.
+    static void* Allocate(std::size_t size);
+    static void Deallocate(void* p) noexcept;
+    // True; defined beside the replacement, so that using the guard links it in.
+    static bool GlobalNewReplaced();
 
 private:
     bool m_Outermost = false;

@@ -143,7 +143,7 @@ void ReportException(asIScriptContext* context, const std::string& scriptName)
     const asIScriptFunction* function = context->GetExceptionFunction();
     const char* declaration = function ? function->GetDeclaration(true, false, false) : nullptr;
     const char* text = context->GetExceptionString();
-    EngineMessagef("Script <%s> stopped by an exception in %s, line %d: %s", scriptName.c_str(),
+    EngineMessagef(MessageKind::RunFault, "Script <%s> stopped by an exception in %s, line %d: %s", scriptName.c_str(),
                    declaration ? declaration : "(unknown function)", context->GetExceptionLineNumber(),
                    text ? text : "");
 }
@@ -153,13 +153,13 @@ ScriptRunResult Execute(asIScriptContext* context, asIScriptFunction* function, 
                         std::initializer_list<void*> objectArgs, const ScriptRunOptions& options)
 {
     if (context->Prepare(function) < 0) {
-        EngineMessagef("Failed to prepare %s in <%s>", function->GetDeclaration(), scriptName.c_str());
+        EngineMessagef(MessageKind::RunFault, "Failed to prepare %s in <%s>", function->GetDeclaration(), scriptName.c_str());
         return ScriptRunResult::Failed;
     }
     asUINT index = 0;
     for (void* object : objectArgs) {
         if (context->SetArgObject(index, object) < 0) {
-            EngineMessagef("Failed to pass argument %u to %s in <%s>", index, function->GetDeclaration(),
+            EngineMessagef(MessageKind::RunFault, "Failed to pass argument %u to %s in <%s>", index, function->GetDeclaration(),
                            scriptName.c_str());
             return ScriptRunResult::Failed;
         }
@@ -216,13 +216,13 @@ ScriptRunResult Execute(asIScriptContext* context, asIScriptFunction* function, 
         return ScriptRunResult::Exception;
     case asEXECUTION_ABORTED:
         if (watch.m_TimedOut) {
-            EngineMessagef("Script <%s> ran longer than %g seconds and was stopped", scriptName.c_str(), budget);
+            EngineMessagef(MessageKind::RunFault, "Script <%s> ran longer than %g seconds and was stopped", scriptName.c_str(), budget);
             return ScriptRunResult::Aborted;
         }
-        EngineMessagef("Script <%s> was aborted", scriptName.c_str());
+        EngineMessagef(MessageKind::RunFault, "Script <%s> was aborted", scriptName.c_str());
         return ScriptRunResult::Aborted;
     default:
-        EngineMessagef("Script <%s> did not finish %s (code %d)", scriptName.c_str(), function->GetDeclaration(),
+        EngineMessagef(MessageKind::RunFault, "Script <%s> did not finish %s (code %d)", scriptName.c_str(), function->GetDeclaration(),
                        result);
         // A suspended context must not be left half-run.
         context->Abort();

@@ -5,7 +5,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <regex>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -20,12 +23,31 @@ bool WaitForLog(const CliProgramFolder& folder, const std::string& line, double 
     return false;
 }
 
+// Device 0 is the embedded synthesizer: on a machine without audio output it does
+// not open, the log says so, and the tool warns once and plays silently.
+std::string DeviceWarning(const CliProgramFolder& folder)
+{
+    if (folder.LogText().find("MidiOutputDevice -> Failed to open midi output device") == std::string::npos)
+        return "";
+    return "Warning: MIDI output device 0 (FluidSynth GM Synth) could not be opened; playing silently (see "
+           "log.txt)\n";
+}
+
+const std::vector<std::string> kQuick = {"play", "new", "--structure", "Quick", "--structure-seed", "2",
+                                         "--arrangement-seed", "2"};
+
+const std::string kQuickReport = "Structure: Quick, seed 2\n"
+                                 "Arrangement: Band, seed 2\n"
+                                 "Song: 0:00 (0 s) at tempo 142, 1 part (A)\n"
+                                 "Tracks: Piano (8 notes), Bass (3 notes), Drums (12 notes)\n";
+
 TEST(CliPlayTest, PlaysANewSongToTheEnd)
 {
     CliProgramFolder folder;
     // Quick plays at eight times the song tempo: a second or two.
-    const CliRun run = folder.Run({"play", "new", "--structure", "Quick", "--structure-seed", "2",
-                                   "--arrangement-seed", "2", "--save", "played.ktr"});
+    std::vector<std::string> args = kQuick;
+    args.insert(args.end(), {"--save", "played.ktr"});
+    const CliRun run = folder.Run(args);
     EXPECT_EQ(run.m_Status, 0) << run.m_Err;
     const std::string log = folder.LogText();
     const size_t started = log.find("Playback started: master tempo = ");
@@ -34,14 +56,59 @@ TEST(CliPlayTest, PlaysANewSongToTheEnd)
     EXPECT_NE(ended, std::string::npos);
     EXPECT_LT(started, ended);
     EXPECT_EQ(log.find("jest stop"), std::string::npos);
-    EXPECT_NE(run.m_Out.find("Played "), std::string::npos);
+    // All of standard output: the report, the file written, the time played (0.85 s of
+    // music, whole seconds counted from the start).
+    EXPECT_TRUE(std::regex_match(run.m_Out, std::regex(std::regex_replace(kQuickReport, std::regex(R"([()])"),
+                                                                          R"(\$&)") +
+                                                       "Wrote project file: played\\.ktr\nPlayed 0:0[0-2]\n")))
+        << run.m_Out;
     EXPECT_TRUE(std::filesystem::exists(folder / "played.ktr"));
-    // Not a terminal: no progress line drawn.
-    EXPECT_EQ(run.m_Err.find("Playing "), std::string::npos) << run.m_Err;
+    // Not a terminal: no progress line drawn, nothing on standard error but what the device said.
+    EXPECT_EQ(run.m_Err, DeviceWarning(folder));
 
     // The saved project plays as well.
     const CliRun again = folder.Run({"play", "played.ktr"});
     EXPECT_EQ(again.m_Status, 0) << again.m_Err;
+    EXPECT_TRUE(std::regex_match(again.m_Out, std::regex("(.*\n)*Played 0:0[0-2]\n"))) << again.m_Out;
+}
+
+// On a terminal the whole of standard error is the progress line (and the device's
+// warning before it): the position from 00:00:01 through the song in playing order,
+// the elapsed time and the total, redrawn in place, then the end of the line.
+TEST(CliPlayTest, TheProgressLineFollowsTheSongToItsEnd)
+{
+    CliProgramFolder folder;
+    const CliRun run = folder.RunOnTerminal(kQuick);
+    ASSERT_EQ(run.m_Status, 0) << run.m_Err;
+    std::string err = run.m_Err;
+    // The terminal turns each line end into CR LF.
+    std::string warning = DeviceWarning(folder);
+    if (!warning.empty())
+        warning.insert(warning.size() - 1, "\r");
+    ASSERT_EQ(err.substr(0, warning.size()), warning) << err;
+    err.erase(0, warning.size());
+    ASSERT_TRUE(std::regex_match(err, std::regex(R"((\rPlaying \d\d:\d\d:\d\d  0:0[0-2] / 0:01)+\r\n)"))) << err;
+
+    const std::regex frame(R"(\rPlaying (\d\d):(\d\d):(\d\d)  0:0([0-2]) / 0:01)");
+    std::vector<std::string> positions;
+    std::vector<int> previous{0, 0, 0, 0};
+    for (auto it = std::sregex_iterator(err.begin(), err.end(), frame); it != std::sregex_iterator(); ++it) {
+        const std::vector<int> now{std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3]), std::stoi((*it)[4])};
+        EXPECT_GE(now, previous) << (*it)[0];  // part, bar, beat and elapsed time only go forward
+        // One part (A) of 2 bars of 4 beats: the lead-in bar shows as part 00, then bars 01 to 04.
+        EXPECT_TRUE(now[0] == 0 ? now[1] == 0 : now[0] == 1 && now[1] >= 1 && now[1] <= 4) << (*it)[0];
+        EXPECT_TRUE(now[2] >= 1 && now[2] <= 4) << (*it)[0];
+        positions.push_back((*it)[0]);
+        previous = now;
+    }
+    ASSERT_GE(positions.size(), 3u);
+    EXPECT_EQ(positions.front(), "\rPlaying 00:00:01  0:00 / 0:01");
+    EXPECT_EQ(positions.back().substr(0, 12), "\rPlaying 01:");
+    // The time played is said on standard output after the line ended.
+    EXPECT_TRUE(std::regex_match(run.m_Out, std::regex(std::regex_replace(kQuickReport, std::regex(R"([()])"),
+                                                                          R"(\$&)") +
+                                                       "Played 0:0[0-2]\n")))
+        << run.m_Out;
 }
 
 TEST(CliPlayTest, CtrlCOrTermStopsCleanlyWith128PlusTheSignal)

@@ -2,12 +2,18 @@
 
 #include "output/MidiDeviceList.h"
 #include "output/RecordingBackend.h"
+#include "output/RtMidiBackend.h"
 #include "output/SoundFont.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <regex>
+#include <string>
+#include <vector>
 
 using testing_support::LogInTempFolder;
 
@@ -87,28 +93,65 @@ TEST(MidiOutputDevice, CloseReleasesTheBackendAndLaterCallsAreDropped)
     EXPECT_TRUE(recording.Volumes().empty());
 }
 
-// The real devices: on a desktop device 0 opens; on a build machine without
-// audio output or MIDI service each logs the failure line and stays silent.
-TEST(MidiOutputDevice, RealDevicesOpenOrFailCleanly)
+// Whether the machine offers an audio output the synthesizer can play through: a
+// sound card's playback device, or the socket of a PulseAudio or PipeWire server.
+bool AudioOutputPresent()
 {
-    for (int number : {0, 1, 1000}) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("pcmC", 0) == 0 && name.back() == 'p')
+            return true;
+    }
+    const char* server = std::getenv("PULSE_SERVER");
+    if (server && *server)
+        return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime)
+        return false;
+    const std::filesystem::path folder(runtime);
+    return std::filesystem::exists(folder / "pulse" / "native", error) ||
+           std::filesystem::exists(folder / "pipewire-0", error);
+}
+
+// The real devices open exactly when the machine has them: device 0 when there is a
+// General MIDI soundfont and an audio output, device n when the system has n MIDI
+// ports, never a number past them. Opened or not, every call is taken.
+TEST(MidiOutputDevice, RealDevicesOpenExactlyWhenTheMachineHasThem)
+{
+    const std::vector<std::string> ports = RtMidiBackend::PortNames();
+    const int past = static_cast<int>(ports.size()) + 1;
+    const struct {
+        int number;
+        bool opens;
+        std::string name;  // a pattern for the driver name
+    } cases[] = {
+        {0, FindSoundFont().has_value() && AudioOutputPresent(),
+         "FluidSynth GM Synth \\(.+\\.sf2, (pulseaudio|pipewire|alsa)\\)"},
+        {1, !ports.empty(), ports.empty() ? "" : ".+"},
+        {past, false, ""},
+        {1000, false, ""},
+        {-1, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
         LogInTempFolder log;
-        MidiOutputDevice device(number);
+        MidiOutputDevice device(c.number);
+        EXPECT_EQ(device.IsOpen(), c.opens);
         const auto lines = log.Lines();
-        ASSERT_FALSE(lines.empty());
-        if (device.IsOpen()) {
-            EXPECT_EQ(lines[0], "MidiOutputDevice -> Device " + std::to_string(number) + " opened");
-            ASSERT_GE(lines.size(), 2u);
-            EXPECT_EQ(lines[1].rfind(" Driver Name: ", 0), 0u);
+        if (c.opens) {
+            ASSERT_EQ(lines.size(), 2u);
+            EXPECT_EQ(lines[0], "MidiOutputDevice -> Device " + std::to_string(c.number) + " opened");
+            EXPECT_TRUE(std::regex_match(lines[1], std::regex(" Driver Name: " + c.name))) << lines[1];
         } else {
-            EXPECT_EQ(lines[0], "MidiOutputDevice -> Failed to open midi output device");
+            EXPECT_EQ(lines, std::vector<std::string>{"MidiOutputDevice -> Failed to open midi output device"});
         }
         device.ShortMessage(0x90, 0, 60, 100);
         device.ShortMessage(0x80, 0, 60, 100);
         device.SetVolume(80);
         device.Close();
+        EXPECT_FALSE(device.IsOpen());
     }
-    EXPECT_FALSE(MidiOutputDevice(1000).IsOpen());
 }
 
 // Device 0 without a General MIDI soundfont: the failure line, and a device

@@ -60,6 +60,8 @@ void RecordingFrontEnd::ResetPlayControls() { ++m_ResetPlayControls; }
 
 void RecordingFrontEnd::PlaybackEnded() { ++m_PlaybackEnded; }
 
+void RecordingFrontEnd::SongRegenerated() { ++m_SongRegenerated; }
+
 void RecordingFrontEnd::ShowLength(int minutes, int seconds)
 {
     char text[64];

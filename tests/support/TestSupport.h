@@ -43,6 +43,7 @@ public:
     void ShowOutputPage() override;
     void ResetPlayControls() override;
     void PlaybackEnded() override;
+    void SongRegenerated() override;
     void ShowLength(int minutes, int seconds) override;
     void SetCaption(const std::string& caption) override;
     bool HasMainWindow() const override { return m_HasMainWindow; }
@@ -60,6 +61,7 @@ public:
     int m_OutputPageShown = 0;
     int m_ResetPlayControls = 0;
     std::atomic<int> m_PlaybackEnded{0};
+    int m_SongRegenerated = 0;
     std::string m_Caption;
     std::string m_Length;
 

@@ -1,0 +1,24 @@
+#pragma once
+// Which thread is the user-interface thread, and a check, in debug builds
+// only, that a call meant for it comes from it. The user-interface thread is
+// the one that constructs the application object: the window's main thread,
+// the command-line tool's main thread, a test's main thread.
+//
+// KANTRIX_ASSERT_UI_THREAD() at the top of a function marked "UI thread"
+// stops the program with a line naming the function when another thread
+// calls it. In release builds (NDEBUG) it is nothing at all.
+
+// Records the calling thread as the user-interface thread. UI thread: App's constructor.
+void RecordUiThread();
+// Whether the calling thread is the recorded one; true while none is recorded
+// (before the application object exists every thread may set things up). Any thread.
+bool OnUiThread();
+// Writes "<function> (<file>:<line>) is for the UI thread only, called from another thread"
+// to stderr and aborts when OnUiThread() is false. Any thread.
+void CheckUiThread(const char* function, const char* file, int line);
+
+#ifdef NDEBUG
+#define KANTRIX_ASSERT_UI_THREAD() static_cast<void>(0)
+#else
+#define KANTRIX_ASSERT_UI_THREAD() CheckUiThread(__func__, __FILE__, __LINE__)
+#endif
