@@ -72,7 +72,9 @@ App::App()
     m_EditBrush = Rgb(195, 215, 245);
     m_DialogBrush = Rgb(221, 221, 221);
 
-    m_MidiOut = new MidiOutputDevice(0);
+    // MIDI output device 0 is opened when something is first played (OpenMidiDevice):
+    // the embedded synthesizer loads a large soundfont and starts an audio thread,
+    // which commands that never play should not wait for.
 
     g_ProgramFolder = ProgramFolder().string();
     if (g_ProgramFolder.size() > kMaxProgramFolderLength)
@@ -189,8 +191,14 @@ bool App::PlayCurrentSong()
 {
     KANTRIX_ASSERT_UI_THREAD();
     Song* song = m_Project ? m_Project->m_Song : nullptr;
-    if (!song || !m_MidiOut)
+    if (!song)
         return false;
+    // The idle thread plays on the device it found when it started: the first play
+    // opens the device and starts the thread afresh on it.
+    if (!m_MidiOut) {
+        StopPlaybackThread();
+        OpenMidiDevice();
+    }
     // While a song plays the playback state is the playback thread's: it ends first.
     if (IsPlaying())
         Stop();
@@ -278,6 +286,21 @@ bool App::SwapMidiDevice(int device, MidiOutputDevice* replacement, std::string&
 
 bool App::MidiDeviceOpen() const { return m_MidiOut && m_MidiOut->IsOpen(); }
 
+bool App::OpenMidiDevice()
+{
+    KANTRIX_ASSERT_UI_THREAD();
+    if (!m_MidiOut) {
+        // The playback thread holds the device it started with: it ends first.
+        const bool threadRan = IsRunning();
+        StopPlaybackThread();
+        m_MidiOut = new MidiOutputDevice(m_MidiDeviceNumber);
+        m_MidiOut->SetVolume(m_Volume);
+        if (threadRan)
+            Begin();
+    }
+    return m_MidiOut->IsOpen();
+}
+
 void App::SetVolume(int percent)
 {
     KANTRIX_ASSERT_UI_THREAD();
@@ -314,11 +337,10 @@ bool App::RegisterScriptInterface()
 
 int App::ThreadProc()
 {
-    if (!m_MidiOut) {
-        // Only when App's construction ended early: play on a device that swallows everything.
-        static MidiOutputDevice silent(-1, nullptr);
-        return RunPlaybackLoop(CurrentSong, m_StopPlayback, silent, this);
-    }
+    // Before anything was played no device is open: the thread idles on one that swallows
+    // everything (the first play opens the device and starts the thread again on it).
+    if (!m_MidiOut)
+        return RunPlaybackLoop(CurrentSong, m_StopPlayback, MidiOutputDevice::Silent(), this);
     return RunPlaybackLoop(CurrentSong, m_StopPlayback, *m_MidiOut, this);
 }
 

@@ -78,6 +78,9 @@ public:
     bool SelectMidiDevice(int device, std::unique_ptr<MidiBackend> backend, std::string& error);
     // The number of the device in use and whether it opened.
     int MidiDeviceNumber() const { return m_MidiDeviceNumber; }
+    // Opens the chosen device (device 0 unless another was selected) when it is not
+    // open yet; the first play does this by itself. Whether it opened.
+    bool OpenMidiDevice();
     bool MidiDeviceOpen() const;
     // Device volume 0..100 (held to that range); sent to the device at once, while it
     // plays too, and kept across device changes. Volume() is the last one set (100 at start).

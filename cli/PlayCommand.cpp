@@ -20,7 +20,7 @@ namespace {
 
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 
-// Device 0 is opened with the application; another one replaces it.
+// Device 0 is opened for the first play; another one chosen replaces it.
 bool UseDevice(App& app, int device, Reporter& reporter)
 {
     const std::vector<std::string> devices = ListMidiOutputDevices();
@@ -34,7 +34,7 @@ bool UseDevice(App& app, int device, Reporter& reporter)
         reporter.Error(error + " (" + devices[device] + ")");
         return false;
     }
-    if (!app.MidiDeviceOpen())
+    if (!app.OpenMidiDevice())
         reporter.Warning("MIDI output device 0 (" + devices[0] + ") could not be opened; playing silently (see log.txt)");
     return true;
 }

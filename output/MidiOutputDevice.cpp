@@ -43,6 +43,12 @@ void MidiOutputDevice::Opened(int deviceNumber)
 
 MidiOutputDevice::~MidiOutputDevice() { Close(); }
 
+MidiOutputDevice& MidiOutputDevice::Silent()
+{
+    static MidiOutputDevice silent;
+    return silent;
+}
+
 uint32_t MidiOutputDevice::Pack(int status, int channel, int data1, int data2)
 {
     const uint32_t statusByte = static_cast<uint8_t>(status | channel);

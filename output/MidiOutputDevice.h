@@ -24,6 +24,10 @@ public:
     MidiOutputDevice(int deviceNumber, std::unique_ptr<MidiBackend> backend);
     ~MidiOutputDevice();
 
+    // A closed device that swallows every call and says nothing in the log: what the
+    // idle playback thread holds before any device was opened.
+    static MidiOutputDevice& Silent();
+
     MidiOutputDevice(const MidiOutputDevice&) = delete;
     MidiOutputDevice& operator=(const MidiOutputDevice&) = delete;
 
@@ -40,6 +44,7 @@ public:
     static uint32_t VolumeLevels(int percent);
 
 private:
+    MidiOutputDevice() = default;  // Silent()
     void Opened(int deviceNumber);
 
     std::unique_ptr<MidiBackend> m_Backend;

@@ -357,3 +357,31 @@ TEST(AppControlThreads, CallsFromAnotherThreadFailInDebugBuilds)
 }
 
 }  // namespace
+
+namespace {
+
+bool LogHasDeviceLine()
+{
+    const std::string log = testing_support::ReadFile(Log::Instance().Path());
+    return log.find("MidiOutputDevice -> ") != std::string::npos;
+}
+
+}  // namespace
+
+// Not an AppControl test: that fixture chooses a recording device first.
+TEST(AppDevice, TheFirstPlayOpensDeviceZeroAndTheThreadPlaysOnIt)
+{
+    App& app = TestApp();
+    Project* project = NewCurrentProject("abacus", 710, "band", 711);
+    ASSERT_TRUE(app.UpdateSong());
+    EXPECT_FALSE(app.MidiDeviceOpen());
+    EXPECT_FALSE(LogHasDeviceLine());
+    ASSERT_TRUE(app.IsRunning());  // idle, without a device
+
+    ASSERT_TRUE(app.PlayCurrentSong());
+    EXPECT_TRUE(LogHasDeviceLine());  // opened, or said why not
+    EXPECT_TRUE(project->m_Song->IsPlaying());
+    EXPECT_TRUE(WaitFor([&] { return app.CurrentPlayPosition().m_Beats > 0.0; }));
+    app.Stop();
+    EXPECT_FALSE(project->m_Song->IsPlaying());
+}

@@ -147,6 +147,11 @@ TEST(AppLifecycle, LogOfAWholeRun)
         "ending thread proc",
         "Destroying App class...",
     };
+    // The run never played: the sound device (a soundfont to load, an audio thread to
+    // start and wait for at exit) was never opened.
+    for (const auto& line : lines)
+        EXPECT_EQ(line.rfind("MidiOutputDevice ->", 0), std::string::npos) << line;
+
     size_t at = 0;
     for (const auto& want : expected) {
         while (at < lines.size() && lines[at] != want)

@@ -1,0 +1,220 @@
+// Jazz trio: piano melody ("Lead") with swung eighths, the piano's left
+// hand comping in four-note voicings, a walking acoustic bass ("Bass") and
+// brushes ("Drums"). Intros without melody walk in two.
+
+string GetDescription()
+{
+    return "A jazz trio: swung piano melody, comping in four-note chords, walking bass (in two where there is no "
+           "melody) and brushes, with a ritardando at the end. Reads no parameters.";
+}
+
+// ---- shared by the shipped arrangements ---------------------------------
+
+bool HasHint(Song@ song, int hint)
+{
+    for (int i = 0; i < song.GetParts(); i++)
+        if (song.GetPart(i).GetArrHint() == hint)
+            return true;
+    return false;
+}
+
+bool HasMelody(Song@ song)
+{
+    for (int i = 0; i < song.GetParts(); i++)
+        if (song.GetPart(i).GetArrHint() != 0)
+            return true;
+    return false;
+}
+
+int Metrum(Song@ song, int part)
+{
+    // A part may name a unique part that is gone (an edited structure): count it as 4/4.
+    int unique = song.GetPart(part).GetUniquePart();
+    if (unique < 0 || unique >= song.GetUniqueParts())
+        return 4;
+    return song.GetUniquePart(unique).GetMetrum();
+}
+
+// Playing time in seconds at the parts' current tempo factors.
+double Seconds(Song@ song)
+{
+    double seconds = 0;
+    for (int i = 0; i < song.GetParts(); i++) {
+        double tempo = song.GetTempo() * song.GetPart(i).GetTempoMod();
+        if (tempo < 1)
+            tempo = 1;
+        double beats = (song.GetPartEndBar(i) - song.GetPartStartBar(i)) * Metrum(song, i);
+        seconds += beats * 60 / tempo;
+    }
+    return seconds;
+}
+
+// The drawn song tempo can make a long form very long or a short one very
+// short. Beyond seven and a half minutes, or under half a minute, every
+// part's tempo factor is scaled alike (so their proportions, the slower
+// final part included, stay). Inside those bounds nothing is touched, so
+// running the arrangement again changes nothing.
+void KeepLength(Song@ song)
+{
+    double seconds = Seconds(song);
+    double factor = 1;
+    if (seconds > 460)
+        factor = seconds / 450;
+    else if (seconds > 0 && seconds < 25)
+        factor = seconds / 30;
+    if (factor == 1)
+        return;
+    for (int i = 0; i < song.GetParts(); i++) {
+        Part@ part = song.GetPart(i);
+        part.SetTempoMod(part.GetTempoMod() * factor);
+    }
+}
+
+// A ritardando over the last two bars of the song.
+void Ritardando(Song@ song, double depth)
+{
+    int parts = song.GetParts();
+    if (parts == 0)
+        return;
+    int end = song.GetBars();
+    int m = Metrum(song, parts - 1);
+    if (song.GetPartEndBar(parts - 1) - song.GetPartStartBar(parts - 1) < 2)
+        return;
+    song.AddTempoMod(CreateTime(end - 2, 0), 1 - depth * 0.25);
+    song.AddTempoMod(CreateTime(end - 2, m / 2.0), 1 - depth * 0.45);
+    song.AddTempoMod(CreateTime(end - 1, 0), 1 - depth * 0.65);
+    song.AddTempoMod(CreateTime(end - 1, m / 2.0), 1 - depth * 0.85);
+}
+
+// The lead's tonic (MIDI) in a key at render octave 1, before any lift.
+int LeadTonic(int key)
+{
+    return key > 7 ? key + 48 : key + 60;
+}
+
+int Distance(int a, int b)
+{
+    return a > b ? a - b : b - a;
+}
+
+// The lead's tonic in a key: its own place or an octave up (within 56..72,
+// where a tenth above still suits the lead), whichever is nearer `home`.
+int PlaceTonic(int key, int home)
+{
+    int tonic = LeadTonic(key);
+    if (tonic + 12 <= 72 && Distance(tonic + 12, home) < Distance(tonic, home))
+        tonic += 12;
+    return tonic;
+}
+
+// The "registers" parameter of the melody render scripts: one digit per key
+// 0..11, 1 to keep the key's register, 2 to lift it an octave. Left alone,
+// each key sits where its tonic falls between Ab and G, so a section in a
+// neighbouring key can start most of an octave away from the last (A major
+// sits below F# minor). The first part's key takes the place that keeps the
+// song's other keys nearest; every other key then the place nearest it.
+string LeadRegisters(Song@ song)
+{
+    int parts = song.GetParts();
+    if (parts == 0)
+        return "";
+    int first = (song.GetPart(0).GetTranspose() % 12 + 12) % 12;
+    int home = LeadTonic(first);
+    int bestWorst = 1000;
+    for (int lift = 0; lift <= 1; lift++) {
+        int candidate = LeadTonic(first) + 12 * lift;
+        if (candidate > 72)
+            continue;
+        int worst = 0;
+        for (int i = 0; i < parts; i++) {
+            int key = (song.GetPart(i).GetTranspose() % 12 + 12) % 12;
+            int d = Distance(PlaceTonic(key, candidate), candidate);
+            if (d > worst)
+                worst = d;
+        }
+        if (worst < bestWorst) {
+            bestWorst = worst;
+            home = candidate;
+        }
+    }
+    string digits = "";
+    for (int key = 0; key < 12; key++) {
+        int tonic = key == first ? home : PlaceTonic(key, home);
+        digits += (tonic - LeadTonic(key)) / 12 + 1;
+    }
+    return digits;
+}
+
+int Seed()
+{
+    return RndInt(0, 32767);
+}
+
+// One render event over part i.
+void OverPart(Song@ song, int i, const string &in script, int track, int octave, double velocity)
+{
+    song.AddRenderEvent(script, Seed(), track, song.GetPartStartBar(i), song.GetPartEndBar(i), octave,
+                        CreateTime(0, 0), velocity);
+}
+
+// Marks the render event just added as the song's close when it covers the
+// last part: the accompaniment then ends on one held chord.
+void EndingAt(Song@ song, int i)
+{
+    if (i == song.GetParts() - 1)
+        song.SetParam("ending", "1");
+}
+
+// One render event over the whole song.
+void OverSong(Song@ song, const string &in script, int track, int octave, double velocity)
+{
+    song.AddRenderEvent(script, Seed(), track, 0, song.GetBars(), octave, CreateTime(0, 0), velocity);
+}
+
+void Arrange(Song@ song)
+{
+    KeepLength(song);
+    int parts = song.GetParts();
+    string swing = RndInt(0, 1) == 0 ? "0.7" : "1";
+    int track = 0;
+    int lead = -1;
+    if (HasMelody(song)) {
+        song.AddTrack("Lead", RndInt(0, 3) == 0 ? 12 : 1, 118, 60);
+        lead = track++;
+    }
+    song.AddTrack("Comping", 1, 64, 44);
+    int comp = track++;
+    song.AddTrack("Bass", 33, 104, 72);
+    int bass = track++;
+    song.AddTrack("Drums", 1, 80, 64);
+    int drums = track++;
+
+    if (lead >= 0) {
+        OverSong(song, "Lead Melody", lead, 1, 1.12);
+        song.SetParam("swing", swing);
+        song.SetParam("legato", "0.85");
+        song.SetParam("humanize", "0.35");
+        song.SetParam("registers", LeadRegisters(song));
+    }
+    for (int i = 0; i < parts; i++) {
+        OverPart(song, i, "Block Chords", comp, 0, 1.0);
+        song.SetParam("rhythm", "comp");
+        song.SetParam("voices", "4");
+        song.SetParam("center", "9");
+        song.SetParam("swing", swing);
+        song.SetParam("humanize", "0.3");
+        EndingAt(song, i);
+
+        OverPart(song, i, "Walking Bass", bass, -1, 1.0);
+        if (song.GetPart(i).GetArrHint() == 0)
+            song.SetParam("feel", "two");
+        song.SetParam("humanize", "0.3");
+        EndingAt(song, i);
+
+        OverPart(song, i, "Drums Brushes", drums, 0, 1.0);
+        song.SetParam("swing", swing);
+        song.SetParam("humanize", "0.3");
+        EndingAt(song, i);
+    }
+    Ritardando(song, 0.4);
+}

@@ -1,0 +1,53 @@
+// Baroque-style decoration of long notes: a mordent (main note, the note a
+// step below or above, main note again) at the start of notes of a beat and
+// a half or more, mostly on downbeats. The main note keeps the beat; the quick notes follow it.
+// At fast tempos the figure is played in eighths instead of sixteenths.
+
+string GetDescription()
+{
+    return "Adds mordents (main note, neighbour, main note) at the start of long notes, in sixteenths or, at fast "
+           "tempos, in eighths; the beat keeps the main note. Reads no parameters.";
+}
+
+int g_Metrum = 4;
+
+double Beats(Time t)
+{
+    return t.m_Bar * g_Metrum + t.m_Pos;
+}
+
+Time At(double beat)
+{
+    if (beat < 0)
+        return CreateTime(0, beat);
+    int bar = int(beat / g_Metrum);
+    return CreateTime(bar, beat - bar * g_Metrum);
+}
+
+bool OnBeat(double beat)
+{
+    return beat == double(int(beat));
+}
+
+void Ornament(UniquePart@ unique, Part@ part)
+{
+    g_Metrum = unique.GetMetrum();
+    double quick = GetSongTempo() >= 140 ? 0.5 : 0.25;
+    int events = unique.GetEvents();
+    for (int i = 0; i < events; i++) {
+        double start = Beats(unique.GetEventStart(i));
+        double end = Beats(unique.GetEventEnd(i));
+        int degree = unique.GetEventPitch(i);
+        // Mostly on downbeats, now and then on another beat: a mordent on every long note would be a tic.
+        bool downbeat = unique.GetEventStart(i).m_Pos == 0;
+        int chance = downbeat ? 5 : 2;
+        if (OnBeat(start) && end - start >= 1.5 && end - start >= 3 * quick && RndInt(0, 9) < chance) {
+            int neighbour = degree + (RndInt(0, 2) == 0 ? 1 : -1);   // the lower mordent is the usual one
+            part.AddEvent(At(start), At(start + quick), part.ComputePitch(degree));
+            part.AddEvent(At(start + quick), At(start + 2 * quick), part.ComputePitch(neighbour));
+            part.AddEvent(At(start + 2 * quick), At(end), part.ComputePitch(degree));
+        } else {
+            part.AddEvent(unique.GetEventStart(i), unique.GetEventEnd(i), part.ComputePitch(degree));
+        }
+    }
+}

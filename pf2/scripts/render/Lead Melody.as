@@ -1,0 +1,137 @@
+// The lead voice: plays the part's (ornamented) melody events as notes,
+// shaped by the beat (accents on the downbeat), by the arrangement hint
+// (the alternative voice softer and more legato, the chorus stronger), by
+// the line (high notes a little louder than low ones) and, with
+// "humanize", by small seeded changes of velocity and timing.
+// Parts with the hint "No Melody" (0) stay silent.
+//
+// Parameters: "humanize" 0..1 (default 0.3), "velocity" (default 96),
+// "legato" 0.5..1 (default 0.9), "swing" 0..1 (0 straight, 1 triplet eighths),
+// "registers" twelve digits, the octave shift per key (see Lift).
+
+string GetDescription()
+{
+    return "Plays the melody, silent in parts with the No Melody hint; reads \"velocity\", \"legato\", \"swing\", "
+           "\"registers\" and \"humanize\" (seeded velocity and timing variation).";
+}
+
+int g_Metrum = 4;
+
+double Beats(Time t)
+{
+    return t.m_Bar * g_Metrum + t.m_Pos;
+}
+
+Time At(double beat)
+{
+    if (beat < 0)
+        return CreateTime(0, beat);
+    int bar = int(beat / g_Metrum);
+    return CreateTime(bar, beat - bar * g_Metrum);
+}
+
+double Param(RenderPart@ part, const string &in key, double fallback)
+{
+    string value = part.GetParam(key);
+    return value.length() == 0 ? fallback : value.toFloat();
+}
+
+int Floor(double v)
+{
+    int i = int(v);
+    return (v < 0 && double(i) != v) ? i - 1 : i;
+}
+
+// Swung eighths: the second eighth of a beat comes late.
+double Swing(double beat, double swing)
+{
+    int whole = Floor(beat);
+    if (beat - whole == 0.5)
+        return whole + 0.5 + swing / 6.0;
+    return beat;
+}
+
+// The octaves a key's melody is moved by: the "registers" parameter holds
+// one digit per tonic pitch class (0 down one, 1 none, 2 up one), so that
+// the arrangement can keep the sections of a song in one register.
+int Lift(RenderPart@ part)
+{
+    string registers = part.GetParam("registers");
+    if (registers.length() != 12)
+        return 0;
+    int digit = int(registers[uint(part.ComputePitch(0) % 12)]) - 48;
+    if (digit < 0 || digit > 2)
+        return 0;
+    return 12 * (digit - 1);
+}
+
+// Keeps the melody inside the lead's register by whole octaves.
+int Register(RenderPart@ part, int pitch)
+{
+    while (part.ComputePitch(pitch) < 55)
+        pitch += 12;
+    while (part.ComputePitch(pitch) > 96)
+        pitch -= 12;
+    return pitch;
+}
+
+void Render(RenderPart@ part)
+{
+    int hint = part.GetArrHint();
+    if (hint == 0)
+        return;
+    g_Metrum = part.GetUniquePart().GetMetrum();
+    double humanize = Param(part, "humanize", 0.3);
+    double legato = Param(part, "legato", 0.9);
+    double swing = Param(part, "swing", 0);
+    int base = int(Param(part, "velocity", 96));
+    if (hint == 2) {
+        base -= 12;
+        legato = legato + (1 - legato) / 2;
+    } else if (hint == 3) {
+        base += 8;
+    }
+
+    int lift = Lift(part);
+    int events = part.GetEvents();
+    // A singer leans into the high notes of a line and eases off the low
+    // ones: the velocity follows the pitch around the part's middle.
+    double middle = 0;
+    for (int i = 0; i < events; i++)
+        middle += part.GetEventPitch(i);
+    if (events > 0)
+        middle /= events;
+    for (int i = 0; i < events; i++) {
+        double start = Swing(Beats(part.GetEventStart(i)), swing);
+        double end = Swing(Beats(part.GetEventEnd(i)), swing);
+        if (end <= start)
+            continue;
+        double length = (end - start) * legato;
+        if (length > end - start - 0.04)
+            length = end - start - 0.04;
+        if (length < (end - start) / 2)
+            length = (end - start) / 2;
+
+        int velocity = base;
+        double inBar = start - Floor(start / g_Metrum) * g_Metrum;
+        if (inBar == 0)
+            velocity += 8;
+        else if (inBar != double(Floor(inBar)))
+            velocity -= 6;
+        double lean = (part.GetEventPitch(i) - middle) * 0.6;
+        if (lean > 7) lean = 7;
+        if (lean < -7) lean = -7;
+        velocity += int(lean);
+        int spread = int(humanize * 12);
+        velocity += RndInt(-spread, spread);
+        if (velocity < 20) velocity = 20;
+        if (velocity > 127) velocity = 127;
+        double delay = RndFloat(0, humanize * 0.03);
+        // A very short note still ends before the next one begins when it comes late.
+        if (start + delay + length > end)
+            delay = end - start - length;
+
+        int pitch = Register(part, part.GetEventPitch(i) + lift);
+        part.AddNote(At(start + delay), At(start + delay + length), pitch, velocity);
+    }
+}

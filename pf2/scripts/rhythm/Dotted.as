@@ -1,0 +1,182 @@
+// Dotted rhythm: long-short pairs, as in marches and siciliane.
+//
+// Cells are one-digit codes, each filling one or more beats:
+//   0 quarter rest            1 quarter               2 two eighths
+//   3 dotted eighth + 16th    4 eighth rest + eighth  5 half
+//   6 dotted quarter + eighth 7 eighth, quarter, eighth (syncope)
+//   8 four sixteenths         9 dotted half
+// A cell string lists codes as often as they should be drawn.
+
+// Written as a quotient: the engine reads the literal 0.75 one unit in the
+// last place too high, which would put the sixteenth a hair off its grid.
+const double DOTTED_EIGHTH = 3.0 / 4.0;
+
+string GetDescription()
+{
+    return "Dotted rhythms (dotted quarter and eighth, dotted eighth and sixteenth), a dotted pick-up at sentence starts and long notes at phrase and part ends; reads the metrum, the sentence and part flags and the tempo.";
+}
+
+// Cells drawn for ordinary beats, for the first beat of a phrase, and for
+// the bar before the end of a part, where the motion broadens.
+string g_Cells = "66663331125";
+string g_FirstCells = "6631";
+string g_BroadCells = "55519";
+
+int CellBeats(int cell)
+{
+    if (cell == 5 || cell == 6 || cell == 7)
+        return 2;
+    if (cell == 9)
+        return 3;
+    return 1;
+}
+
+// Fast tempos get plainer cells so that the tune stays playable and clear;
+// slow tempos may use sixteenths.
+int Adapt(int cell, int tempo)
+{
+    if (tempo >= 150) {
+        if (cell == 8) return 2;
+        if (cell == 3 || cell == 4) return 1;
+        if (cell == 7) return 5;
+    } else if (tempo >= 120) {
+        if (cell == 8) return 2;
+    }
+    return cell;
+}
+
+int DrawCell(const string &in cells, int room, int tempo)
+{
+    for (int attempt = 0; attempt < 12; attempt++) {
+        int cell = Adapt(int(cells[uint(RndInt(0, int(cells.length()) - 1))]) - 48, tempo);
+        if (CellBeats(cell) <= room)
+            return cell;
+    }
+    return 1;
+}
+
+// A time in the phrase's bars from a beat count (negative beats lie in the pick-up bar -1).
+Time At(int metrum, double beat)
+{
+    if (beat < 0)
+        return CreateTime(-1, beat + metrum);
+    int bar = int(beat / metrum);
+    return CreateTime(bar, beat - bar * metrum);
+}
+
+void Span(UniquePhrase@ phrase, double from, double to)
+{
+    int m = phrase.GetMetrum();
+    phrase.AddEvent(At(m, from), At(m, to));
+}
+
+void PlayCell(UniquePhrase@ phrase, int cell, double at)
+{
+    if (cell == 1) {
+        Span(phrase, at, at + 1);
+    } else if (cell == 2) {
+        Span(phrase, at, at + 0.5);
+        Span(phrase, at + 0.5, at + 1);
+    } else if (cell == 3) {
+        Span(phrase, at, at + DOTTED_EIGHTH);
+        Span(phrase, at + DOTTED_EIGHTH, at + 1);
+    } else if (cell == 4) {
+        Span(phrase, at + 0.5, at + 1);
+    } else if (cell == 5) {
+        Span(phrase, at, at + 2);
+    } else if (cell == 6) {
+        Span(phrase, at, at + 1.5);
+        Span(phrase, at + 1.5, at + 2);
+    } else if (cell == 7) {
+        Span(phrase, at, at + 0.5);
+        Span(phrase, at + 0.5, at + 1.5);
+        Span(phrase, at + 1.5, at + 2);
+    } else if (cell == 8) {
+        for (int k = 0; k < 4; k++)
+            Span(phrase, at + k * 0.25, at + k * 0.25 + 0.25);
+    } else if (cell == 9) {
+        Span(phrase, at, at + 3);
+    }
+}
+
+// A pattern of cells for `beats` beats drawn from `cells`; `first` makes the
+// opening beat sound.
+string MakePatternFrom(int beats, const string &in cells, bool first, int tempo)
+{
+    string pattern = "";
+    int used = 0;
+    while (used < beats) {
+        int cell = DrawCell((used == 0 && first) ? g_FirstCells : cells, beats - used, tempo);
+        pattern += cell;
+        used += CellBeats(cell);
+    }
+    return pattern;
+}
+
+string MakePattern(int beats, bool first, int tempo)
+{
+    return MakePatternFrom(beats, g_Cells, first, tempo);
+}
+
+void PlayPattern(UniquePhrase@ phrase, const string &in pattern, double at)
+{
+    for (uint k = 0; k < pattern.length(); k++) {
+        int cell = int(pattern[k]) - 48;
+        PlayCell(phrase, cell, at);
+        at += CellBeats(cell);
+    }
+}
+
+void Pickup(UniquePhrase@ phrase, int tempo)
+{
+    // A pick-up into the part sounds in the last beat of the part before:
+    // it is taken less often than inside the part.
+    if (phrase.StartsPart() && RndInt(0, 1) != 0)
+        return;
+    if (tempo < 150 && RndInt(0, 9) < 7) {
+        Span(phrase, -1, -0.25);
+        Span(phrase, -0.25, 0);
+    } else if (RndInt(0, 1) == 0) {
+        Span(phrase, -1, 0);
+    }
+}
+
+void GenerateRhythm(UniquePhrase@ phrase)
+{
+    int m = phrase.GetMetrum();
+    int bars = phrase.GetBars();
+    int tempo = GetSongTempo();
+    if (bars < 1)
+        return;
+
+    if (phrase.StartsSentence())
+        Pickup(phrase, tempo);
+
+    if (bars == 1) {
+        // One bar: its last beat belongs to the next phrase's pick-up.
+        PlayPattern(phrase, MakePattern(m - 1, true, tempo), 0);
+        return;
+    }
+
+    // Even bars usually come back to the opening bar's rhythm, so the phrase
+    // has a rhythmic motif; odd bars bring new cells.
+    string motif = MakePattern(m, true, tempo);
+    for (int bar = 0; bar < bars - 1; bar++) {
+        string pattern = motif;
+        if (bar > 0 && bar == bars - 2 && phrase.EndsPart())
+            pattern = MakePatternFrom(m, g_BroadCells, false, tempo);
+        else if (bar > 0 && (bar % 2 == 1 || RndInt(0, 9) < 3))
+            pattern = MakePattern(m, false, tempo);
+        PlayPattern(phrase, pattern, bar * m);
+    }
+
+    // The last bar: a long note on its downbeat, held up to the last beat.
+    // (A phrase that ends its part also ends its sentence.)
+    double last = (bars - 1) * m;
+    if (!phrase.EndsSentence() && m >= 4 && RndInt(0, 1) == 0) {
+        Span(phrase, last, last + 2);
+        Span(phrase, last + 2, last + 3);
+    } else {
+        Span(phrase, last, last + m - 1);
+    }
+}
