@@ -3,6 +3,7 @@
 // sight, and the playhead follows the position mailbox.
 #include "output/OutputSong.h"
 #include "output/PlayPosition.h"
+#include "PianoRollTestSupport.h"
 #include "ui/pianoroll/PianoRollView.h"
 
 #include <QApplication>
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using pianoroll_test::NotesInSight;
 
 // Three tracks over two parts (8 bars of 4, 4 bars of 3): notes spread over
 // time and pitch so that any view leaves some out.
@@ -28,26 +31,6 @@ std::unique_ptr<OutputSong> SpreadSong()
         (*song).AddNote(track, start, start + 0.5 + (i % 4), 30 + (i * 7) % 70, 40 + i % 80);
     }
     return song;
-}
-
-// What a correct view must draw: every note of a shown track that sounds inside
-// the visible beats and sits on a visible row, counted straight from the song.
-int NotesInSight(const Song& song, const PianoRollView& view)
-{
-    const double from = view.VisibleStartBeat();
-    const double to = view.VisibleEndBeat();
-    int count = 0;
-    for (size_t t = 0; t < song.m_Tracks.size(); ++t) {
-        if (!view.IsTrackVisible(static_cast<int>(t)))
-            continue;
-        for (const Note& n : song.m_Tracks[t].m_Notes) {
-            const double start = n.start.m_Bar + n.start.m_Pos;
-            const double end = n.end.m_Bar + n.end.m_Pos;
-            if (end > from && start < to && n.pitch >= view.VisibleLowPitch() && n.pitch <= view.VisibleHighPitch())
-                ++count;
-        }
-    }
-    return count;
 }
 
 QImage Render(PianoRollView& view)
