@@ -151,7 +151,8 @@ void PlaybackMenu::RestoreSettings(const DeviceLister& lister, const DeviceSelec
         }
     }
 
-    int device = 0;
+    // Without a remembered device (or with one that is gone) the device in use stays.
+    int device = DeviceInUse();
     const QString name = settings.value(QString::fromLatin1(kDeviceNameKey)).toString();
     if (!name.isEmpty()) {
         const std::vector<std::string> names = lister ? lister() : std::vector<std::string>{};
@@ -162,7 +163,7 @@ void PlaybackMenu::RestoreSettings(const DeviceLister& lister, const DeviceSelec
             Log::Write("MIDI output device %s is not there", name.toStdString().c_str());
     }
     // App opened device 0 when it was made: it opens again only when something changed.
-    if (!App::Existing() || !selector)
+    if (!App::Existing() || !selector || device < 0)
         return;
     if (device != DeviceInUse() || (device == 0 && soundFontChanged)) {
         std::string error;
