@@ -76,6 +76,7 @@ protected:
     void SetUp() override
     {
         m_App = &music_test::LibraryApp();
+        AttachFrontEnd(&music_test::Boxes());
         QSettings(QStringLiteral("Kantrix"), QStringLiteral("Kantrix")).clear();
         SetSoundFontCandidates({});
         std::string error;
