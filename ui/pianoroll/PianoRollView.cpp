@@ -264,10 +264,10 @@ void PianoRollView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
     painter.setClipRegion(event->region());
-    PaintRoll(painter, viewport()->size());
+    PaintRoll(painter, viewport()->size(), event->rect());
 }
 
-void PianoRollView::PaintRoll(QPainter& painter, const QSize& size)
+void PianoRollView::PaintRoll(QPainter& painter, const QSize& size, const QRect& exposed)
 {
     painter.fillRect(QRect(QPoint(0, 0), size), kBackground);
     const double from = VisibleStartBeat();
@@ -279,7 +279,19 @@ void PianoRollView::PaintRoll(QPainter& painter, const QSize& size)
     painter.setClipRect(QRect(kKeysWidth, kRulerHeight, size.width() - kKeysWidth, size.height() - kRulerHeight),
                         Qt::IntersectClip);
     PaintGrid(painter, size, from, to, low, high);
-    PaintNotes(painter, from, to, low, high);
+    double noteFrom = from;
+    double noteTo = to;
+    if (exposed.isValid()) {
+        // The beats under the exposed columns, a pixel wider on each side.
+        const double x0 = exposed.left() - 1 - kKeysWidth + horizontalScrollBar()->value();
+        const double x1 = exposed.right() + 2 - kKeysWidth + horizontalScrollBar()->value();
+        noteFrom = std::max(from, m_Data.FirstBeat() + x0 / m_PixelsPerBeat);
+        noteTo = std::min(to, m_Data.FirstBeat() + x1 / m_PixelsPerBeat);
+    }
+    if (noteFrom < noteTo)
+        PaintNotes(painter, noteFrom, noteTo, low, high);
+    else
+        m_LastPaintNotes = 0;
     painter.restore();
 
     PaintRuler(painter, size, from, to);

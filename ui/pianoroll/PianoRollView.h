@@ -93,8 +93,10 @@ public:
     // The note rectangles the last paint drew.
     int LastPaintNoteCount() const { return m_LastPaintNotes; }
     // Paints what the viewport shows into `painter` over `size` (the paint event
-    // calls it; the redraw measurement paints into an image with it).
-    void PaintRoll(QPainter& painter, const QSize& size);
+    // calls it; the redraw measurement paints into an image with it). With an
+    // `exposed` rectangle only the notes crossing its columns are looked at (the
+    // playhead's moves repaint narrow strips).
+    void PaintRoll(QPainter& painter, const QSize& size, const QRect& exposed = QRect());
 
 public slots:
     // Reads the play position now (the timer calls it) and repaints what moved.
