@@ -202,6 +202,27 @@ TEST_F(PianoRollViewTest, PlayheadFollowsThePositionSource)
     EXPECT_FALSE(m_View.PlayheadShown());
 }
 
+TEST_F(PianoRollViewTest, ClicksSetNothing)
+{
+    // Display only: a click on the ruler or the notes moves neither the view nor a
+    // play position, playing or stopped.
+    m_View.SetPixelsPerBeat(20);
+    m_View.ScrollToBeat(8);
+    for (bool playing : {false, true}) {
+        m_Position = PlayPosition{0, 0, 0, 9.0, playing};
+        m_View.PollPlayPosition();
+        const double start = m_View.VisibleStartBeat();
+        for (QPoint at : {QPoint(300, 8), QPoint(300, 28), QPoint(400, 200)}) {
+            QTest::mouseClick(m_View.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseDClick(m_View.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        }
+        m_View.PollPlayPosition();
+        EXPECT_DOUBLE_EQ(m_View.VisibleStartBeat(), start);
+        EXPECT_DOUBLE_EQ(m_View.PlayheadBeat(), 9.0);
+        EXPECT_EQ(m_View.PlayheadShown(), playing);
+    }
+}
+
 TEST(PianoRollMailbox, DefaultSourceReadsTheCoresMailboxOnItsTimer)
 {
     OutputSong song({{8, 4}});

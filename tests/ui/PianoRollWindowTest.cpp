@@ -109,7 +109,7 @@ TEST(PianoRollWindow, DrawsARealSongAsItIs)
 
     PianoRollWindow window;
     window.resize(1200, 640);
-    window.SetSong(&song);
+    window.ShowCurrentSong();
     window.show();
     QApplication::processEvents();
     PianoRollView* view = window.View();
@@ -131,8 +131,11 @@ TEST(PianoRollWindow, DrawsARealSongAsItIs)
     EXPECT_LT(static_cast<size_t>(inSight), pianoroll_test::NoteCount(song));
     SaveScreenshot(window, QStringLiteral("piano_roll.png"));
 
-    window.SetSong(nullptr);
+    // The project goes: the window lets go of its song and shows none.
     app.SetProject(nullptr);
+    window.ShowCurrentSong();
+    EXPECT_EQ(view->TrackCount(), 0);
+    EXPECT_EQ(window.TrackToggle(0), nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "ui/pianoroll/PianoRollWindow.h"
 
+#include "app/App.h"
+#include "pipeline/Project.h"
 #include "ui/pianoroll/PianoRollView.h"
 
 #include <QAction>
@@ -56,9 +58,11 @@ PianoRollWindow::PianoRollWindow(QWidget* parent) : QMainWindow(parent, Qt::Wind
     addToolBar(Qt::TopToolBarArea, bar);
 
     auto* timeIn = new QAction(tr("Zoom in time"), this);
+    timeIn->setShortcut(QKeySequence::ZoomIn);
     timeIn->setToolTip(tr("Wider beats (Ctrl+mouse wheel)"));
     connect(timeIn, &QAction::triggered, m_View, &PianoRollView::ZoomTimeIn);
     auto* timeOut = new QAction(tr("Zoom out time"), this);
+    timeOut->setShortcut(QKeySequence::ZoomOut);
     timeOut->setToolTip(tr("Narrower beats (Ctrl+mouse wheel)"));
     connect(timeOut, &QAction::triggered, m_View, &PianoRollView::ZoomTimeOut);
     auto* pitchIn = new QAction(tr("Taller rows"), this);
@@ -110,6 +114,13 @@ PianoRollWindow::PianoRollWindow(QWidget* parent) : QMainWindow(parent, Qt::Wind
 void PianoRollWindow::SetSong(const Song* song) { m_View->SetSong(song); }
 
 void PianoRollWindow::Refresh() { m_View->Refresh(); }
+
+void PianoRollWindow::ShowCurrentSong()
+{
+    const App* app = App::Existing();
+    const Project* project = app ? app->CurrentProject() : nullptr;
+    m_View->SetSong(project ? project->m_Song : nullptr);
+}
 
 QCheckBox* PianoRollWindow::TrackToggle(int track) const
 {

@@ -22,6 +22,10 @@ public:
     // As the view's: shows the song and redraws after every regeneration.
     void SetSong(const Song* song);
     void Refresh();
+    // Shows the song of the App's current project (none without a project or App).
+    // What the main window calls after every regeneration and project change, so the
+    // view never keeps the song of a project that is gone.
+    void ShowCurrentSong();
 
     // The legend's show/hide box of track i (null outside the tracks).
     QCheckBox* TrackToggle(int track) const;
