@@ -6,7 +6,9 @@
 #include "ui/window/AudioExportDialog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QProgressDialog>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -46,6 +48,23 @@ void CancelWhenShown()
     });
 }
 
+// `make screenshots` (or anyone) sets KANTRIX_SCREENSHOTS to a folder for the pictures:
+// the progress dialog as soon as it is up.
+void PictureWhenShown()
+{
+    const char* folder = std::getenv("KANTRIX_SCREENSHOTS");
+    if (!folder || !*folder)
+        return;
+    const QString path = QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("audio_export_progress.png"));
+    QTimer::singleShot(0, [path] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<QProgressDialog*>(w); progress && progress->objectName() == "audioExportProgress") {
+                QDir().mkpath(QFileInfo(path).path());
+                progress->grab().save(path);
+            }
+    });
+}
+
 class AudioExportDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -75,6 +94,7 @@ TEST_F(AudioExportDialogTest, WritesTheTypeOfTheExtensionAndSaysTheLoudness)
         SCOPED_TRACE(c.name);
         const auto path = m_Dir / c.name;
         m_Boxes = music_test::Boxes().Boxes().size();
+        PictureWhenShown();
         ASSERT_TRUE(AudioExportDialog::Export(nullptr, **m_Song, QString::fromStdString(path.string())));
         EXPECT_EQ(testing_support::ReadFile(path).substr(0, 4), c.magic);
         const auto boxes = NewBoxes();

@@ -10,6 +10,8 @@
 #include "ui/window/PlaybackMenu.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QSettings>
 #include <QTest>
 
@@ -60,6 +62,16 @@ int NoteOns(const std::vector<uint32_t>& messages)
     for (uint32_t m : messages)
         count += (m & 0xF0) == 0x90 && ((m >> 16) & 0x7F) > 0;
     return count;
+}
+
+// `make screenshots` (or anyone) sets KANTRIX_SCREENSHOTS to a folder for the pictures.
+void SaveScreenshot(QWidget& widget, const QString& name)
+{
+    const char* folder = std::getenv("KANTRIX_SCREENSHOTS");
+    if (!folder || !*folder)
+        return;
+    QDir().mkpath(QString::fromLocal8Bit(folder));
+    widget.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(name));
 }
 
 const std::vector<std::string> kPorts{"FluidSynth GM Synth", "Test Port A", "Test Port B"};
@@ -129,6 +141,11 @@ TEST_F(PlaybackMenuTest, SwitchingDeviceWhilePlayingLeavesNoHangingNote)
     emit m_Menu.aboutToShow();
     ASSERT_EQ(m_Menu.DeviceActions().size(), 4u);
     EXPECT_EQ(m_Menu.DeviceActions()[3]->text(), QStringLiteral("Plugged In Later"));
+
+    m_Menu.popup(QPoint(0, 0));
+    QApplication::processEvents();
+    SaveScreenshot(m_Menu, QStringLiteral("playback_menu.png"));
+    m_Menu.hide();
 
     ASSERT_TRUE(m_App->PlayCurrentSong());
     const auto first = m_Recordings[0];

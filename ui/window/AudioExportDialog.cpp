@@ -43,6 +43,7 @@ bool AudioExportDialog::Export(QWidget* parent, const Song& song, const QString&
     progress.setWindowTitle(QCoreApplication::translate("AudioExportDialog", "Export to audio"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
+    progress.setMinimumWidth(380);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     progress.setValue(0);
