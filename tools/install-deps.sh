@@ -14,6 +14,7 @@ PACKAGES=(
   librtmidi-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-mido midicsv
+  desktop-file-utils shared-mime-info
 )
 
 missing=()
