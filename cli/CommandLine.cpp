@@ -319,6 +319,15 @@ private:
                 return Handled::Error;
             }
             o.m_BatchWav = true;
+        } else if (name == "--jobs" || name == "--batch-worker") {
+            // --batch-worker is how the tool starts its own worker processes; not for users.
+            if (!TakeInt(name, value, number, error))
+                return Handled::Error;
+            if (number < 1 || number > kMaxBatchJobs) {
+                error = "option '" + name + "' wants a number from 1 to " + std::to_string(kMaxBatchJobs);
+                return Handled::Error;
+            }
+            (name == "--jobs" ? o.m_Jobs : o.m_BatchWorker) = number;
         } else {
             return Handled::No;
         }
@@ -390,6 +399,7 @@ private:
 
 public:
     static constexpr int kMaxBatchCount = 100000;
+    static constexpr int kMaxBatchJobs = 1024;
 
 private:
     Cursor m_Cursor;
