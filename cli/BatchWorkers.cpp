@@ -16,6 +16,7 @@
 #include <cstring>
 #include <algorithm>
 #include <fcntl.h>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <poll.h>
@@ -204,6 +205,20 @@ bool Start(Worker& worker, const std::vector<std::string>& args, std::string& er
     return true;
 }
 
+// The temporary files a worker that was killed outright left of its song: the safe
+// writer names them ".<name>.tmp-<its pid>-<n><extension>" beside their target.
+void RemoveLeftovers(const std::filesystem::path& folder, const std::string& song, pid_t pid)
+{
+    const std::string prefix = "." + song + ".tmp-" + std::to_string(pid) + "-";
+    std::error_code ec;
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0)
+            found.push_back(entry.path());
+    for (const auto& path : found)
+        std::filesystem::remove(path, ec);
+}
+
 struct Said {
     std::string m_Text;  // what the worker said while making the song
     std::string m_Line;  // the song's line; empty when it was not finished
@@ -371,6 +386,8 @@ int BatchWorkers::Run(const CliOptions& options, const BatchPlan& plan, int jobs
             CloseFd(worker.m_Answers);
             CloseFd(worker.m_Requests);
             Reap(worker);
+            if (worker.m_Song >= 0 && WIFSIGNALED(worker.m_Status))
+                RemoveLeftovers(plan.m_Out, BatchSong::Name(worker.m_Song + 1, plan.m_Width), worker.m_Pid);
             if (worker.m_Song >= 0 && !stopping) {
                 std::string words = ReadCapture(worker.m_Capture);
                 while (!words.empty() && words.back() == '\n')
