@@ -362,8 +362,11 @@ int BatchWorkers::Run(const CliOptions& options, const BatchPlan& plan, int jobs
         }
         if (polled.empty())
             break;
-        progress.Draw("Song " + std::to_string(done) + " / " + std::to_string(plan.m_Count) + " done, " +
-                      std::to_string(busy) + " being made");
+        // As with one process, the last song begun; and how many are finished.
+        if (next > 0)
+            progress.Draw("Song " + std::to_string(next) + " / " + std::to_string(plan.m_Count) + " (seed " +
+                          std::to_string(int32_t(plan.m_FirstSeed + next - 1)) + "), " + std::to_string(done) +
+                          " done, " + std::to_string(busy) + " being made");
         if (::poll(polled.data(), polled.size(), 100) < 0 && errno != EINTR) {
             fail(std::string("can not wait for the worker processes: ") + std::strerror(errno));
             break;
