@@ -13,6 +13,7 @@ PACKAGES=(
   librtmidi-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-mido midicsv
+  hyperfine pulseaudio linux-perf
 )
 
 missing=()
