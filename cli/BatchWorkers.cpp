@@ -86,6 +86,7 @@ struct Worker {
     std::unique_ptr<BatchChannel::Reader> m_Reader;
     int m_Song = -1;       // the song it is making
     bool m_Dropped = false;  // its song was told to stop
+    bool m_Replacing = false;  // its song was told to replace its files
     bool m_Reaped = false;
     int m_Status = 0;
 };
@@ -206,15 +207,19 @@ bool Start(Worker& worker, const std::vector<std::string>& args, std::string& er
 }
 
 // The temporary files a worker that was killed outright left of its song: the safe
-// writer names them ".<name>.tmp-<its pid>-<n><extension>" beside their target.
+// writer names them ".<name>.tmp-<its pid>-<n><extension>" beside their target (and
+// a writer that writes into such a file adds its own dot and suffix to that name).
 void RemoveLeftovers(const std::filesystem::path& folder, const std::string& song, pid_t pid)
 {
-    const std::string prefix = "." + song + ".tmp-" + std::to_string(pid) + "-";
+    const std::string prefix = song + ".tmp-" + std::to_string(pid) + "-";
     std::error_code ec;
     std::vector<std::filesystem::path> found;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-        if (entry.path().filename().string().rfind(prefix, 0) == 0)
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        const size_t dots = name.find_first_not_of('.');
+        if (dots > 0 && dots != std::string::npos && name.compare(dots, prefix.size(), prefix) == 0)
             found.push_back(entry.path());
+    }
     for (const auto& path : found)
         std::filesystem::remove(path, ec);
 }
@@ -278,6 +283,7 @@ int BatchWorkers::Run(const CliOptions& options, const BatchPlan& plan, int jobs
     auto give = [&](Worker& worker) {
         worker.m_Song = -1;
         worker.m_Dropped = false;
+        worker.m_Replacing = false;
         if (!stopping && next < plan.m_Count && worker.m_Requests >= 0 &&
             BatchChannel::Send(worker.m_Requests, {'M', next, {}})) {
             worker.m_Song = next++;
@@ -304,6 +310,7 @@ int BatchWorkers::Run(const CliOptions& options, const BatchPlan& plan, int jobs
             if (!go && !stopping)
                 fail("");  // the table said why
             worker.m_Dropped = !go;
+            worker.m_Replacing = go;
             if (!BatchChannel::Send(worker.m_Requests, {go ? 'G' : 'S', message.m_Index, {}}))
                 CloseFd(worker.m_Requests);
             return;
@@ -395,8 +402,13 @@ int BatchWorkers::Run(const CliOptions& options, const BatchPlan& plan, int jobs
                 std::string words = ReadCapture(worker.m_Capture);
                 while (!words.empty() && words.back() == '\n')
                     words.pop_back();
+                // Killed while it replaced the song's files, it may have replaced some of
+                // them: the song has no row then, as when the tool itself is killed there.
+                const std::string name = BatchSong::Name(worker.m_Song + 1, plan.m_Width);
                 fail("the worker process making song " + std::to_string(worker.m_Song + 1) + " " +
-                     HowItEnded(worker.m_Status) + (words.empty() ? "" : ": " + words));
+                     HowItEnded(worker.m_Status) + (words.empty() ? "" : ": " + words) +
+                     (worker.m_Replacing ? " (while replacing the files of " + name + ", which may now be a mix)"
+                                         : ""));
             }
             worker.m_Song = -1;
         }

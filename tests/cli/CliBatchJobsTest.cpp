@@ -172,9 +172,10 @@ TEST(CliBatchJobsTest, ASecondCtrlCEndsTheBatchAndItsWorkersAtOnce)
                 return true;
         return false;
     };
-    while (!rendering() && std::chrono::steady_clock::now() < deadline)
+    bool caught = false;
+    while (!(caught = rendering()) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(rendering());
+    ASSERT_TRUE(caught);
     process->Signal(SIGINT);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     process->Signal(SIGINT);
@@ -212,7 +213,9 @@ TEST(CliBatchJobsTest, AWorkerThatDiesIsAnErrorAndTheTableStillDescribesTheFolde
     EXPECT_EQ(run.m_Status, 1) << run.m_Err;
     EXPECT_NE(run.m_Err.find("Error: the worker process making song "), std::string::npos) << run.m_Err;
     EXPECT_NE(run.m_Err.find("was ended by signal 9"), std::string::npos) << run.m_Err;
-    // The killed worker's temporary files are removed for it; every song has its row.
+    // The killed worker's temporary files are removed for it. Every row is a song in
+    // the folder; a song without a row can only be the killed worker's, had it begun
+    // to replace its files (as when the tool itself is killed at that moment).
     std::set<std::string> songs;
     for (const std::string& file : folder.Files("many")) {
         EXPECT_EQ(file.find(".tmp"), std::string::npos) << file;
@@ -222,8 +225,13 @@ TEST(CliBatchJobsTest, AWorkerThatDiesIsAnErrorAndTheTableStillDescribesTheFolde
     std::set<std::string> named;
     for (const std::string& row : TableRows(folder / "many" / "songs.csv"))
         named.insert(row.substr(0, row.find('=')));
-    EXPECT_EQ(named, songs);
-    EXPECT_GE(songs.size(), 6u);
+    for (const std::string& name : named)
+        EXPECT_TRUE(songs.count(name)) << name;
+    EXPECT_LE(songs.size(), named.size() + 1);
+    if (songs.size() > named.size()) {
+        EXPECT_NE(run.m_Err.find("which may now be a mix"), std::string::npos) << run.m_Err;
+    }
+    EXPECT_GE(named.size(), 6u);
     EXPECT_EQ(WorkersLeft(folder.Dir()), 0);
 }
 
