@@ -4,7 +4,7 @@ SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build check check-sanitize demo clean
+.PHONY: all deps configure build check check-sanitize demo bench clean
 
 all: build
 
@@ -30,6 +30,13 @@ check-sanitize: deps
 
 demo: build
 	@bash tools/demo.sh $(BUILD)
+
+# The measuring tools and scripts of bench/, side by side with their peers; the
+# figures go to standard output (BENCHMARKS.md says what each means). Never part
+# of check: timings on a shared machine are no pass or fail.
+bench: build
+	bash tools/install-deps.sh --bench
+	@bash bench/run.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) demo

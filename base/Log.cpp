@@ -5,6 +5,16 @@
 
 #include <cstdarg>
 
+namespace {
+std::string& FileName()
+{
+    static std::string name = "log.txt";
+    return name;
+}
+}  // namespace
+
+void Log::SetFileName(const std::string& name) { FileName() = name; }
+
 Log& Log::Instance()
 {
     static Log log;
@@ -29,7 +39,7 @@ void Log::OpenLocked()
 {
     if (m_File)
         std::fclose(m_File);
-    m_Path = ProgramFolder() / "log.txt";
+    m_Path = ProgramFolder() / FileName();
     m_File = std::fopen(m_Path.c_str(), "w");
     if (!m_File)
         ShowMessage(nullptr, MB_OK, "System Error", "Can not open file log.txt");

@@ -23,6 +23,11 @@ public:
     // The program opens it once; tests reopen it in a folder of their own.
     void Reopen();
 
+    // The file's name in the program folder for this process, instead of "log.txt";
+    // called before the first line is written (the worker processes of a batch each
+    // keep their own, so that they do not overwrite the tool's log).
+    static void SetFileName(const std::string& name);
+
     bool IsOpen() const;
     std::filesystem::path Path() const;
 

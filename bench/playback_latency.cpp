@@ -1,6 +1,8 @@
 // Plays a 60-second song in real time through the playback loop onto a
 // recording MIDI backend, and reports how late every note on and note off
-// was sent compared with when it was due: median, 99th percentile, maximum.
+// was sent compared with when it was due: median, 99th percentile, maximum;
+// and the CPU time the process used per second of playing (the loop's own
+// cost: the recording backend only stores the messages).
 //
 //   bench_playback_latency [seconds]     (default 60)
 #include "BenchSong.h"
@@ -17,6 +19,8 @@
 #include <cstdlib>
 #include <map>
 #include <vector>
+
+#include <time.h>
 
 namespace {
 
@@ -87,8 +91,14 @@ int main(int argc, char** argv)
     std::atomic<bool> stop{false};
     // The loop's clock starts when it creates its timer, just after this reading
     // (after one log line): the lateness below is, if anything, overstated by that.
+    timespec cpuBefore {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuBefore);
     const auto start = std::chrono::steady_clock::now();
     RunPlaybackLoop(BenchSong, stop, device);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    timespec cpuAfter {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuAfter);
+    const double cpu = double(cpuAfter.tv_sec - cpuBefore.tv_sec) + double(cpuAfter.tv_nsec - cpuBefore.tv_nsec) / 1e9;
 
     std::vector<double> ons, offs;
     std::map<uint32_t, size_t> seen;
@@ -110,6 +120,8 @@ int main(int argc, char** argv)
     Report("note off", offs);
     Report("all", all);
     const double median = Percentile(all, 0.5), p99 = Percentile(all, 0.99);
+    std::printf("CPU time   %.3f s in %.1f s of playing: %.2f ms per second (%.3f %% of one core)\n", cpu, wall,
+                cpu / wall * 1e3, cpu / wall * 100.0);
     std::printf("target: median < 0.500 ms, p99 < 1.500 ms: %s\n",
                 all.size() == expected && median < 0.0005 && p99 < 0.0015 ? "met" : "NOT met");
     song->Release();

@@ -1,5 +1,8 @@
 #include "cli/BatchCommand.h"
 
+#include "cli/BatchSong.h"
+#include "cli/BatchWorker.h"
+#include "cli/BatchWorkers.h"
 #include "cli/CliSession.h"
 #include "cli/ExitStatus.h"
 #include "cli/InterruptHandler.h"
@@ -8,12 +11,7 @@
 #include "cli/ProjectSource.h"
 #include "cli/Reporter.h"
 #include "cli/SeedDrawer.h"
-#include "cli/SongOutputs.h"
-#include "cli/SongReport.h"
-#include "cli/SongSummary.h"
 #include "cli/SongTable.h"
-#include "model/Song.h"
-#include "pipeline/Project.h"
 #include "catalogue/ScriptEntry.h"
 
 #include <algorithm>
@@ -24,18 +22,35 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string NumberedName(int number, int width)
+// A worker process of a parallel batch: the same plan as the batch's, resolved
+// from the names the batch passed on, and no words of its own but the songs'.
+int RunWorker(const CliOptions& options, CliSession& session, Reporter& reporter)
 {
-    std::string digits = std::to_string(number);
-    if (int(digits.size()) < width)
-        digits.insert(0, size_t(width) - digits.size(), '0');
-    return "song-" + digits;
+    ProjectSource::Scripts scripts;
+    std::string error;
+    if (!ProjectSource::ResolveScripts(session, options.m_New, reporter, scripts, error) || !options.m_FirstSeed) {
+        reporter.Error(error.empty() ? "option '--first-seed' is required" : error);
+        return kExitFailure;
+    }
+    BatchPlan plan;
+    plan.m_Out = options.m_OutDir;
+    plan.m_Scripts = scripts;
+    plan.m_FirstSeed = *options.m_FirstSeed;
+    plan.m_Count = options.m_Count;
+    plan.m_Width = std::max(3, int(std::to_string(options.m_Count).size()));
+    plan.m_Wav = options.m_BatchWav;
+    plan.m_Loudness = options.m_Outputs.m_Loudness;
+    plan.m_NoNormalize = options.m_Outputs.m_NoNormalize;
+    TempFileRegistry::WatchFileWriters();
+    return BatchWorker::Run(plan, session, reporter);
 }
 
 }  // namespace
 
 int BatchCommand::Run(const CliOptions& options, CliSession& session, Reporter& reporter)
 {
+    if (options.m_BatchWorker > 0)
+        return RunWorker(options, session, reporter);
     const fs::path out(options.m_OutDir);
     std::error_code ec;
     fs::create_directories(out, ec);
@@ -71,50 +86,37 @@ int BatchCommand::Run(const CliOptions& options, CliSession& session, Reporter& 
     };
     ProgressLine progress(stderr);
     reporter.SetProgressLine(&progress);
+    BatchPlan plan;
+    plan.m_Out = out;
+    plan.m_Scripts = scripts;
+    plan.m_FirstSeed = first;
+    plan.m_Count = options.m_Count;
+    plan.m_Width = width;
+    plan.m_Wav = options.m_BatchWav;
+    plan.m_Loudness = options.m_Outputs.m_Loudness;
+    plan.m_NoNormalize = options.m_Outputs.m_NoNormalize;
+    const int jobs = std::min(options.m_Jobs > 0 ? options.m_Jobs : BatchWorkers::Cores(), options.m_Count);
     int status = kExitOk;
-    for (int i = 0; i < options.m_Count; ++i) {
+    if (jobs > 1) {
+        status = BatchWorkers::Run(options, plan, jobs, table, tableBeforeCommit, progress, reporter);
+        // The songs were finished in any order; the table lists them in song order,
+        // as one process would have written it.
+        table.PutInOrder();
+    }
+    for (int i = 0; jobs <= 1 && i < options.m_Count; ++i) {
         if (InterruptHandler::Requested()) {
             status = kExitInterrupted;
             break;
         }
-        const int32_t seed = int32_t(first + i);
         progress.Draw("Song " + std::to_string(i + 1) + " / " + std::to_string(options.m_Count) + " (seed " +
-                      std::to_string(seed) + ")");
-        Project* project = ProjectSource::New(scripts, seed, seed);
-        if (!project) {
-            reporter.Error("song " + std::to_string(i + 1) + " could not be made");
-            status = kExitFailure;
-            break;
-        }
-        const std::string name = NumberedName(i + 1, width);
-        CliOutputs outputs;
-        outputs.m_Loudness = options.m_Outputs.m_Loudness;
-        outputs.m_NoNormalize = options.m_Outputs.m_NoNormalize;
-        outputs.m_Midi = (out / (name + ".mid")).string();
-        outputs.m_Save = (out / (name + ".ktr")).string();
-        if (options.m_BatchWav)
-            outputs.m_Wav = (out / (name + ".wav")).string();
-        // One line per song below, instead of one per file.
-        const auto result =
-            SongOutputs::Write(*project, outputs, session.FrontEnd(), reporter, false, tableBeforeCommit);
-        if (result != SongOutputs::Result::Written) {
-            status = result == SongOutputs::Result::Interrupted ? kExitInterrupted : kExitFailure;
-            break;
-        }
+                      std::to_string(int32_t(first + i)) + ")");
         SongRow row;
-        row.m_File = name;
-        row.m_Structure = scripts.m_Structure->m_Name;
-        row.m_Seed = seed;
-        row.m_Arrangement = scripts.m_Arrangement->m_Name;
-        row.m_Tempo = project->m_Song ? project->m_Song->m_Tempo : 0;
-        row.m_Length = project->LengthSeconds();
-        row.m_Parts = project->m_Song ? int(project->m_Song->m_Parts.size()) : 0;
-        row.m_Form = SongSummary::Form(*project);
-        row.m_Tracks = SongSummary::Tracks(*project);
-        char clock[32];
-        reporter.Info(name + ": seed " + std::to_string(seed) + ", tempo " + std::to_string(row.m_Tempo) + ", " +
-                      SongReport::Clock(row.m_Length, clock) + ", " + row.m_Form + ", " +
-                      std::to_string(row.m_Tracks.size()) + " tracks");
+        const BatchSong::Result result = BatchSong::Make(plan, i, session, reporter, tableBeforeCommit, row);
+        if (result != BatchSong::Result::Written) {
+            status = result == BatchSong::Result::Interrupted ? kExitInterrupted : kExitFailure;
+            break;
+        }
+        reporter.Info(BatchSong::Line(row));
         if (!table.Add(std::move(row))) {
             status = kExitFailure;
             break;

@@ -61,4 +61,6 @@ struct CliOptions {
     std::optional<int32_t> m_FirstSeed;
     std::string m_OutDir;
     bool m_BatchWav = false;
+    int m_Jobs = 0;  // worker processes; 0: one per core
+    int m_BatchWorker = 0;  // internal: this process is worker number N of a batch (1 ..)
 };

@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int kMaxBatchCount = 100000;
+constexpr int kMaxBatchJobs = 1024;
 
 std::string Usage(CliCommand command, const std::string& problem)
 {
@@ -149,6 +150,17 @@ void Declare(OptionReader& c, CliCommand command)
         c.Text("--out", [&o](const std::string& dir) { o.m_OutDir = dir; });
         c.Flag("--wav", [&o] { o.m_BatchWav = true; },
                "option '--wav' takes no value in batch (the files are named after the songs)");
+        // --batch-worker is how the tool starts its own worker processes; not for users.
+        for (const auto& [name, slot] : {std::pair{"--jobs", &o.m_Jobs}, {"--batch-worker", &o.m_BatchWorker}}) {
+            const std::string option = name;
+            int* target = slot;
+            c.Int(option, [&c, option, target](int32_t number) {
+                if (number < 1 || number > kMaxBatchJobs)
+                    c.Fail("option '" + option + "' wants a number from 1 to " + std::to_string(kMaxBatchJobs));
+                else
+                    *target = number;
+            });
+        }
         break;
     default:
         break;

@@ -104,6 +104,7 @@ description, then the script files that failed to load, with the reason.
 const char* const kBatch =
     R"(Usage: kantrix-cli batch --count N --out DIR [--first-seed S]
                          [--structure NAME] [--arrangement NAME] [--wav]
+                         [--jobs J]
 
 Makes N new songs; song i (from 0) has structure seed and arrangement seed
 S + i. Each song is written to DIR as song-<number>.mid and .ktr (and .wav
@@ -113,12 +114,19 @@ highest note. Without --first-seed, S is drawn at random and printed.
 Ctrl-C stops after the song being made; the table then holds the songs
 finished so far.
 
+The songs are made by J worker processes at once (default: one per
+processor this process may use); files and table are the same for every J.
+With J above 1, the songs finished before a Ctrl-C are not always the
+first ones: the table names them. With --wav each worker loads the
+soundfont (about 170 MB of memory each).
+
   --count N           number of songs (1 to 100000)
   --out DIR           folder for the songs (made when missing)
   --first-seed S      seed of the first song
   --structure NAME    structure script (default: the first one)
   --arrangement NAME  arrangement script (default: the first one)
   --wav               also write audio
+  --jobs J            worker processes (1 to 1024; 1: this process alone)
   --soundfont FILE    the soundfont for the audio
 )";
 

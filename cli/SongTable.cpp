@@ -94,6 +94,16 @@ bool SongTable::Add(SongRow row)
     return true;
 }
 
+bool SongTable::PutInOrder()
+{
+    auto byFile = [](const SongRow& a, const SongRow& b) { return a.m_File < b.m_File; };
+    if (std::is_sorted(m_Rows.begin(), m_Rows.end(), byFile))
+        return true;
+    std::stable_sort(m_Rows.begin(), m_Rows.end(), byFile);
+    // Only a table that stood for its rows is rewritten: one that failed stays as it was.
+    return !m_Current || Write();
+}
+
 bool SongTable::Fail(const std::string& error)
 {
     m_Failed = true;

@@ -41,6 +41,11 @@ public:
     // written anew. Either way the file then equals Table(Rows()).
     bool Add(SongRow row);
 
+    // Rows added out of song order (by several worker processes) are put in order
+    // by file name (the numbers have one width), and the file written anew when that
+    // moved any; then it is what adding them in order would have made.
+    bool PutInOrder();
+
     // The table's text: a header, then one row per song; the track columns repeat for
     // as many tracks as the song with the most tracks has, left empty where a song has
     // fewer.

@@ -14,6 +14,7 @@
 #include "cli/Reporter.h"
 #include "cli/ScriptsCommand.h"
 #include "cli/SongOutputs.h"
+#include "base/Log.h"
 #include "output/SoundFont.h"
 #include "catalogue/ScriptCategory.h"
 
@@ -95,6 +96,8 @@ int main(int argc, char** argv)
         std::fputs(HelpText::Version().c_str(), stdout);
         return kExitOk;
     }
+    if (options.m_BatchWorker > 0)
+        Log::SetFileName("log-worker-" + std::to_string(options.m_BatchWorker) + ".txt");
     try {
         const int status = RunCommand(options);
         // The commands say "interrupted"; the status tells which signal asked.

@@ -17,6 +17,12 @@ PACKAGES=(
   desktop-file-utils shared-mime-info
 )
 
+# What `make bench` needs beyond that (install-deps.sh --bench): whole-command
+# timings, an audio server with a null sink, and the profiler.
+if [ "${1:-}" = "--bench" ]; then
+  PACKAGES+=(hyperfine pulseaudio linux-perf)
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then

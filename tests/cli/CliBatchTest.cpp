@@ -124,10 +124,12 @@ TEST(CliBatchTest, ASongWithMoreTracksWidensTheWholeTable)
               "['song-001', 'song-002', 'song-003', 'song-004', 'song-005', 'song-006', 'song-007', 'song-008']");
 }
 
+// One process (--jobs 1) finishes the songs in order: after a stop they are the first
+// ones. (With workers, see CliBatchJobsTest.)
 TEST(CliBatchTest, CtrlCKeepsTheFinishedSongsAndTheirTable)
 {
     CliProgramFolder folder;
-    auto process = folder.Start({"batch", "--count", "100000", "--first-seed", "1", "--out", "many"});
+    auto process = folder.Start({"batch", "--count", "100000", "--first-seed", "1", "--jobs", "1", "--out", "many"});
     ASSERT_TRUE(process);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!std::filesystem::exists(folder / "many" / "song-000003.mid") && std::chrono::steady_clock::now() < deadline)
@@ -155,7 +157,7 @@ TEST(CliBatchTest, ASecondCtrlCEndsAtOnceAndTakesTheTemporaryFilesAlong)
     testing_support::WriteFile(folder.Scripts() / "structure" / "Long.as",
                                "void GenerateStructure(Song@ song) { song.SetUniqueParts(1); song.SetParts(40); }\n");
     auto process =
-        folder.Start({"batch", "--count", "3", "--first-seed", "1", "--structure", "Long", "--out", "many", "--wav"});
+        folder.Start({"batch", "--count", "3", "--first-seed", "1", "--structure", "Long", "--jobs", "1", "--out", "many", "--wav"});
     ASSERT_TRUE(process);
     // Catch the tool while the renderer fills its file.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -186,7 +188,7 @@ TEST(CliBatchTest, AfterTwoCtrlCTheTableStillDescribesTheSongsInTheFolder)
     testing_support::WriteFile(folder.Scripts() / "structure" / "Long.as",
                                "void GenerateStructure(Song@ song) { song.SetUniqueParts(1); song.SetParts(40); }\n");
     auto process = folder.Start(
-        {"batch", "--count", "30", "--first-seed", "500", "--structure", "Long", "--out", "songs", "--wav"});
+        {"batch", "--count", "30", "--first-seed", "500", "--structure", "Long", "--jobs", "1", "--out", "songs", "--wav"});
     ASSERT_TRUE(process);
     // The new batch has replaced both earlier songs, made a third one and renders the next.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);

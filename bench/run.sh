@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Every benchmark in turn (make bench). Each script also runs alone:
+#   bench/<name>.sh [BUILD]
+set -euo pipefail
+BUILD=${1:-build}
+HERE=$(dirname "$0")
+for bench in midi_export audio_export playback batch_jobs startup; do
+  bash "$HERE/$bench.sh" "$BUILD"
+  echo
+done
+echo "Regeneration per bar and the 10,000-part load: see the benchmarks of bench/ named in BENCHMARKS.md."
