@@ -153,27 +153,8 @@ TEST(CliBatchJobsTest, ASecondCtrlCEndsTheBatchAndItsWorkersAtOnce)
         {"batch", "--count", "8", "--first-seed", "1", "--structure", "Long", "--jobs", "3", "--out", "many", "--wav"});
     ASSERT_TRUE(process);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    // A temporary audio file that grows: a render under way.
-    auto rendering = [&] {
-        auto sizes = [&] {
-            std::map<std::string, uintmax_t> found;
-            std::error_code ec;
-            for (const std::string& file : folder.Files("many"))
-                if (file.find(".tmp") != std::string::npos && file.ends_with(".wav"))
-                    found[file] = std::filesystem::file_size(folder / "many" / file, ec);
-            return found;
-        };
-        const auto before = sizes();
-        if (before.empty())
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        for (const auto& [file, size] : sizes())
-            if (before.count(file) && size > before.at(file))
-                return true;
-        return false;
-    };
     bool caught = false;
-    while (!(caught = rendering()) && std::chrono::steady_clock::now() < deadline)
+    while (!(caught = folder.RenderingAudio()) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(caught);
     process->Signal(SIGINT);

@@ -22,31 +22,6 @@ std::string ReadTable(const std::filesystem::path& csv, const std::string& expre
                        expression);
 }
 
-// Whether the audio of song `song` ("song-001") is being rendered in `dir` now: a
-// temporary .wav file of it that grows (a finished one waiting to be moved over its
-// target does not).
-bool Rendering(const std::filesystem::path& dir, const std::string& song)
-{
-    auto sizes = [&] {
-        std::map<std::string, uintmax_t> found;
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
-            if (const std::string name = entry.path().filename().string();
-                name.find(song) != std::string::npos && name.find(".tmp-") != std::string::npos &&
-                name.ends_with(".wav"))
-                found[name] = entry.file_size(ec);
-        return found;
-    };
-    const auto before = sizes();
-    if (before.empty())
-        return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    for (const auto& [name, size] : sizes())
-        if (before.count(name) && size > before.at(name))
-            return true;
-    return false;
-}
-
 TEST(CliBatchTest, MakesEachSongAsNewDoesAndDescribesThem)
 {
     CliProgramFolder folder;
@@ -162,7 +137,7 @@ TEST(CliBatchTest, ASecondCtrlCEndsAtOnceAndTakesTheTemporaryFilesAlong)
     // Catch the tool while the renderer fills its file.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     bool caught = false;
-    while (!(caught = Rendering(folder / "many", "song-001")) && std::chrono::steady_clock::now() < deadline)
+    while (!(caught = folder.RenderingAudio("song-001")) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     ASSERT_TRUE(caught);
     process->Signal(SIGINT);
@@ -193,7 +168,7 @@ TEST(CliBatchTest, AfterTwoCtrlCTheTableStillDescribesTheSongsInTheFolder)
     // The new batch has replaced both earlier songs, made a third one and renders the next.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     bool caught = false;
-    while (!(caught = Rendering(folder / "songs", "song-004")) && std::chrono::steady_clock::now() < deadline)
+    while (!(caught = folder.RenderingAudio("song-004")) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(caught);
     process->Signal(SIGINT);

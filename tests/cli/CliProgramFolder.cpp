@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -291,4 +292,24 @@ std::string PythonValue(const fs::path& file, const std::string& read, const std
 std::string JsonValue(const fs::path& file, const std::string& expression)
 {
     return PythonValue(file, "d = json.load(open(sys.argv[1], encoding='utf-8'))", expression);
+}
+
+bool CliProgramFolder::RenderingAudio(const std::string& name) const
+{
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(Dir(), ec)) {
+        const std::string log = entry.path().filename().string();
+        if (!log.starts_with("log") || !log.ends_with(".txt"))
+            continue;
+        std::ifstream in(entry.path());
+        int open = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.starts_with("Rendering audio to ") || line.find(name) == std::string::npos)
+                continue;
+            open += line.ends_with("... DONE") || line.ends_with("... cancelled") ? -1 : 1;
+        }
+        if (open > 0)
+            return true;
+    }
+    return false;
 }

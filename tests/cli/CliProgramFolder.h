@@ -66,6 +66,10 @@ public:
     std::string LogText() const;
     // The folder's files (recursively, relative paths), to show nothing was left behind.
     std::vector<std::string> Files(const std::filesystem::path& sub = {}) const;
+    // Whether the audio of a file whose name holds `name` is being rendered now: a log
+    // of the folder (log.txt, or a batch worker's log-worker-K.txt) says the render
+    // began and not yet that it was done. Empty `name`: any file.
+    bool RenderingAudio(const std::string& name = {}) const;
 
 private:
     testing_support::TempDir m_Dir;
