@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTabBar>
 #include <QThread>
@@ -44,12 +46,10 @@ App& TestApp()
         Log::Instance().Reopen();
         App& instance = App::Instance();
         instance.LoadScripts();
-        auto backend = std::make_unique<RecordingBackend>(4096);
-        g_Recorder = backend.get();
-        std::string error;
-        instance.SelectMidiDevice(0, std::move(backend), error);
         return &instance;
     }();
+    if (!g_Recorder)
+        ResetRecorder();
     SetCurrentCatalogue(&app->Scripts());
     return *app;
 }
@@ -58,6 +58,26 @@ RecordingBackend& Recorder()
 {
     TestApp();
     return *g_Recorder;
+}
+
+RecordingBackend& ResetRecorder()
+{
+    auto backend = std::make_unique<RecordingBackend>(4096);
+    RecordingBackend* recorder = backend.get();
+    std::string error;
+    App::Instance().SelectMidiDevice(0, std::move(backend), error);
+    g_Recorder = recorder;
+    return *recorder;
+}
+
+std::vector<std::string> LogLines()
+{
+    std::vector<std::string> lines;
+    std::ifstream in(ProgramFolder() / "log.txt");
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
 }
 
 ScriptEntry* Script(int category, const std::string& name)
@@ -128,6 +148,28 @@ void OnNextModal(std::function<void(QWidget*)> answer, int timeoutMs, QWidget* e
         }
     });
     timer->start(10);
+}
+
+void ChooseFile(QWidget* fileDialog, const QString& path)
+{
+    auto* dialog = qobject_cast<QFileDialog*>(fileDialog);
+    if (!dialog)
+        return;
+    QPointer<QFileDialog> guard(dialog);
+    auto attempts = std::make_shared<int>(0);
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, guard, path, attempts] {
+        if (!guard || !guard->isVisible() || ++*attempts > 200) {
+            timer->stop();
+            timer->deleteLater();
+            return;
+        }
+        guard->selectFile(path);
+        if (auto* name = guard->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(path);
+        static_cast<QDialog*>(guard.data())->accept();
+    });
+    timer->start(20);
 }
 
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs)

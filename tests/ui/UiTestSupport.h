@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -37,6 +38,10 @@ const std::filesystem::path& ProgramFolder();
 App& TestApp();
 // The backend App plays into (valid until a test selects another device).
 RecordingBackend& Recorder();
+// Puts a fresh RecordingBackend in as device 0 (after a test chose another device).
+RecordingBackend& ResetRecorder();
+// The log lines written since the process's log was opened in the program folder.
+std::vector<std::string> LogLines();
 // The catalogue entry of that name (exact), or null.
 ScriptEntry* Script(int category, const std::string& name);
 
@@ -61,6 +66,9 @@ Window MakeMainWindow();
 // Calls `answer` with the next modal widget that is not `except` (checked every 10 ms,
 // for at most `timeoutMs`). The answer runs inside that widget's own event loop.
 void OnNextModal(std::function<void(QWidget*)> answer, int timeoutMs = 5000, QWidget* except = nullptr);
+// Chooses `path` in a file dialog and presses its accept button (again, while the
+// dialog's directory model is still loading and it stays open).
+void ChooseFile(QWidget* fileDialog, const QString& path);
 // Processes events until `condition` holds or `timeoutMs` passed; answers the condition.
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
 
