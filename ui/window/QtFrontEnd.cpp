@@ -56,7 +56,7 @@ int QtFrontEnd::ShowBox(unsigned style, const std::string& caption, const std::s
         }
         if (!m_ShownThisRun.insert(caption + '\n' + text).second) {
             ++m_RepeatsLogged;
-            Log::Write("%s: %s", caption.c_str(), text.c_str());
+            Log::Write("%s: %s (repeated: shown once per update)", caption.c_str(), text.c_str());
             return IDOK;
         }
     }
