@@ -4,7 +4,7 @@ SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build check check-sanitize demo clean
+.PHONY: all deps configure build check check-sanitize demo screenshots clean
 
 all: build
 
@@ -30,6 +30,13 @@ check-sanitize: deps
 
 demo: build
 	@bash tools/demo.sh $(BUILD)
+
+# A PNG of every dialog of the window and of the main window with each tab, on a
+# real song of the shipped scripts, into $(BUILD)/screenshots.
+screenshots: build
+	cmake --build $(BUILD) -j $(JOBS) --target kantrix-screenshots
+	mkdir -p $(BUILD)/screenshots
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ./kantrix-screenshots screenshots
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) demo

@@ -40,6 +40,10 @@ SplashDialog::SplashDialog(Loader loader) : InertDialog(nullptr, Qt::Dialog | Qt
 
     m_Status = Named(new QLineEdit(this), "statusLine", QStringLiteral("status"));
     m_Status->setEnabled(false);
+    // Read-only, yet legible: the disabled text in a dark grey.
+    QPalette palette = m_Status->palette();
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(64, 64, 64));
+    m_Status->setPalette(palette);
     m_Status->setGeometry(1, height() - kStatusHeight - 1, kWidth - 2, kStatusHeight);
     SetStatus(QStringLiteral("Initializing Kantrix System v1.0 ALPHA ..."));
 

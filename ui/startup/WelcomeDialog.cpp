@@ -24,7 +24,7 @@ QPushButton* BigButton(QWidget* parent, const char* name, const QString& text, i
     font.setBold(true);
     font.setStyleStrategy(QFont::PreferAntialias);
     button->setFont(font);
-    button->setGeometry(51, y, 252, 36);
+    button->setGeometry(41, y, 272, 36);
     return button;
 }
 

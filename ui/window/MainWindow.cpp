@@ -50,7 +50,7 @@ QString LengthText(int minutes, int seconds)
 QPushButton* ToolButton(QWidget* parent, const char* name, const QString& text, int y)
 {
     auto* button = Named(new QPushButton(text, parent), name, text);
-    button->setGeometry(23, y, 114, 24);
+    button->setGeometry(17, y, 125, 26);
     return button;
 }
 
@@ -155,17 +155,17 @@ void MainWindow::BuildPanels(QWidget* central)
     m_Length = Named(new QLabel(LengthText(0, 0), info), "lengthLabel", LengthText(0, 0));
     m_Length->setAlignment(Qt::AlignCenter);
     m_Length->setGeometry(6, 24, 147, 16);
-    m_Update = ToolButton(info, "updateButton", QStringLiteral("Update"), 48);
+    m_Update = ToolButton(info, "updateButton", QStringLiteral("Update"), 47);
     connect(m_Update, &QPushButton::clicked, this, [this] { UpdateSong(); });
 
     auto* tools = Named(new QGroupBox(QStringLiteral("Quick Tools"), central), "quickToolsGroup",
                         QStringLiteral("Quick Tools"));
     tools->setGeometry(521, 262, 159, 171);
-    connect(ToolButton(tools, "exportMidiButton", QStringLiteral("Export to .MID"), 28), &QPushButton::clicked, this,
+    connect(ToolButton(tools, "exportMidiButton", QStringLiteral("Export to .MID"), 34), &QPushButton::clicked, this,
             &MainWindow::ExportMidi);
-    connect(ToolButton(tools, "viewLogButton", QStringLiteral("View message log"), 60), &QPushButton::clicked, this,
+    connect(ToolButton(tools, "viewLogButton", QStringLiteral("View message log"), 78), &QPushButton::clicked, this,
             &MainWindow::ViewMessageLog);
-    connect(ToolButton(tools, "reRandomizeButton", QStringLiteral("Re-Randomize All"), 92), &QPushButton::clicked,
+    connect(ToolButton(tools, "reRandomizeButton", QStringLiteral("Re-Randomize All"), 122), &QPushButton::clicked,
             this, &MainWindow::ReRandomizeAll);
 }
 
