@@ -1,0 +1,20 @@
+#include "ui/pages/DialogUnits.h"
+
+#include <cmath>
+
+namespace {
+int Across(int units) { return static_cast<int>(std::lround(units * 1.5)); }
+int Down(int units) { return static_cast<int>(std::lround(units * 1.625)); }
+}  // namespace
+
+QRect DialogUnits::Rect(int x, int y, int w, int h) { return QRect(Across(x), Down(y), Across(w), Down(h)); }
+
+QRect DialogUnits::LineRect(int x, int y, int w, int h, int minHeight)
+{
+    QRect r = Rect(x, y, w, h);
+    if (r.height() < minHeight) {
+        const int grow = minHeight - r.height();
+        r.adjust(0, -grow / 2, 0, grow - grow / 2);
+    }
+    return r;
+}
