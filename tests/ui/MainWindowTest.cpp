@@ -293,3 +293,38 @@ TEST(MainWindow, AMissingSoundDeviceIsSaidInThePlaybackGroup)
     w->UpdateSong();
     EXPECT_FALSE(note->isVisible());
 }
+
+TEST(MainWindow, ExportWritesTheSongAndFilesThatCannotBeWrittenAreSaid)
+{
+    NewProject();
+    Window w = MakeMainWindow();
+    EXPECT_EQ(w->minimumSize(), w->maximumSize()) << "the window has a fixed size";
+
+    const auto midi = ProgramFolder() / "exported.mid";
+    std::filesystem::remove(midi);
+    OnNextModal([&](QWidget* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Export song to midi file"));
+        ChooseFile(dialog, QString::fromStdString(midi.string()));
+    });
+    w->ExportMidi();
+    ASSERT_TRUE(std::filesystem::exists(midi));
+    EXPECT_EQ(testing_support::ReadFile(midi).substr(0, 4), "MThd");
+
+    // Nothing can be created in /proc, whoever runs the test.
+    const QString unwritable = QStringLiteral("/proc/kantrix-window-test.ktr");
+    std::vector<std::string> boxes;
+    auto answerBox = [&](QWidget* box) {
+        auto* message = qobject_cast<QMessageBox*>(box);
+        ASSERT_NE(message, nullptr);
+        boxes.push_back(message->windowTitle().toStdString());
+        message->button(QMessageBox::Ok)->click();
+    };
+    OnNextModal([&](QWidget* dialog) {
+        OnNextModal(answerBox, 5000, dialog);
+        ChooseFile(dialog, unwritable);
+    });
+    w->SaveProject();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Error"});
+    EXPECT_NE(w->windowTitle().toStdString().find("unsaved new project"), std::string::npos)
+        << "the title keeps the old name when nothing was saved";
+}
