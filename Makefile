@@ -36,7 +36,7 @@ demo: build
 screenshots: build
 	cmake --build $(BUILD) -j $(JOBS) --target kantrix-screenshots
 	mkdir -p $(BUILD)/screenshots
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ./kantrix-screenshots screenshots
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$$PWD/screenshots/.config ./kantrix-screenshots screenshots
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) demo

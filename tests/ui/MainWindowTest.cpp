@@ -6,10 +6,12 @@
 #include "model/Song.h"
 #include "output/MidiOutputDevice.h"
 #include "support/TestSupport.h"
+#include "ui/pages/Page.h"
 #include "ui/window/PlaybackPanel.h"
 
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
@@ -310,8 +312,9 @@ TEST(MainWindow, ExportWritesTheSongAndFilesThatCannotBeWrittenAreSaid)
     ASSERT_TRUE(std::filesystem::exists(midi));
     EXPECT_EQ(testing_support::ReadFile(midi).substr(0, 4), "MThd");
 
-    // Nothing can be created in /proc, whoever runs the test.
-    const QString unwritable = QStringLiteral("/proc/kantrix-window-test.ktr");
+    // The chosen folder goes away as the dialog closes, so the file can not be written.
+    const auto vanishing = ProgramFolder() / "vanishing";
+    std::filesystem::create_directories(vanishing);
     std::vector<std::string> boxes;
     auto answerBox = [&](QWidget* box) {
         auto* message = qobject_cast<QMessageBox*>(box);
@@ -320,11 +323,30 @@ TEST(MainWindow, ExportWritesTheSongAndFilesThatCannotBeWrittenAreSaid)
         message->button(QMessageBox::Ok)->click();
     };
     OnNextModal([&](QWidget* dialog) {
+        QObject::connect(qobject_cast<QFileDialog*>(dialog), &QFileDialog::fileSelected,
+                         [&] { std::filesystem::remove_all(vanishing); });
         OnNextModal(answerBox, 5000, dialog);
-        ChooseFile(dialog, unwritable);
+        ChooseFile(dialog, QString::fromStdString((vanishing / "song.ktr").string()));
     });
     w->SaveProject();
     EXPECT_EQ(boxes, std::vector<std::string>{"Error"});
     EXPECT_NE(w->windowTitle().toStdString().find("unsaved new project"), std::string::npos)
         << "the title keeps the old name when nothing was saved";
+}
+
+TEST(MainWindow, SwitchingTabsStoresThePageIntoTheProject)
+{
+    NewProject();
+    Window w = MakeMainWindow();
+    auto* title = Find<QLineEdit>(w->PageAt(0), "titleEdit");
+    ASSERT_NE(title, nullptr) << "the General page's title field";
+    title->setText(QStringLiteral("Stored on the switch"));
+    EXPECT_EQ(App::Instance().CurrentProject()->m_Title, "Random Song");
+    w->Tabs()->setCurrentIndex(1);
+    EXPECT_EQ(App::Instance().CurrentProject()->m_Title, "Stored on the switch");
+    EXPECT_EQ(g_CurrentPart, -1);
+    w->Tabs()->setCurrentIndex(3);
+    EXPECT_EQ(g_CurrentPart, 1) << "the Part B tab shows unique part 1";
+    w->Tabs()->setCurrentIndex(w->Tabs()->count() - 2);
+    EXPECT_EQ(g_CurrentPart, -1);
 }

@@ -220,9 +220,12 @@ void MainWindow::DestroyPages()
     while (m_Tabs->count() > 0)
         m_Tabs->removeTab(m_Tabs->count() - 1);
     m_TabPages.clear();
+    // A page may have asked for the rebuild from one of its own handlers: it goes
+    // once control is back in the event loop, never under its own feet.
     for (Page* page : m_Pages) {
         m_Stack->removeWidget(page);
-        delete page;
+        page->hide();
+        page->deleteLater();
     }
     m_Pages.clear();
     m_PartPage = nullptr;
@@ -326,6 +329,8 @@ void MainWindow::ShowPlayPosition(int part, int bar, int beat) { m_Playback->Sho
 
 void MainWindow::PlayOrStop()
 {
+    if (LongTask::IsRunning())
+        return;
     App& app = App::Instance();
     if (app.IsPlaying()) {
         // Stop: the thread ends, the 16 channels are silenced, then the song is regenerated.
@@ -340,6 +345,8 @@ void MainWindow::PlayOrStop()
 
 void MainWindow::ExportMidi()
 {
+    if (LongTask::IsRunning())
+        return;
     UpdateSong();
     if (!m_MidiDialog.AskSave(QStringLiteral("Export song to midi file"), FileDialog::kMidiFilter))
         return;
@@ -363,6 +370,8 @@ void MainWindow::OpenScriptFunctions() { OpenProgramFile("help/script_functions.
 
 void MainWindow::ReRandomizeAll()
 {
+    if (LongTask::IsRunning())
+        return;
     App& app = App::Instance();
     app.Stop();
     const Project* old = app.CurrentProject();
@@ -378,6 +387,8 @@ void MainWindow::ReRandomizeAll()
 
 void MainWindow::NewProject()
 {
+    if (LongTask::IsRunning())
+        return;
     App::Instance().Stop();
     NewProjectDialog dialog(this);
     if (dialog.exec() == 1) {
@@ -388,6 +399,8 @@ void MainWindow::NewProject()
 
 void MainWindow::LoadProject()
 {
+    if (LongTask::IsRunning())
+        return;
     if (!m_ProjectDialog.AskOpen(QStringLiteral("Open project"), FileDialog::kProjectFilter))
         return;
     App& app = App::Instance();
@@ -408,6 +421,8 @@ void MainWindow::LoadProject()
 
 void MainWindow::SaveProject()
 {
+    if (LongTask::IsRunning())
+        return;
     if (!m_ProjectDialog.AskSave(QStringLiteral("Save project"), FileDialog::kProjectFilter))
         return;
     App& app = App::Instance();
