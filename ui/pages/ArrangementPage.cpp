@@ -35,6 +35,7 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, const char* name, const 
     label->setGeometry(where);
     label->setAlignment(alignment);
     PageColours::Label(label);
+    DialogUnits::FitLabel(label);
     return label;
 }
 
@@ -63,7 +64,8 @@ ArrangementPage::ArrangementPage(PageHost& host, QWidget* parent) : Page(host, p
     SetNames(m_Script, "arrangementCombo", QStringLiteral("Algorithm:"));
     m_Script->setGeometry(DialogUnits::LineRect(58, 17, 253, 12, 22));
 
-    MakeLabel(this, QStringLiteral("Seed:"), "arrangementSeedLabel", DialogUnits::LineRect(177, 35, 18, 8, 16));
+    MakeLabel(this, QStringLiteral("Seed:"), "arrangementSeedLabel", DialogUnits::LineRect(177, 35, 18, 8, 16),
+              Qt::AlignRight | Qt::AlignVCenter);
     m_Seed = MakeNumberField(this, "arrangementSeedEdit", QStringLiteral("Seed:"), DialogUnits::LineRect(199, 33, 42, 12));
     auto* random = Named(new QPushButton(QStringLiteral("R"), this), "randomSeedButton", QStringLiteral("R"));
     random->setAccessibleDescription(QStringLiteral("New random seed"));

@@ -1,5 +1,7 @@
 #include "ui/pages/DialogUnits.h"
 
+#include <QLabel>
+
 #include <cmath>
 
 namespace {
@@ -17,4 +19,20 @@ QRect DialogUnits::LineRect(int x, int y, int w, int h, int minHeight)
         r.adjust(0, -grow / 2, 0, grow - grow / 2);
     }
     return r;
+}
+
+void DialogUnits::FitLabel(QLabel* label)
+{
+    QRect r = label->geometry();
+    const int need = label->sizeHint().width();
+    if (label->wordWrap() || need <= r.width())
+        return;
+    const int grow = need - r.width();
+    if (label->alignment() & Qt::AlignRight)
+        r.setLeft(r.left() - grow);
+    else if (label->alignment() & Qt::AlignHCenter)
+        r.adjust(-grow / 2, 0, grow - grow / 2, 0);
+    else
+        r.setRight(r.right() + grow);
+    label->setGeometry(r);
 }

@@ -5,10 +5,16 @@
 // page area.
 #include <QRect>
 
+class QLabel;
+
 class DialogUnits {
 public:
     static QRect Rect(int x, int y, int w, int h);
     // A one-line control (edit, combo box, small button) is given at least the
     // pixel height its text needs, centred on the unit rectangle.
     static QRect LineRect(int x, int y, int w, int h, int minHeight = 20);
+    // A label whose text needs more room than its units give (our font is wider than the
+    // classic one) grows away from the edge it is aligned to: a right-aligned label to the
+    // left, a centred one both ways, any other to the right.
+    static void FitLabel(QLabel* label);
 };

@@ -29,6 +29,7 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, const char* name, const 
     auto* label = Named(new QLabel(text, parent), name, text);
     label->setGeometry(where);
     PageColours::Label(label);
+    DialogUnits::FitLabel(label);
     return label;
 }
 

@@ -54,6 +54,7 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, const QString& name, con
     label->setGeometry(where);
     label->setAlignment(alignment);
     PageColours::Label(label);
+    DialogUnits::FitLabel(label);
     return label;
 }
 
@@ -89,7 +90,7 @@ PartPage::PartPage(PageHost& host, QWidget* parent) : Page(host, parent)
         m_Scripts[static_cast<size_t>(k)] = combo;
 
         MakeLabel(this, QStringLiteral("Seed:"), ObjectName(row, "SeedLabel"), stage + QStringLiteral(" Seed:"),
-                  DialogUnits::LineRect(209, row.m_SeedLabelY, 18, 8, 16), Qt::AlignLeft | Qt::AlignVCenter);
+                  DialogUnits::LineRect(209, row.m_SeedLabelY, 18, 8, 16), Qt::AlignRight | Qt::AlignVCenter);
         QLineEdit* seed = MakeNumberField(this, DialogUnits::LineRect(231, row.m_SeedY, 42, 12));
         seed->setObjectName(ObjectName(row, "SeedEdit"));
         seed->setAccessibleName(stage + QStringLiteral(" Seed:"));
@@ -104,7 +105,7 @@ PartPage::PartPage(PageHost& host, QWidget* parent) : Page(host, parent)
     }
 
     MakeLabel(this, QStringLiteral("Beats per bar:"), QStringLiteral("metrumLabel"), QStringLiteral("Beats per bar:"),
-              DialogUnits::LineRect(100, 29, 47, 8, 16), Qt::AlignLeft | Qt::AlignVCenter);
+              DialogUnits::LineRect(100, 29, 47, 8, 16), Qt::AlignRight | Qt::AlignVCenter);
     m_Metrum = MakeNumberField(this, DialogUnits::LineRect(151, 27, 42, 12));
     SetNames(m_Metrum, "metrumEdit", QStringLiteral("Beats per bar:"));
 

@@ -12,7 +12,7 @@ namespace {
 
 // The script whose name the text is, exactly. By name, not by the field's position: the
 // catalogue may have changed since the field was filled (Remove moves its last entry).
-ScriptEntry* Named(int category, const QString& text)
+ScriptEntry* ExactScript(int category, const QString& text)
 {
     const ScriptCatalogue& scripts = App::Instance().Scripts();
     const std::string name = text.toStdString();
@@ -56,7 +56,7 @@ ScriptEntry* ScriptChoice::Pick(const QComboBox* combo, int category)
     const QString text = combo->currentText();
     if (text.isEmpty())
         return scripts.PickScript(category, -1);
-    if (ScriptEntry* exact = Named(category, text))
+    if (ScriptEntry* exact = ExactScript(category, text))
         return exact;
     return scripts.FindScript(category, text.toStdString());
 }
@@ -66,7 +66,7 @@ ScriptEntry* ScriptChoice::Shown(const QComboBox* combo, int category)
     const QString text = combo->currentText();
     if (text.isEmpty())
         return nullptr;
-    if (ScriptEntry* exact = Named(category, text))
+    if (ScriptEntry* exact = ExactScript(category, text))
         return exact;
     return App::Instance().Scripts().FindScript(category, text.toStdString());
 }

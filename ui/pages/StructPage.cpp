@@ -45,6 +45,7 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, const char* name, const 
     label->setGeometry(where);
     label->setAlignment(alignment);
     PageColours::Label(label);
+    DialogUnits::FitLabel(label);
     return label;
 }
 
