@@ -4,6 +4,7 @@
 
 #include "catalogue/ScriptCategory.h"
 #include "model/Song.h"
+#include "model/UniquePart.h"
 #include "output/MidiOutputDevice.h"
 #include "support/TestSupport.h"
 #include "ui/pages/Page.h"
@@ -349,4 +350,25 @@ TEST(MainWindow, SwitchingTabsStoresThePageIntoTheProject)
     EXPECT_EQ(g_CurrentPart, 1) << "the Part B tab shows unique part 1";
     w->Tabs()->setCurrentIndex(w->Tabs()->count() - 2);
     EXPECT_EQ(g_CurrentPart, -1);
+}
+
+TEST(MainWindow, PartTabSwitchStoresIntoTheOldPartBeforeLoadingTheNew)
+{
+    NewProject("three parts");
+    Window w = MakeMainWindow();
+    Song* song = App::Instance().CurrentProject()->m_Song;
+    ASSERT_EQ(song->m_UniqueParts.size(), 3u);
+    w->Tabs()->setCurrentIndex(2);
+    ASSERT_EQ(g_CurrentPart, 0);
+    auto* metrum = Find<QLineEdit>(w->PageAt(2), "metrumEdit");
+    ASSERT_NE(metrum, nullptr) << "the Part page's beats-per-bar field";
+    EXPECT_EQ(metrum->text(), QStringLiteral("4"));
+    metrum->setText(QStringLiteral("3"));
+
+    w->Tabs()->setCurrentIndex(3);
+    EXPECT_EQ(song->m_UniqueParts[0]->m_Metrum, 3) << "stored into unique part A";
+    EXPECT_EQ(song->m_UniqueParts[1]->m_Metrum, 4) << "unique part B untouched";
+    EXPECT_EQ(metrum->text(), QStringLiteral("4")) << "then loaded with B";
+    w->Tabs()->setCurrentIndex(2);
+    EXPECT_EQ(metrum->text(), QStringLiteral("3"));
 }
