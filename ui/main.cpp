@@ -32,6 +32,12 @@ int main(int argc, char** argv)
             SplashDialog splash;
             splash.exec();
         }
+        // Without a script engine no script loads and no song can be made.
+        if (!App::Instance().Engine()) {
+            ShowMessage(nullptr, MB_OK | MB_ICONERROR, "System Error",
+                        "The script engine could not be created. Check log.txt for details...");
+            return 1;
+        }
         bool open = false;
         {
             WelcomeDialog welcome;
