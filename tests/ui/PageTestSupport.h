@@ -10,8 +10,12 @@
 #include <QStringList>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
+
+// Readable failure messages for Qt's strings.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 class Page;
 struct ScriptEntry;
@@ -60,6 +64,8 @@ public:
     ExtraScript(int category, const std::string& folder, const std::string& file);
     ~ExtraScript();
     ScriptEntry* Entry() const { return m_Entry; }
+    // The test removed the script from the catalogue itself.
+    void Forget() { m_Entry = nullptr; }
 
 private:
     std::string m_Path;
