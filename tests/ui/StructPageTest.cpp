@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTabBar>
 
 #include <gtest/gtest.h>
@@ -353,4 +354,31 @@ TEST(StructPage, AManageActionDuringPlaybackEndsItAndRegenerates)
     StructOf(w)->PartGrid()->Click(4, 1);
     EXPECT_FALSE(App::Instance().IsPlaying());
     EXPECT_EQ(CurrentSong().m_Parts[0]->m_Transpose, 7);
+}
+
+TEST(StructPage, ManyUniquePartsEachHaveTheirTabAndLetter)
+{
+    NewProject("three parts");
+    constexpr int kUniqueParts = 120;  // past the classic window's 95
+    App::Instance().EditSong([] {
+        CurrentSong().SetUniqueParts(kUniqueParts);
+        CurrentSong().m_UniqueParts[kUniqueParts - 1]->m_Metrum = 7;
+        return true;
+    });
+    Window w = MakeMainWindow();
+    ASSERT_EQ(w->Tabs()->count(), kUniqueParts + 5);
+    EXPECT_TRUE(w->Tabs()->usesScrollButtons());
+    EXPECT_EQ(w->Tabs()->tabText(kUniqueParts + 2), QStringLiteral("Arrangement"));
+
+    w->Tabs()->setCurrentIndex(2 + kUniqueParts - 1);
+    EXPECT_EQ(g_CurrentPart, kUniqueParts - 1);
+    EXPECT_EQ(Find<QLineEdit>(w->PageAt(2), "metrumEdit")->text(), QStringLiteral("7"));
+
+    MenuChoices shown({""});
+    StructOf(w)->PartGrid()->Click(1, 1);
+    ASSERT_EQ(shown.Shown().size(), 1u);
+    const QStringList& entries = shown.Shown()[0];
+    EXPECT_EQ(entries.size(), kUniqueParts);
+    EXPECT_EQ(QSet<QString>(entries.begin(), entries.end()).size(), kUniqueParts) << "every letter is distinct";
+    EXPECT_EQ(entries.back(), QStringLiteral("Set to A"));
 }

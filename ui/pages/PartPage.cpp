@@ -96,8 +96,9 @@ PartPage::PartPage(PageHost& host, QWidget* parent) : Page(host, parent)
         seed->setAccessibleName(stage + QStringLiteral(" Seed:"));
         m_Seeds[static_cast<size_t>(k)] = seed;
 
-        auto* info = Named(new QPushButton(QStringLiteral("Alg info"), this), "", QStringLiteral("Alg info"));
+        auto* info = new QPushButton(QStringLiteral("Alg info"), this);
         info->setObjectName(ObjectName(row, "InfoButton"));
+        info->setAccessibleName(info->text());
         info->setAccessibleDescription(stage + QStringLiteral(" Alg info"));
         info->setGeometry(DialogUnits::LineRect(279, row.m_InfoY, 42, 12, 22));
         connect(info, &QPushButton::clicked, this, [this, k] { ShowAlgorithmInfo(k); });
