@@ -19,13 +19,13 @@ QtFrontEnd::~QtFrontEnd()
 
 void QtFrontEnd::SetMainWindow(MainWindow* window) { m_Window = window; }
 
-void QtFrontEnd::OnUiThread(const std::function<void()>& work)
+void QtFrontEnd::OnUiThread(const std::function<void()>& work, bool touchesModel)
 {
     if (QThread::currentThread() == thread()) {
         work();
         return;
     }
-    if (LongTask::OnWorker()) {
+    if (LongTask::OnWorker() && touchesModel) {
         QMetaObject::invokeMethod(this, work, Qt::BlockingQueuedConnection);
         return;
     }
@@ -116,18 +116,23 @@ int QtFrontEnd::ShowBox(unsigned style, const std::string& caption, const std::s
 
 void QtFrontEnd::AppendMessage(MessageKind kind, const std::string& line)
 {
-    OnUiThread([this, kind, line] {
-        if (m_Window)
-            m_Window->AppendMessage(kind, QString::fromStdString(line));
-    });
+    // The message list is a widget only: a script that prints much does not wait for it.
+    OnUiThread(
+        [this, kind, line] {
+            if (m_Window)
+                m_Window->AppendMessage(kind, QString::fromStdString(line));
+        },
+        false);
 }
 
 void QtFrontEnd::ClearMessages()
 {
-    OnUiThread([this] {
-        if (m_Window)
-            m_Window->ClearMessages();
-    });
+    OnUiThread(
+        [this] {
+            if (m_Window)
+                m_Window->ClearMessages();
+        },
+        false);
 }
 
 void QtFrontEnd::ShowOutputPage()

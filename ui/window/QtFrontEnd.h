@@ -46,8 +46,9 @@ public:
 
 private:
     // Runs `work` on the user-interface thread: at once there, waiting for it
-    // from a task's worker, queued from any other thread.
-    void OnUiThread(const std::function<void()>& work);
+    // from a task's worker (unless `touchesModel` is false: work on widgets only
+    // is queued, in order with the rest), queued from any other thread.
+    void OnUiThread(const std::function<void()>& work, bool touchesModel = true);
     int ShowBox(unsigned style, const std::string& caption, const std::string& text);
 
     MainWindow* m_Window = nullptr;
