@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -253,4 +254,46 @@ TEST(SplashDialog, ShowsALinePerFileAndNoneForAnEmptyFolder)
     EXPECT_EQ(catalogue.Count(Structure), 1);
     EXPECT_EQ(catalogue.Count(Melody), 1);
     EXPECT_EQ(catalogue.Count(Rhythm), 0);
+}
+
+TEST(WelcomeDialog, LoadOpensAProjectFileAndStaysOnOneThatIsNot)
+{
+    NewProject("two parts", 11, "solo", 12);
+    const auto good = ProgramFolder() / "welcome.ktr";
+    std::string error;
+    ASSERT_TRUE(App::Instance().CurrentProject()->Save(good.string(), error)) << error;
+    const auto bad = ProgramFolder() / "not a project.ktr";
+    testing_support::WriteFile(bad, "this is no project file");
+    NewProject("three parts");
+    Project* before = App::Instance().CurrentProject();
+
+    QtFrontEnd frontEnd;
+    WelcomeDialog welcome;
+    std::vector<std::string> boxes;
+    OnNextModal([&](QWidget* files) {
+        // The unreadable project: a box that names the file, and the welcome dialog again.
+        OnNextMessageBox([&](QMessageBox* message) {
+                boxes.push_back(message->windowTitle().toStdString());
+                EXPECT_NE(message->text().toStdString().find("not a project.ktr"), std::string::npos)
+                    << message->text().toStdString();
+                message->button(QMessageBox::Ok)->click();
+                OnNextModal(
+                    [&](QWidget* again) {
+                        EXPECT_EQ(again, &welcome);
+                        OnNextModal([&](QWidget* files2) { ChooseFile(files2, QString::fromStdString(good.string())); },
+                                    5000, &welcome);
+                        Find<QPushButton>(again, "loadProjectButton")->click();
+                    },
+                    5000, message);
+            });
+        ChooseFile(files, QString::fromStdString(bad.string()));
+    });
+    QTimer::singleShot(0, &welcome, [&] { Find<QPushButton>(&welcome, "loadProjectButton")->click(); });
+    EXPECT_EQ(welcome.exec(), 1);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Error"});
+    Project* loaded = App::Instance().CurrentProject();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_NE(loaded, before);
+    EXPECT_EQ(loaded->m_StructureSeed, 11);
+    EXPECT_EQ(App::Instance().ProjectName(), good.string());
 }

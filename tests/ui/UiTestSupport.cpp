@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTabBar>
 #include <QThread>
@@ -140,6 +141,27 @@ void OnNextModal(std::function<void(QWidget*)> answer, int timeoutMs, QWidget* e
             timer->stop();
             timer->deleteLater();
             answer(modal);
+            return;
+        }
+        if (started->elapsed() > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(10);
+}
+
+void OnNextMessageBox(std::function<void(QMessageBox*)> answer, int timeoutMs)
+{
+    auto* timer = new QTimer;
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, answer, started, timeoutMs] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && box->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            answer(box);
             return;
         }
         if (started->elapsed() > timeoutMs) {

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+class QMessageBox;
 class QWidget;
 
 namespace ui_test {
@@ -66,6 +67,8 @@ Window MakeMainWindow();
 // Calls `answer` with the next modal widget that is not `except` (checked every 10 ms,
 // for at most `timeoutMs`). The answer runs inside that widget's own event loop.
 void OnNextModal(std::function<void(QWidget*)> answer, int timeoutMs = 5000, QWidget* except = nullptr);
+// The same for the next message box only (other modal dialogs in between are left alone).
+void OnNextMessageBox(std::function<void(QMessageBox*)> answer, int timeoutMs = 5000);
 // Chooses `path` in a file dialog and presses its accept button (again, while the
 // dialog's directory model is still loading and it stays open).
 void ChooseFile(QWidget* fileDialog, const QString& path);
