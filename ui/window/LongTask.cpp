@@ -119,7 +119,7 @@ bool LongTask::Run(KeyPolicy keys, const std::function<void()>& job)
         // The script engine keeps memory per thread; this thread ends now.
         AngelScript::asThreadCleanup();
         t_OnWorker = false;
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
     loop.exec();
     worker.join();

@@ -9,6 +9,9 @@
 #include <QPushButton>
 #include <QThread>
 
+#include <condition_variable>
+#include <memory>
+
 QtFrontEnd::QtFrontEnd() { AttachFrontEnd(this); }
 
 QtFrontEnd::~QtFrontEnd()
@@ -25,11 +28,26 @@ void QtFrontEnd::OnUiThread(const std::function<void()>& work, bool touchesModel
         work();
         return;
     }
-    if (LongTask::OnWorker() && touchesModel) {
-        QMetaObject::invokeMethod(this, work, Qt::BlockingQueuedConnection);
-        return;
-    }
-    QMetaObject::invokeMethod(this, work, Qt::QueuedConnection);
+    const bool wait = LongTask::OnWorker() && touchesModel;
+    // The state of one hand-over; the caller waits for `finished` when it must.
+    struct Handoff {
+        std::condition_variable done;
+        bool finished = false;
+    };
+    auto handoff = std::make_shared<Handoff>();
+    std::unique_lock lock(m_Handoff);
+    QMetaObject::invokeMethod(
+        this,
+        [this, work, handoff] {
+            { std::lock_guard start(m_Handoff); }
+            work();
+            std::lock_guard end(m_Handoff);
+            handoff->finished = true;
+            handoff->done.notify_all();
+        },
+        Qt::QueuedConnection);
+    if (wait)
+        handoff->done.wait(lock, [&] { return handoff->finished; });
 }
 
 int QtFrontEnd::ShowMessageBox(WindowHandle, unsigned style, const std::string& caption, const std::string& text)
@@ -153,14 +171,14 @@ void QtFrontEnd::ResetPlayControls()
 
 void QtFrontEnd::PlaybackEnded()
 {
-    // Playback thread: queue it, never wait.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_Window)
-                m_Window->PlaybackEnded();
-        },
-        Qt::QueuedConnection);
+    // Playback thread: queue it and return; nothing is allocated or locked here.
+    QMetaObject::invokeMethod(this, "OnPlaybackEnded", Qt::QueuedConnection);
+}
+
+void QtFrontEnd::OnPlaybackEnded()
+{
+    if (m_Window)
+        m_Window->PlaybackEnded();
 }
 
 void QtFrontEnd::SongRegenerated()

@@ -11,6 +11,7 @@
 #include <QObject>
 
 #include <functional>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -45,6 +46,7 @@ public:
     int RepeatsLogged() const { return m_RepeatsLogged; }
 
 private:
+    Q_INVOKABLE void OnPlaybackEnded();
     // Runs `work` on the user-interface thread: at once there, waiting for it
     // from a task's worker (unless `touchesModel` is false: work on widgets only
     // is queued, in order with the rest), queued from any other thread.
@@ -52,6 +54,9 @@ private:
     int ShowBox(unsigned style, const std::string& caption, const std::string& text);
 
     MainWindow* m_Window = nullptr;
+    // Held by another thread while it hands work over and taken by the work when it
+    // starts, so the hand-over is ordered in a way race detectors see too.
+    std::mutex m_Handoff;
     // Texts of the boxes shown during the current regeneration.
     std::set<std::string> m_ShownThisRun;
     unsigned m_ShownSerial = 0;
