@@ -73,7 +73,7 @@ void SplashDialog::Scan()
         if (QThread::currentThread() == thread())
             SetStatus(text);
         else
-            QMetaObject::invokeMethod(this, [this, text] { SetStatus(text); }, Qt::BlockingQueuedConnection);
+            LongTask::HandOver(this, [this, text] { SetStatus(text); }, true);
     };
     LongTask::Run([&] { m_Loader(progress, std::chrono::milliseconds(50)); });
     m_Scanned = true;

@@ -12,7 +12,9 @@
 #include <QWidget>
 
 #include <atomic>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <memory>
 #include <vector>
 #include <thread>
@@ -126,6 +128,30 @@ bool LongTask::Run(KeyPolicy keys, const std::function<void()>& job)
     QApplication::restoreOverrideCursor();
     g_Running = false;
     return true;
+}
+
+void LongTask::HandOver(QObject* receiver, const std::function<void()>& work, bool wait)
+{
+    // Held while a thread posts, taken by the work when it starts.
+    static std::mutex handoffLock;
+    struct Handoff {
+        std::condition_variable done;
+        bool finished = false;
+    };
+    auto handoff = std::make_shared<Handoff>();
+    std::unique_lock lock(handoffLock);
+    QMetaObject::invokeMethod(
+        receiver,
+        [work, handoff] {
+            { std::lock_guard start(handoffLock); }
+            work();
+            std::lock_guard end(handoffLock);
+            handoff->finished = true;
+            handoff->done.notify_all();
+        },
+        Qt::QueuedConnection);
+    if (wait)
+        handoff->done.wait(lock, [&] { return handoff->finished; });
 }
 
 bool LongTask::IsRunning() { return g_Running.load(); }

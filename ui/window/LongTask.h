@@ -12,6 +12,8 @@
 // nothing but paint and serve those calls until the work is done.
 #include <functional>
 
+class QObject;
+
 class LongTask {
 public:
     // Runs `job` to its end and returns true; returns false at once, without
@@ -26,6 +28,11 @@ public:
     static bool IsRunning();
     // Whether the calling thread is the worker of the running task.
     static bool OnWorker();
+    // Hands `work` from another thread to the thread of `receiver` (the
+    // user-interface thread) and, with `wait`, returns when it has run. The
+    // hand-over is ordered by a mutex and a condition variable, so race
+    // detectors see it. Never call it with `wait` from the playback thread.
+    static void HandOver(QObject* receiver, const std::function<void()>& work, bool wait);
     // The number of tasks begun so far (a new value marks a new regeneration).
     static unsigned Serial();
 };

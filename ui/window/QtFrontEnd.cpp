@@ -9,9 +9,6 @@
 #include <QPushButton>
 #include <QThread>
 
-#include <condition_variable>
-#include <memory>
-
 QtFrontEnd::QtFrontEnd() { AttachFrontEnd(this); }
 
 QtFrontEnd::~QtFrontEnd()
@@ -28,26 +25,7 @@ void QtFrontEnd::OnUiThread(const std::function<void()>& work, bool touchesModel
         work();
         return;
     }
-    const bool wait = LongTask::OnWorker() && touchesModel;
-    // The state of one hand-over; the caller waits for `finished` when it must.
-    struct Handoff {
-        std::condition_variable done;
-        bool finished = false;
-    };
-    auto handoff = std::make_shared<Handoff>();
-    std::unique_lock lock(m_Handoff);
-    QMetaObject::invokeMethod(
-        this,
-        [this, work, handoff] {
-            { std::lock_guard start(m_Handoff); }
-            work();
-            std::lock_guard end(m_Handoff);
-            handoff->finished = true;
-            handoff->done.notify_all();
-        },
-        Qt::QueuedConnection);
-    if (wait)
-        handoff->done.wait(lock, [&] { return handoff->finished; });
+    LongTask::HandOver(this, work, LongTask::OnWorker() && touchesModel);
 }
 
 int QtFrontEnd::ShowMessageBox(WindowHandle, unsigned style, const std::string& caption, const std::string& text)

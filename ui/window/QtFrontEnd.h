@@ -11,7 +11,6 @@
 #include <QObject>
 
 #include <functional>
-#include <mutex>
 #include <set>
 #include <string>
 
@@ -54,9 +53,6 @@ private:
     int ShowBox(unsigned style, const std::string& caption, const std::string& text);
 
     MainWindow* m_Window = nullptr;
-    // Held by another thread while it hands work over and taken by the work when it
-    // starts, so the hand-over is ordered in a way race detectors see too.
-    std::mutex m_Handoff;
     // Texts of the boxes shown during the current regeneration.
     std::set<std::string> m_ShownThisRun;
     unsigned m_ShownSerial = 0;
