@@ -4,7 +4,7 @@ SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build check check-sanitize demo bench clean
+.PHONY: all deps configure build check check-sanitize demo bench screenshots clean
 
 all: build
 
@@ -37,6 +37,13 @@ demo: build
 bench: build
 	bash tools/install-deps.sh --bench
 	@bash bench/run.sh $(BUILD)
+
+# A PNG of every dialog of the window and of the main window with each tab, on a
+# real song of the shipped scripts, into $(BUILD)/screenshots.
+screenshots: build
+	cmake --build $(BUILD) -j $(JOBS) --target kantrix-screenshots
+	mkdir -p $(BUILD)/screenshots
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$$PWD/screenshots/.config ./kantrix-screenshots screenshots
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) demo

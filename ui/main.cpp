@@ -1,0 +1,52 @@
+// The window's entry point: the Qt application, then the splash (which
+// constructs the application object and loads the scripts), the welcome
+// dialog and, when it opened a project, the main window until it closes.
+// The application object is destroyed at process exit, the log after it.
+#include "app/App.h"
+#include "ui/startup/LibraryMessages.h"
+#include "ui/startup/SplashDialog.h"
+#include "ui/startup/WelcomeDialog.h"
+#include "ui/window/MainWindow.h"
+#include "ui/window/QtFrontEnd.h"
+#include "ui/window/UiResources.h"
+
+#include <QApplication>
+
+#include <clocale>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    // Qt takes LC_NUMERIC from the environment; numbers in the log, the pages and
+    // the files read the same everywhere.
+    std::setlocale(LC_NUMERIC, "C");
+    LoadUiResources();
+    QApplication::setApplicationName(QStringLiteral("Kantrix"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.svg")));
+    LibraryMessages::RouteToLog();
+
+    int result = 0;
+    {
+        QtFrontEnd frontEnd;
+        {
+            SplashDialog splash;
+            splash.exec();
+        }
+        // Without a script engine no script loads and no song can be made.
+        if (!App::Instance().Engine()) {
+            ShowMessage(nullptr, MB_OK | MB_ICONERROR, "System Error",
+                        "The script engine could not be created. Check log.txt for details...");
+            return 1;
+        }
+        bool open = false;
+        {
+            WelcomeDialog welcome;
+            open = welcome.exec() == 1;
+        }
+        if (open)
+            result = MainWindow::Run(frontEnd);
+        // Nothing of the window may be reached by the playback thread after this.
+        App::Instance().StopPlaybackThread();
+    }
+    return result;
+}

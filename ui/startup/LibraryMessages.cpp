@@ -1,0 +1,105 @@
+#include "ui/startup/LibraryMessages.h"
+
+#include "app/App.h"
+#include "base/Log.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdarg>
+#include <cstdio>
+#include <dlfcn.h>
+#include <fluidsynth.h>
+#include <iostream>
+#include <mutex>
+#include <streambuf>
+#include <string>
+
+namespace {
+
+void FluidSynthToLog(int level, const char* message, void*)
+{
+    const char* kind = level <= FLUID_ERR ? "error" : level == FLUID_WARN ? "warning" : "info";
+    Log::Write("fluidsynth: %s: %s", kind, message ? message : "");
+}
+
+using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+using AlsaSetErrorHandler = int (*)(AlsaErrorHandler);
+
+void AlsaToLog(const char* file, int line, const char* function, int, const char* format, ...)
+{
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format ? format : "", args);
+    va_end(args);
+    Log::Write("ALSA lib %s:%d:(%s) %s", file ? file : "", line, function ? function : "", text);
+}
+
+using GLibLogFunc = void (*)(const char*, int, const char*, void*);
+using GLibSetDefaultHandler = GLibLogFunc (*)(GLibLogFunc, void*);
+
+void GLibToLog(const char* domain, int level, const char* message, void*)
+{
+    // GLogLevelFlags: error, critical, warning, message; info and debug stay quiet.
+    if (!(level & ((1 << 2) | (1 << 3) | (1 << 4) | (1 << 5))))
+        return;
+    const char* kind = (level & (1 << 2)) ? "error" : (level & (1 << 3)) ? "critical" : (level & (1 << 4)) ? "warning"
+                                                                                                           : "info";
+    Log::Write("%s: %s: %s", domain ? domain : "glib", kind, message ? message : "");
+}
+
+void QtToLog(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg)
+        return;
+    const char* kind = type == QtWarningMsg ? "warning" : type == QtCriticalMsg ? "critical" : "fatal";
+    // The log opens with the application object's first line; what Qt says before goes to stderr.
+    if (!App::Existing()) {
+        std::fprintf(stderr, "qt: %s: %s\n", kind, message.toLocal8Bit().constData());
+        return;
+    }
+    Log::Write("qt: %s: %s", kind, message.toLocal8Bit().constData());
+}
+
+// std::cerr (RtMidi writes its errors there) as lines of the log.
+class LogLineBuffer : public std::streambuf {
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        std::lock_guard lock(m_Lock);
+        if (c == '\n') {
+            if (!m_Line.empty())
+                Log::Instance().WriteLine(m_Line);
+            m_Line.clear();
+        } else {
+            m_Line += traits_type::to_char_type(c);
+        }
+        return c;
+    }
+
+private:
+    std::mutex m_Lock;
+    std::string m_Line;
+};
+
+}  // namespace
+
+void LibraryMessages::RouteToLog()
+{
+    // Never destroyed: libraries may still write while the application object goes at exit.
+    static LogLineBuffer* buffer = new LogLineBuffer;
+    std::cerr.rdbuf(buffer);
+    qInstallMessageHandler(QtToLog);
+
+    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN})
+        fluid_set_log_function(level, FluidSynthToLog, nullptr);
+    for (int level : {FLUID_INFO, FLUID_DBG})
+        fluid_set_log_function(level, nullptr, nullptr);
+    if (auto set = reinterpret_cast<AlsaSetErrorHandler>(dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler")))
+        set(AlsaToLog);
+    if (auto set = reinterpret_cast<GLibSetDefaultHandler>(dlsym(RTLD_DEFAULT, "g_log_set_default_handler")))
+        set(GLibToLog, nullptr);
+}

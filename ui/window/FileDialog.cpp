@@ -1,0 +1,67 @@
+#include "ui/window/FileDialog.h"
+
+#include "base/FrontEnd.h"
+#include "base/ProgramFolder.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+
+const FileDialog::Filter FileDialog::kProjectFilter = {"Kantrix Project File - KTR file", "*.ktr", "ktr"};
+const FileDialog::Filter FileDialog::kMidiFilter = {"MIDI File - .mid", "*.mid", "mid"};
+
+FileDialog::FileDialog(QWidget* owner)
+    : m_Owner(owner), m_InitialFolder(QString::fromStdString(ProgramFolder().string()))
+{
+}
+
+QString FileDialog::Ask(const QString& title, const Filter& filter, bool save)
+{
+    QFileDialog dialog(m_Owner, title, m_InitialFolder,
+                       QStringLiteral("%1 (%2)").arg(QString::fromLatin1(filter.m_Description),
+                                                     QString::fromLatin1(filter.m_Pattern)));
+    dialog.setObjectName(save ? QStringLiteral("saveFileDialog") : QStringLiteral("openFileDialog"));
+    dialog.setAccessibleName(title);
+    dialog.setDefaultSuffix(QString::fromLatin1(filter.m_Extension));
+    if (save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        // The overwrite question is ours, with the system's own words.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+bool FileDialog::AskOpen(const QString& title, const Filter& filter)
+{
+    m_Path.clear();
+    const QString path = Ask(title, filter, false);
+    if (path.isEmpty())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    m_Path = path;
+    return true;
+}
+
+bool FileDialog::AskSave(const QString& title, const Filter& filter)
+{
+    for (;;) {
+        m_Path.clear();
+        const QString path = Ask(title, filter, true);
+        if (path.isEmpty())
+            return false;
+        if (QFileInfo::exists(path) &&
+            ShowMessage(nullptr, MB_YESNO | MB_ICONQUESTION, "Warning",
+                        "The specified filename exists. Do you wish to overwrite it?") != IDYES)
+            continue;
+        m_Path = path;
+        return true;
+    }
+}

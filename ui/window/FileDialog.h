@@ -1,0 +1,38 @@
+#pragma once
+// The open and save dialogs of the window, one instance per use site (the
+// main window keeps one for projects and one for MIDI export, the welcome
+// dialog its own). Each starts in the folder that was current when it was
+// made and remembers the last chosen path.
+#include <QString>
+
+class QWidget;
+
+class FileDialog {
+public:
+    // The project and MIDI filters: description, pattern, default extension.
+    struct Filter {
+        const char* m_Description;
+        const char* m_Pattern;
+        const char* m_Extension;
+    };
+    static const Filter kProjectFilter;
+    static const Filter kMidiFilter;
+
+    explicit FileDialog(QWidget* owner);
+
+    // An existing file that can be opened for reading; false when cancelled
+    // (or the file cannot be read). The path is Path() afterwards.
+    bool AskOpen(const QString& title, const Filter& filter);
+    // A file to write; an existing one is written only after "Yes" to the
+    // overwrite question, "No" shows the dialog again. False when cancelled.
+    bool AskSave(const QString& title, const Filter& filter);
+
+    const QString& Path() const { return m_Path; }
+
+private:
+    QString Ask(const QString& title, const Filter& filter, bool save);
+
+    QWidget* m_Owner;
+    QString m_InitialFolder;
+    QString m_Path;
+};

@@ -1,0 +1,456 @@
+#include "ui/window/MainWindow.h"
+
+#include "app/App.h"
+#include "base/Log.h"
+#include "base/ProgramFolder.h"
+#include "base/Random.h"
+#include "model/Song.h"
+#include "pipeline/Project.h"
+#include "ui/pages/ArrangementPage.h"
+#include "ui/pages/GeneralPage.h"
+#include "ui/pages/OutputPage.h"
+#include "ui/pages/PartPage.h"
+#include "ui/pages/ScriptsPage.h"
+#include "ui/pages/StructPage.h"
+#include "ui/startup/NewProjectDialog.h"
+#include "ui/startup/TickCount.h"
+#include "ui/window/LongTask.h"
+#include "ui/window/PlaybackPanel.h"
+#include "ui/window/QtFrontEnd.h"
+#include "ui/window/UiResources.h"
+#include "ui/window/WidgetNames.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTabBar>
+
+namespace {
+
+// The window's fixed size and the tab control's place (the classic dialog's
+// units at about 1.5 pixels across and 1.63 down).
+constexpr int kWidth = 686;
+constexpr int kHeight = 436;
+constexpr int kPageWidth = 503;
+constexpr int kPageHeight = 393;
+
+QString LengthText(int minutes, int seconds)
+{
+    return QString::asprintf("Length: %d mins %d sec", minutes, seconds);
+}
+
+QPushButton* ToolButton(QWidget* parent, const char* name, const QString& text, int y)
+{
+    auto* button = Named(new QPushButton(text, parent), name, text);
+    button->setGeometry(17, y, 125, 26);
+    return button;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(QtFrontEnd& frontEnd)
+    : QMainWindow(nullptr), m_FrontEnd(frontEnd), m_ProjectDialog(this), m_MidiDialog(this)
+{
+    LoadUiResources();
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowIcon(QIcon(QStringLiteral(":/icon.svg")));
+    m_OpenUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("mainPanel"));
+    central->setFixedSize(kWidth, kHeight);
+    setCentralWidget(central);
+    BuildMenus();
+    BuildPanels(central);
+    BuildPages();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    m_FrontEnd.SetMainWindow(this);
+    App::Instance().SetMainWindow(this);
+    App::Instance().SetTitle(nullptr);
+}
+
+MainWindow::~MainWindow()
+{
+    if (m_FrontEnd.Window() == this)
+        m_FrontEnd.SetMainWindow(nullptr);
+    App::Instance().SetMainWindow(nullptr);
+}
+
+int MainWindow::Run(QtFrontEnd& frontEnd)
+{
+    Log::Write("Running App...");
+    int result = 0;
+    {
+        MainWindow window(frontEnd);
+        window.m_Tabs->setCurrentIndex(0);
+        window.show();
+        window.RefreshPlayPanel();
+        Log::Write("Running App... Entering main loop");
+        result = QApplication::exec();
+        // Playback ends before the window and the front end go.
+        App::Instance().Stop();
+    }
+    Log::Write("Running App... DONE");
+    return result;
+}
+
+void MainWindow::BuildMenus()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+    file->setObjectName(QStringLiteral("fileMenu"));
+    auto add = [this](QMenu* menu, const char* name, const QString& text, void (MainWindow::*command)()) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, command);
+    };
+    add(file, "newProjectAction", QStringLiteral("New Project"), &MainWindow::NewProject);
+    add(file, "loadProjectAction", QStringLiteral("Load Project"), &MainWindow::LoadProject);
+    add(file, "saveProjectAction", QStringLiteral("Save Project"), &MainWindow::SaveProject);
+    file->addSeparator();
+    add(file, "exitAction", QStringLiteral("Exit"), &MainWindow::Exit);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
+    help->setObjectName(QStringLiteral("helpMenu"));
+    add(help, "scriptManualAction", QStringLiteral("Script Manual"), &MainWindow::OpenScriptManual);
+    add(help, "scriptFunctionsAction", QStringLiteral("Script Functions"), &MainWindow::OpenScriptFunctions);
+    add(help, "aboutAction", QStringLiteral("About"), &MainWindow::About);
+}
+
+void MainWindow::BuildPanels(QWidget* central)
+{
+    // The tab control: a bar with scroll buttons (any number of unique parts fits)
+    // above the page area.
+    auto* tabFrame = new QFrame(central);
+    tabFrame->setObjectName(QStringLiteral("tabControl"));
+    tabFrame->setGeometry(3, 3, 512, 430);
+    m_Tabs = Named(new QTabBar(tabFrame), "pageTabs", QStringLiteral("Pages"));
+    m_Tabs->setUsesScrollButtons(true);
+    m_Tabs->setExpanding(false);
+    m_Tabs->setDrawBase(true);
+    m_Tabs->setGeometry(0, 0, 512, 28);
+    connect(m_Tabs, &QTabBar::currentChanged, this, &MainWindow::OnTabChanged);
+    auto* pageFrame = new QFrame(tabFrame);
+    pageFrame->setObjectName(QStringLiteral("pageFrame"));
+    pageFrame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    pageFrame->setGeometry(0, 27, 512, 403);
+    m_Stack = new QStackedWidget(pageFrame);
+    m_Stack->setObjectName(QStringLiteral("pageStack"));
+    m_Stack->setGeometry(4, 5, kPageWidth, kPageHeight);
+
+    m_Playback = new PlaybackPanel(central);
+    m_Playback->setGeometry(521, 14, 159, 154);
+    connect(m_Playback, &PlaybackPanel::PlayClicked, this, &MainWindow::PlayOrStop);
+
+    auto* info = Named(new QGroupBox(QStringLiteral("Info"), central), "infoGroup", QStringLiteral("Info"));
+    info->setGeometry(521, 172, 159, 86);
+    m_Length = Named(new QLabel(LengthText(0, 0), info), "lengthLabel", LengthText(0, 0));
+    m_Length->setAlignment(Qt::AlignCenter);
+    m_Length->setGeometry(6, 24, 147, 16);
+    m_Update = ToolButton(info, "updateButton", QStringLiteral("Update"), 47);
+    connect(m_Update, &QPushButton::clicked, this, [this] { UpdateSong(); });
+
+    auto* tools = Named(new QGroupBox(QStringLiteral("Quick Tools"), central), "quickToolsGroup",
+                        QStringLiteral("Quick Tools"));
+    tools->setGeometry(521, 262, 159, 171);
+    connect(ToolButton(tools, "exportMidiButton", QStringLiteral("Export to .MID"), 34), &QPushButton::clicked, this,
+            &MainWindow::ExportMidi);
+    connect(ToolButton(tools, "viewLogButton", QStringLiteral("View message log"), 78), &QPushButton::clicked, this,
+            &MainWindow::ViewMessageLog);
+    connect(ToolButton(tools, "reRandomizeButton", QStringLiteral("Re-Randomize All"), 122), &QPushButton::clicked,
+            this, &MainWindow::ReRandomizeAll);
+}
+
+void MainWindow::BuildPages()
+{
+    m_Rebuilding = true;
+    const Project* project = App::Instance().CurrentProject();
+    const Song* song = project ? project->m_Song : nullptr;
+    m_PartTabs = song ? static_cast<int>(song->m_UniqueParts.size()) : 0;
+
+    auto* general = new GeneralPage(*this, m_Stack);
+    auto* structure = new StructPage(*this, m_Stack);
+    m_PartPage = new PartPage(*this, m_Stack);
+    auto* arrangement = new ArrangementPage(*this, m_Stack);
+    auto* scripts = new ScriptsPage(*this, m_Stack);
+    m_Output = new OutputPage(*this, m_Stack);
+    m_Pages = {general, structure, m_PartPage, arrangement, scripts, m_Output};
+    SetNames(general, "generalPage", QStringLiteral("General"));
+    SetNames(structure, "structPage", QStringLiteral("Struct"));
+    SetNames(m_PartPage, "partPage", QStringLiteral("Part"));
+    SetNames(arrangement, "arrangementPage", QStringLiteral("Arrangement"));
+    SetNames(scripts, "scriptsPage", QStringLiteral("Scripts"));
+    SetNames(m_Output, "outputPage", QStringLiteral("Output"));
+    for (Page* page : m_Pages) {
+        page->setFixedSize(kPageWidth, kPageHeight);
+        m_Stack->addWidget(page);
+    }
+
+    m_TabPages.clear();
+    m_Tabs->addTab(QStringLiteral("General"));
+    m_TabPages.push_back(general);
+    m_Tabs->addTab(QStringLiteral("Struct"));
+    m_TabPages.push_back(structure);
+    for (int i = 0; i < m_PartTabs; ++i) {
+        // Letters run on past 'Z' as the characters that follow, as they always have.
+        m_Tabs->addTab(QString::asprintf("Part %c", static_cast<char>('A' + i)));
+        m_TabPages.push_back(m_PartPage);
+    }
+    m_Tabs->addTab(QStringLiteral("Arrangement"));
+    m_TabPages.push_back(arrangement);
+    m_Tabs->addTab(QStringLiteral("Scripts"));
+    m_TabPages.push_back(scripts);
+    m_Tabs->addTab(QStringLiteral("Output"));
+    m_TabPages.push_back(m_Output);
+    m_Stack->setCurrentWidget(general);
+    m_Rebuilding = false;
+}
+
+void MainWindow::DestroyPages()
+{
+    m_Rebuilding = true;
+    while (m_Tabs->count() > 0)
+        m_Tabs->removeTab(m_Tabs->count() - 1);
+    m_TabPages.clear();
+    // A page may have asked for the rebuild from one of its own handlers: it goes
+    // once control is back in the event loop, never under its own feet.
+    for (Page* page : m_Pages) {
+        m_Stack->removeWidget(page);
+        page->hide();
+        page->deleteLater();
+    }
+    m_Pages.clear();
+    m_PartPage = nullptr;
+    m_Output = nullptr;
+    m_Rebuilding = false;
+}
+
+void MainWindow::RebuildPages()
+{
+    DestroyPages();
+    g_CurrentPart = -1;
+    BuildPages();
+    m_Tabs->setCurrentIndex(1);
+    m_Stack->setCurrentWidget(m_TabPages[1]);
+}
+
+Page* MainWindow::PageAt(int tab) const
+{
+    return tab >= 0 && tab < PageCount() ? m_TabPages[static_cast<size_t>(tab)] : nullptr;
+}
+
+void MainWindow::OnTabChanged(int index)
+{
+    if (m_Rebuilding || index < 0 || index >= PageCount())
+        return;
+    m_Stack->setCurrentWidget(m_TabPages[static_cast<size_t>(index)]);
+    // The Part page still stores into the unique part it showed: g_CurrentPart changes after.
+    StorePages();
+    if (index >= 2 && index < 2 + m_PartTabs) {
+        g_CurrentPart = index - 2;
+        m_PartPage->LoadPage();
+    } else {
+        g_CurrentPart = -1;
+    }
+}
+
+void MainWindow::StorePages()
+{
+    for (Page* page : m_TabPages)
+        page->StorePage();
+}
+
+bool MainWindow::UpdateSong()
+{
+    bool updated = false;
+    if (!LongTask::Run([&updated] { updated = App::Instance().UpdateSong(); }))
+        return false;
+    m_Playback->ShowDeviceState();
+    return updated;
+}
+
+void MainWindow::ShowOutputPage()
+{
+    if (PageCount() > 0)
+        m_Tabs->setCurrentIndex(PageCount() - 1);
+}
+
+void MainWindow::AppendMessage(MessageKind kind, const QString& line)
+{
+    if (m_Output)
+        m_Output->AppendMessage(kind, line);
+}
+
+void MainWindow::ClearMessages()
+{
+    if (m_Output)
+        m_Output->ClearMessages();
+}
+
+void MainWindow::ResetPlayControls() { m_Playback->ResetPlayControls(); }
+
+void MainWindow::PlaybackEnded()
+{
+    // A late report of an earlier song must not reset the controls of one that plays now;
+    // during a task the regeneration resets them itself.
+    if (LongTask::IsRunning() || App::Instance().IsPlaying())
+        return;
+    m_Playback->ResetPlayControls();
+}
+
+void MainWindow::SongRegenerated() {}
+
+void MainWindow::ShowLength(int minutes, int seconds)
+{
+    const QString text = LengthText(minutes, seconds);
+    m_Length->setText(text);
+    m_Length->setAccessibleName(text);
+}
+
+void MainWindow::SetCaption(const QString& caption) { setWindowTitle(caption); }
+
+void MainWindow::RefreshPlayPanel()
+{
+    m_Playback->ResetPlayControls();
+    const Project* project = App::Instance().CurrentProject();
+    const int length = project ? project->LengthSeconds() : 0;
+    ShowLength(length / 60, length % 60);
+}
+
+void MainWindow::ShowPlayPosition(int part, int bar, int beat) { m_Playback->ShowPlayPosition(part, bar, beat); }
+
+void MainWindow::PlayOrStop()
+{
+    if (LongTask::IsRunning())
+        return;
+    App& app = App::Instance();
+    if (app.IsPlaying()) {
+        // Stop: the thread ends, the 16 channels are silenced, then the song is regenerated.
+        app.Stop();
+        m_Playback->ResetPlayControls();
+        UpdateSong();
+        return;
+    }
+    if (UpdateSong() && app.PlayCurrentSong())
+        m_Playback->ShowPlaying();
+}
+
+void MainWindow::ExportMidi()
+{
+    if (LongTask::IsRunning())
+        return;
+    UpdateSong();
+    if (!m_MidiDialog.AskSave(QStringLiteral("Export song to midi file"), FileDialog::kMidiFilter))
+        return;
+    Project* project = App::Instance().CurrentProject();
+    if (project && project->m_Song)
+        project->m_Song->ExportMidi(m_MidiDialog.Path().toStdString());
+}
+
+void MainWindow::OpenProgramFile(const char* relative)
+{
+    // Nothing to say when no program can open it: the desktop decides.
+    const auto path = ProgramFolder() / relative;
+    m_OpenUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
+}
+
+void MainWindow::ViewMessageLog() { OpenProgramFile("log.txt"); }
+
+void MainWindow::OpenScriptManual() { OpenProgramFile("help/script_reference.html"); }
+
+void MainWindow::OpenScriptFunctions() { OpenProgramFile("help/script_functions.html"); }
+
+void MainWindow::ReRandomizeAll()
+{
+    if (LongTask::IsRunning())
+        return;
+    App& app = App::Instance();
+    app.Stop();
+    const Project* old = app.CurrentProject();
+    ScriptEntry* structure = old ? old->m_StructureScript : nullptr;
+    ScriptEntry* arrangement = old ? old->m_ArrangementScript : nullptr;
+    app.SetProject(nullptr);
+    RandomSeed(TickCount());
+    const int structureSeed = RandomDraw();
+    const int arrangementSeed = RandomDraw();
+    LongTask::Run([=] { new Project(structure, structureSeed, arrangement, arrangementSeed, true); });
+    RebuildPages();
+}
+
+void MainWindow::NewProject()
+{
+    if (LongTask::IsRunning())
+        return;
+    App::Instance().Stop();
+    NewProjectDialog dialog(this);
+    if (dialog.exec() == 1) {
+        RebuildPages();
+        m_Changed = false;
+    }
+}
+
+void MainWindow::LoadProject()
+{
+    if (LongTask::IsRunning())
+        return;
+    if (!m_ProjectDialog.AskOpen(QStringLiteral("Open project"), FileDialog::kProjectFilter))
+        return;
+    App& app = App::Instance();
+    app.Stop();
+    const std::string path = m_ProjectDialog.Path().toStdString();
+    Project* loaded = nullptr;
+    std::string error;
+    LongTask::Run([&] { loaded = Project::Load(path, error); });
+    if (!loaded) {
+        // The current project stays: the window always has one.
+        ShowMessage(nullptr, MB_OK | MB_ICONERROR, "Error", "%s", error.c_str());
+        return;
+    }
+    RebuildPages();
+    app.SetTitle(path.c_str());
+    m_Changed = false;
+}
+
+void MainWindow::SaveProject()
+{
+    if (LongTask::IsRunning())
+        return;
+    if (!m_ProjectDialog.AskSave(QStringLiteral("Save project"), FileDialog::kProjectFilter))
+        return;
+    App& app = App::Instance();
+    Project* project = app.CurrentProject();
+    if (!project)
+        return;
+    StorePages();
+    const std::string path = m_ProjectDialog.Path().toStdString();
+    std::string error;
+    if (!project->Save(path, error)) {
+        ShowMessage(nullptr, MB_OK | MB_ICONERROR, "Error", "%s", error.c_str());
+        return;
+    }
+    app.SetTitle(path.c_str());
+    m_Changed = false;
+}
+
+void MainWindow::Exit() { close(); }
+
+void MainWindow::About()
+{
+    ShowMessage(nullptr, MB_OK | MB_ICONINFORMATION, "Kantrix: About",
+                "Kantrix System v1.0 ALPHA\n\nComposes tonal music by algorithm from a pipeline of stage scripts.");
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // No question about unsaved changes; playback ends before the window goes.
+    App::Instance().Stop();
+    event->accept();
+}

@@ -1,0 +1,111 @@
+#pragma once
+// The program's one working window: the tab control with the pages
+// (General, Struct, one "Part %c" per unique part, Arrangement, Scripts,
+// Output), the Playback group, the Info group, the Quick Tools, and the File
+// and Help menus. Every change that must reach the song goes through
+// UpdateSong, which regenerates as a LongTask so that the window keeps
+// painting and no second regeneration can start meanwhile. UI thread.
+#include "base/FrontEnd.h"
+#include "ui/pages/PageHost.h"
+#include "ui/window/FileDialog.h"
+
+#include <QMainWindow>
+#include <QUrl>
+
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTabBar;
+class OutputPage;
+class Page;
+class PartPage;
+class PlaybackPanel;
+class QtFrontEnd;
+
+class MainWindow : public QMainWindow, public PageHost {
+    Q_OBJECT
+public:
+    explicit MainWindow(QtFrontEnd& frontEnd);
+    ~MainWindow() override;
+
+    // App::Run: creates the window on the current project, shows it and runs the
+    // event loop until the window closes. The log lines of the run around it.
+    static int Run(QtFrontEnd& frontEnd);
+
+    // PageHost.
+    void RebuildPages() override;
+    bool UpdateSong() override;
+    void ShowOutputPage() override;
+    void MarkChanged() override { m_Changed = true; }
+
+    // What the core shows through the front end.
+    void AppendMessage(MessageKind kind, const QString& line);
+    void ClearMessages();
+    void ResetPlayControls();
+    void PlaybackEnded();
+    void SongRegenerated();
+    void ShowLength(int minutes, int seconds);
+    void SetCaption(const QString& caption);
+    // Each page in tab order stores its edits (the shared Part page once per Part tab).
+    void StorePages();
+    // "Play", "00:00:00" and the length of the current project.
+    void RefreshPlayPanel();
+    void ShowPlayPosition(int part, int bar, int beat);
+
+    // The commands of the buttons and menus.
+    void PlayOrStop();
+    void ExportMidi();
+    void ViewMessageLog();
+    void ReRandomizeAll();
+    void NewProject();
+    void LoadProject();
+    void SaveProject();
+    void Exit();
+    void OpenScriptManual();
+    void OpenScriptFunctions();
+    void About();
+
+    // The tabs and the pages behind them.
+    QTabBar* Tabs() const { return m_Tabs; }
+    int PageCount() const { return static_cast<int>(m_TabPages.size()); }
+    Page* PageAt(int tab) const;
+    OutputPage* Output() const { return m_Output; }
+    PlaybackPanel* Playback() const { return m_Playback; }
+    // Whether a page edit or a structure change was made since the last save or load.
+    bool Changed() const { return m_Changed; }
+
+    // Opens the log and the help documents through the desktop; tests replace it.
+    std::function<bool(const QUrl&)> m_OpenUrl;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildPanels(QWidget* central);
+    void BuildPages();
+    void DestroyPages();
+    void OnTabChanged(int index);
+    void OpenProgramFile(const char* relative);
+
+    QtFrontEnd& m_FrontEnd;
+    QTabBar* m_Tabs = nullptr;
+    QStackedWidget* m_Stack = nullptr;
+    std::vector<Page*> m_TabPages;  // one per tab; the Part tabs share one page
+    std::vector<Page*> m_Pages;     // each page once, owned by the stack
+    PartPage* m_PartPage = nullptr;
+    OutputPage* m_Output = nullptr;
+    int m_PartTabs = 0;
+    bool m_Rebuilding = false;
+    bool m_Changed = false;
+
+    PlaybackPanel* m_Playback = nullptr;
+    QLabel* m_Length = nullptr;
+    QPushButton* m_Update = nullptr;
+
+    FileDialog m_ProjectDialog;
+    FileDialog m_MidiDialog;
+};

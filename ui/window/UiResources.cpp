@@ -1,0 +1,12 @@
+#include "ui/window/UiResources.h"
+
+#include <QtGlobal>
+
+#include <atomic>
+
+void LoadUiResources()
+{
+    static std::atomic<bool> loaded{false};
+    if (!loaded.exchange(true))
+        Q_INIT_RESOURCE(resources);
+}
