@@ -8,6 +8,7 @@
 namespace {
 // A default id is no thread: nothing recorded yet.
 std::atomic<std::thread::id> g_UiThread{};
+std::atomic<std::thread::id> g_LoanThread{};
 }  // namespace
 
 void RecordUiThread() { g_UiThread.store(std::this_thread::get_id(), std::memory_order_release); }
@@ -15,8 +16,13 @@ void RecordUiThread() { g_UiThread.store(std::this_thread::get_id(), std::memory
 bool OnUiThread()
 {
     const std::thread::id ui = g_UiThread.load(std::memory_order_acquire);
-    return ui == std::thread::id() || ui == std::this_thread::get_id();
+    const std::thread::id self = std::this_thread::get_id();
+    return ui == std::thread::id() || ui == self || g_LoanThread.load(std::memory_order_acquire) == self;
 }
+
+UiThreadLoan::UiThreadLoan() { g_LoanThread.store(std::this_thread::get_id(), std::memory_order_release); }
+
+UiThreadLoan::~UiThreadLoan() { g_LoanThread.store(std::thread::id(), std::memory_order_release); }
 
 void CheckUiThread(const char* function, const char* file, int line)
 {

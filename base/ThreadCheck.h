@@ -10,9 +10,23 @@
 
 // Records the calling thread as the user-interface thread. UI thread: App's constructor.
 void RecordUiThread();
-// Whether the calling thread is the recorded one; true while none is recorded
+// Whether the calling thread is the recorded one (or holds the loan below); true while none is recorded
 // (before the application object exists every thread may set things up). Any thread.
 bool OnUiThread();
+// While it lives, the thread that made it may drive the core beside the
+// user-interface thread: the window runs a long regeneration on a worker so
+// that it can keep painting, and the two take turns (the worker waits while
+// the user-interface thread runs what it hands over, a page storing its
+// fields). Made on the worker at the start of its job, one at a time.
+class UiThreadLoan {
+public:
+    UiThreadLoan();
+    ~UiThreadLoan();
+    UiThreadLoan(const UiThreadLoan&) = delete;
+    UiThreadLoan& operator=(const UiThreadLoan&) = delete;
+
+};
+
 // Writes "<function> (<file>:<line>) is for the UI thread only, called from another thread"
 // to stderr and aborts when OnUiThread() is false. Any thread.
 void CheckUiThread(const char* function, const char* file, int line);

@@ -35,3 +35,25 @@ TEST(ThreadCheck, OnlyTheRecordedThreadIsTheUiThread)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ThreadCheck, AWorkerHoldingTheLoanTakesTurnsWithTheUiThread)
+{
+    RecordUiThread();
+    bool during = false;
+    bool after = true;
+    std::thread([&] {
+        {
+            const UiThreadLoan loan;
+            during = OnUiThread();
+        }
+        after = OnUiThread();
+    }).join();
+    EXPECT_TRUE(during);
+    EXPECT_FALSE(after);
+    EXPECT_TRUE(OnUiThread());  // the UI thread keeps its part meanwhile and after
+    EXPECT_FALSE(OnUiThreadElsewhere());
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include "ui/window/LongTask.h"
 
+#include "base/ThreadCheck.h"
+
 #include "base/Log.h"
 
 #include <angelscript.h>
@@ -117,7 +119,10 @@ bool LongTask::Run(KeyPolicy keys, const std::function<void()>& job)
     QEventLoop loop;
     std::thread worker([&] {
         t_OnWorker = true;
-        body();
+        {
+            const UiThreadLoan loan;  // the core's UI-thread checks follow the work here
+            body();
+        }
         // The script engine keeps memory per thread; this thread ends now.
         AngelScript::asThreadCleanup();
         t_OnWorker = false;
