@@ -4,6 +4,7 @@
 
 #include "base/FrontEnd.h"
 #include "script/EngineMessage.h"
+#include "script/ScriptBuild.h"
 #include "script/ScriptFile.h"
 #include "script/ScriptRunner.h"
 
@@ -88,7 +89,7 @@ BuildOutcome BuildScript(asIScriptEngine* engine, asIScriptModule* module, int c
         EngineMessagef("AddScriptSection() failed <%s>", subject.c_str());
         return BuildOutcome::SectionFailed;
     }
-    if (module->Build() < 0) {
+    if (ScriptBuild::Build(module, text, subject) < 0) {
         EngineMessagef("Build() failed <%s>", subject.c_str());
         return BuildOutcome::BuildFailed;
     }
