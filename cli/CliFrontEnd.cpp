@@ -87,7 +87,6 @@ int CliFrontEnd::ShowMessageBox(WindowHandle, unsigned style, const std::string&
 
 void CliFrontEnd::AppendMessage(MessageKind kind, const std::string& line)
 {
-    (void)kind;
     std::function<void()> beforePrint;
     bool capturing = false;
     {
@@ -98,7 +97,7 @@ void CliFrontEnd::AppendMessage(MessageKind kind, const std::string& line)
         beforePrint = m_BeforePrint;
     }
     // While the scripts load, a failure is said once per file by the session instead.
-    const bool warn = !m_Verbose && !capturing && IsRunFailure(line);
+    const bool warn = !m_Verbose && !capturing && (kind == MessageKind::RunFault || IsRunFailure(line));
     if (!m_Verbose && !warn)
         return;
     if (beforePrint)

@@ -10,6 +10,7 @@
 #include "model/UniquePart.h"
 #include "pipeline/ProjectOwner.h"
 #include "pipeline/StageScript.h"
+#include "script/ScriptRunner.h"
 #include "catalogue/ScriptCategory.h"
 #include "catalogue/ScriptEntry.h"
 
@@ -75,6 +76,7 @@ Project* Project::Load(const std::string& path, std::string& error)
 void Project::RunStructureStage()
 {
     Log::Write("Generating project structure...");
+    BeginScriptRegeneration();
     SetSeed(m_StructureSeed);
     RunStageScript(m_StructureScript, Structure, {m_Song});
 
