@@ -56,7 +56,7 @@ void Project::MakeCurrent()
         owner->AdoptProject(this);
 }
 
-Project* Project::Load(const std::string& path, std::string& error)
+Project* Project::Load(const std::string& path, std::string& error, ProjectFile* content)
 {
     Log::Write("Creating new project (load) ...");
     Log::Write("Project Load...");
@@ -67,6 +67,8 @@ Project* Project::Load(const std::string& path, std::string& error)
     }
     auto* project = new Project();
     project->FromFile(file);
+    if (content)
+        *content = file;
     // Only a file that read completely replaces the current project.
     project->MakeCurrent();
     project->RunScripts(true);
