@@ -17,8 +17,9 @@ struct RunAccount {
     std::size_t m_Used;
     std::size_t m_Limit;  // of this run
     std::size_t m_Kept;   // by the earlier runs of the regeneration
+    bool m_Refusing;      // every allocation of the run fails
 };
-thread_local RunAccount t_Run = {false, false, 0, 0, 0};
+thread_local RunAccount t_Run = {false, false, 0, 0, 0, false};
 
 std::atomic<std::size_t> g_ByteBudget{std::size_t{512} << 20};
 std::atomic<std::size_t> g_RegenerationBudget{std::size_t{256} << 20};
@@ -64,6 +65,8 @@ void Refund(void* p)
 void* Allocate(std::size_t size)
 {
     if (t_Run.m_Active) {
+        if (t_Run.m_Refusing)
+            throw std::bad_alloc();
         const std::size_t budget = t_Run.m_Limit;
         if (t_Run.m_Used >= budget || size > budget - t_Run.m_Used) {
             t_Run.m_OverBytes = true;
@@ -110,6 +113,7 @@ ScriptMemoryGuard::ScriptMemoryGuard()
         t_Run.m_Limit = RunLimit();
         t_Run.m_Used = 0;
         t_Run.m_OverBytes = false;
+        t_Run.m_Refusing = false;
         t_Run.m_Active = true;
     }
     m_LiveAtStart = g_EngineLive.load(std::memory_order_relaxed);
@@ -120,6 +124,7 @@ ScriptMemoryGuard::~ScriptMemoryGuard()
     if (!m_Outermost)
         return;
     t_Run.m_Active = false;
+    t_Run.m_Refusing = false;
     // What the run still holds stays in the song (or leaked): the regeneration keeps it.
     t_Run.m_Kept += t_Run.m_Used;
 }
@@ -135,6 +140,12 @@ ScriptMemoryGuard::Excess ScriptMemoryGuard::Exceeded() const
 }
 
 std::size_t ScriptMemoryGuard::Limit() const { return t_Run.m_Limit; }
+
+void ScriptMemoryGuard::RefuseRest()
+{
+    if (t_Run.m_Active)
+        t_Run.m_Refusing = true;
+}
 
 void ScriptMemoryGuard::SetByteBudget(std::size_t bytes)
 {

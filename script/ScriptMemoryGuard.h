@@ -40,6 +40,9 @@ public:
     Excess Exceeded() const;
     // The run's byte limit (RunLimit() when the outermost guard began).
     std::size_t Limit() const;
+    // Every further allocation of the run on this thread is refused with std::bad_alloc
+    // (the script runner ends a run whose budget is spent this way).
+    static void RefuseRest();
 
     // The bytes one run may have allocated at a time; 512 MiB at start (tests lower it).
     static void SetByteBudget(std::size_t bytes);

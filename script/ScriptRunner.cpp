@@ -50,6 +50,11 @@ struct RunWatch {
     bool m_OutOfSteps = false;
     bool m_Interrupted = false;
     ScriptMemoryGuard::Excess m_Excess = ScriptMemoryGuard::Excess::None;
+    bool m_StopPending = false;
+    uint64_t m_PendingSince = 0;
+    // Code the engine runs by itself (initialisers, destructors) is called from places
+    // that do not expect an exception from an allocation: it is aborted.
+    bool m_AbortToStop = false;
     std::string m_ScriptName;
     int m_LogLines = 0;
     size_t m_LogBytes = 0;
@@ -69,7 +74,22 @@ struct RunWatch {
         m_TimedOut = false;
         m_OutOfSteps = false;
         m_Interrupted = false;
+        m_StopPending = false;
         m_Excess = ScriptMemoryGuard::Excess::None;
+    }
+
+    // The budget is spent: end the run (see kStopGraceSteps).
+    void Stop(asIScriptContext* context)
+    {
+        if (m_AbortToStop) {
+            context->Abort();
+            return;
+        }
+        if (!m_StopPending) {
+            m_StopPending = true;
+            m_PendingSince = m_Steps;
+            ScriptMemoryGuard::RefuseRest();
+        }
     }
 
     bool Stopped() const
@@ -96,19 +116,34 @@ std::string StopKey(asIScriptEngine* engine, const ScriptEntry& entry)
     return std::to_string(reinterpret_cast<uintptr_t>(engine)) + "\n" + entry.m_Module + "\n" + entry.m_Path;
 }
 
+// Ends the run by an exception, not by Abort(): the engine (2.35) cleans up an
+// aborted context wrongly when a call was under way inside the argument list of
+// another call (the string constant of SetParam passed, its second argument
+// still being computed by a script function): it frees stack slots of that
+// argument list that were never made, which corrupts memory. The wall-clock
+// budget ended runs at such points by chance, and the corruption showed as a
+// null read in RenderPart::ComputePitch during loads. An exception raised in a
+// native call unwinds such a stack correctly, so a spent budget makes the run's
+// next allocation fail (see ScriptMemoryGuard::RefuseRest), which the engine turns
+// into a script exception. A loop that allocates nothing is aborted after
+// kStopGraceSteps more steps.
+constexpr uint64_t kStopGraceSteps = 100000;
+
 // Called at every loop pass and function entry of the script: one step. The step
 // count alone decides a run's length, so a song does not depend on the machine;
 // the wall clock only backs it up.
 void LineCallback(asIScriptContext* context, void* param)
 {
     auto* watch = static_cast<RunWatch*>(param);
-    if (watch->Stopped()) {
-        context->Abort();
+    ++watch->m_Steps;
+    if (watch->m_StopPending) {
+        if (watch->m_Steps - watch->m_PendingSince > kStopGraceSteps)
+            context->Abort();
         return;
     }
-    if (++watch->m_Steps > watch->m_StepBudget) {
+    if (watch->m_Steps > watch->m_StepBudget) {
         watch->m_OutOfSteps = true;
-        context->Abort();
+        watch->Stop(context);
         return;
     }
     // Memory can run out within a few passes of a loop, so this is looked at every time.
@@ -116,7 +151,7 @@ void LineCallback(asIScriptContext* context, void* param)
         watch->m_Memory ? watch->m_Memory->Exceeded() : ScriptMemoryGuard::Excess::None;
     if (excess != ScriptMemoryGuard::Excess::None) {
         watch->m_Excess = excess;
-        context->Abort();
+        watch->Stop(context);
         return;
     }
     if (watch->m_Steps % kCollectorCheckInterval == 0 && watch->m_Engine) {
@@ -124,7 +159,7 @@ void LineCallback(asIScriptContext* context, void* param)
         watch->m_Engine->GetGCStatistics(&collectable);
         if (collectable > kMaxCollectableObjects && collectable > watch->m_CollectableAtStart) {
             watch->m_Excess = ScriptMemoryGuard::Excess::Objects;
-            context->Abort();
+            watch->Stop(context);
             return;
         }
     }
@@ -132,12 +167,12 @@ void LineCallback(asIScriptContext* context, void* param)
         return;
     if (g_StopRequested.load(std::memory_order_relaxed)) {
         watch->m_Interrupted = true;
-        context->Abort();
+        watch->Stop(context);
         return;
     }
     if (std::chrono::steady_clock::now() >= watch->m_Deadline) {
         watch->m_TimedOut = true;
-        context->Abort();
+        watch->Stop(context);
     }
 }
 
@@ -194,6 +229,7 @@ asIScriptContext* RequestEngineContext(asIScriptEngine* engine, void*)
     const uint64_t steps = DefaultScriptStepBudget() / kEngineRunStepDivisor;
     watch->Start(engine, std::min(kEngineRunSeconds, DefaultScriptTimeBudget()), steps > 0 ? steps : 1);
     watch->m_Memory = &watch->m_Guard;
+    watch->m_AbortToStop = true;
     context->SetUserData(watch, kWatchUserData);
     context->SetLineCallback(asFUNCTION(EngineLineCallback), watch, asCALL_CDECL);
     return context;
@@ -270,6 +306,9 @@ ScriptRunResult Execute(asIScriptContext* context, asIScriptFunction* function, 
             return ScriptRunResult::Failed;
         }
         context->ClearLineCallback();
+        // The refused allocation of a spent budget is the budget's stop.
+        if (result == asEXECUTION_EXCEPTION && watch.m_StopPending)
+            result = asEXECUTION_ABORTED;
         if (watch.m_Excess == ScriptMemoryGuard::Excess::None)
             watch.m_Excess = memory.Exceeded();
         // Garbage the run left behind is collected now, while it is at most what one run may
