@@ -13,6 +13,7 @@ PACKAGES=(
   librtmidi-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-mido midicsv
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()
