@@ -42,7 +42,7 @@ check-tsan: deps
 # libFuzzer targets (clang): each runs FUZZ_SECONDS on a copy of its seed corpus.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 300
-FUZZ_TARGETS ?= ProjectFile ProjectLoad
+FUZZ_TARGETS ?= ProjectFile ProjectLoad ScriptInterface
 fuzz: deps
 	CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKANTRIX_SANITIZE=ON \
 	  -DKANTRIX_FUZZ=ON -DKANTRIX_FRONTENDS=OFF -DKANTRIX_BENCH=OFF $(CMAKE_FLAGS)
