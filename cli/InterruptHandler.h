@@ -1,11 +1,15 @@
 #pragma once
-// Ctrl-C (SIGINT) and SIGTERM ask the tool to stop cleanly: the handler only
+// Ctrl-C (SIGINT) and SIGTERM ask the tool to stop cleanly: the handler
 // raises a flag that the commands poll, so playback can send its stop
-// sequence and no half-written file stays behind. A second Ctrl-C while the
-// first is still being handled ends the process at once, for a script that
-// never returns (removing the temporary files first). A closed pipe on standard output becomes a write error.
+// sequence and no half-written file stays behind, and asks the running script
+// to stop. A command that has not ended kGraceSeconds after the signal (it is
+// blocked somewhere that does not poll) is ended then, as is one that gets a
+// second Ctrl-C, removing the temporary files first. A closed pipe on standard
+// output becomes a write error.
 class InterruptHandler {
 public:
+    static constexpr unsigned kGraceSeconds = 5;
+
     static void Install();
     static bool Requested();
     // The signal that asked (SIGINT, SIGTERM), 0 for none.

@@ -51,13 +51,12 @@ Project* ProjectSource::New(const Scripts& scripts, int32_t structureSeed, int32
 
 Project* ProjectSource::Load(const std::string& path, Reporter& reporter, std::string& error)
 {
-    Project* project = Project::Load(path, error);
-    if (!project)
-        return nullptr;
     // The names as the file has them, to tell where the closest script stood in.
     ProjectFile file;
-    std::string ignored;
-    const bool named = file.Read(path, ignored);
+    Project* project = Project::Load(path, error, &file);
+    if (!project)
+        return nullptr;
+    const bool named = true;
     std::set<std::string> said;
     auto compare = [&](int category, const std::string& stored, const ScriptEntry* taken) {
         if (!named || !taken || stored == taken->m_Name || !said.insert(std::to_string(category) + stored).second)

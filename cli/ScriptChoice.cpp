@@ -1,10 +1,15 @@
 #include "cli/ScriptChoice.h"
 
+#include "app/App.h"
+#include "base/ProgramFolder.h"
 #include "cli/Reporter.h"
 #include "catalogue/ScriptCatalogue.h"
 #include "catalogue/ScriptCategory.h"
+#include "script/ScriptBuild.h"
+#include "script/ScriptFile.h"
 
 #include <cctype>
+#include <system_error>
 
 namespace {
 std::string Lowered(std::string text)
@@ -27,9 +32,37 @@ ScriptEntry* ScriptChoice::Resolve(const ScriptCatalogue& catalogue, int categor
     if (name.empty())
         return catalogue.At(category, 0);
     ScriptEntry* entry = catalogue.FindScript(category, name);
-    if (entry && entry->m_Name != name)
+    if (entry && entry->m_Name != name) {
+        // A file of exactly that name is there but did not load: the closest script
+        // would make another song than the one asked for.
+        const std::string why = WhyNotLoaded(category, name);
+        if (!why.empty()) {
+            error = "the " + Lowered(info.m_DisplayName) + " script \"" + name + "\" did not build: " + why;
+            return nullptr;
+        }
         reporter.Info(TookClosest(category, name, entry->m_Name));
+    }
     return entry;
+}
+
+std::string ScriptChoice::WhyNotLoaded(int category, const std::string& name)
+{
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+        return {};
+    const auto file = ProgramFolder() / "scripts" / CategoryInfo(category).m_Folder / (name + ".as");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        return {};
+    std::string text;
+    switch (ReadScriptFile(file, text)) {
+    case ScriptFileResult::Ok: break;
+    case ScriptFileResult::TooShort: return "the file is too short to be a script";
+    default: return "the file can not be read";
+    }
+    const App* app = App::Existing();
+    const std::string why = ScriptBuild::WhyNotBuilt(app ? app->Engine() : nullptr, category, text);
+    // It builds now (it was changed since the scan): the catalogue still lacks it.
+    return why.empty() ? "it was not loaded when the scripts were scanned" : why;
 }
 
 std::string ScriptChoice::TookClosest(int category, const std::string& asked, const std::string& taken)

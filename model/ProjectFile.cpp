@@ -5,6 +5,7 @@
 #include "model/UniquePart.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
@@ -124,6 +125,44 @@ bool CheckCount(Reader& in, int32_t count, const char* what, int limit)
 
 std::string ErrnoText() { return std::strerror(errno); }
 
+std::string Number(double value)
+{
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+// The values of a part that the model and playback can use; the first fault is kept.
+void CheckPart(Reader& in, size_t index, const ProjectFile::PartRecord& p, int32_t tempo)
+{
+    if (in.Failed())
+        return;
+    const std::string part = "part " + std::to_string(index) + ": ";
+    if (!std::isfinite(p.m_TempoFactor) || !(p.m_TempoFactor > 0.0)) {
+        in.Fail(part + "tempo factor " + Number(p.m_TempoFactor) + " is not a finite positive number");
+        return;
+    }
+    const double played = tempo * p.m_TempoFactor;
+    if (played < ProjectFile::kMinTempo || played > ProjectFile::kMaxTempo) {
+        in.Fail(part + "tempo factor " + Number(p.m_TempoFactor) + " makes it play at " + Number(played) +
+                " beats per minute, outside " + Number(ProjectFile::kMinTempo) + ".." + Number(ProjectFile::kMaxTempo));
+        return;
+    }
+    if (p.m_Transpose < ProjectFile::kMinTranspose || p.m_Transpose > ProjectFile::kMaxTranspose)
+        in.Fail(part + "transpose " + std::to_string(p.m_Transpose) + " outside " +
+                std::to_string(ProjectFile::kMinTranspose) + ".." + std::to_string(ProjectFile::kMaxTranspose));
+}
+
+// Closes the descriptor on every path out.
+struct FileDescriptor {
+    int m_Fd = -1;
+    ~FileDescriptor()
+    {
+        if (m_Fd >= 0)
+            ::close(m_Fd);
+    }
+};
+
 }  // namespace
 
 void WriteString(std::string& out, std::string_view text)
@@ -192,6 +231,8 @@ bool ProjectFile::Decode(const std::string& bytes, std::string& error)
     file.m_ArrangementScript = in.String();
     file.m_ArrangementSeed = in.Int();
     file.m_Tempo = in.Int();
+    if (!in.Failed() && (file.m_Tempo < kMinTempo || file.m_Tempo > kMaxTempo))
+        in.Fail("tempo " + std::to_string(file.m_Tempo) + " outside " + Number(kMinTempo) + ".." + Number(kMaxTempo));
     const int32_t uniqueParts = in.Int();
     const int32_t parts = in.Int();
     if (CheckCount(in, uniqueParts, "unique part", kMaxParts) && CheckCount(in, parts, "part", kMaxParts)) {
@@ -226,6 +267,7 @@ bool ProjectFile::Decode(const std::string& bytes, std::string& error)
         p.m_Transpose = in.Int();
         p.m_ArrHint = in.Int();
         p.m_Scale = in.String();
+        CheckPart(in, i, p, file.m_Tempo);
     }
     if (in.Failed()) {
         error = in.Error();
@@ -239,30 +281,52 @@ bool ProjectFile::Decode(const std::string& bytes, std::string& error)
 bool ProjectFile::Read(const std::filesystem::path& path, std::string& error)
 {
     const std::string prefix = "Can not load project " + path.string() + ": ";
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        error = prefix + "it is a folder";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Opened without blocking, so a FIFO or a device put in place of a project cannot
+    // hold the load; what it is is then asked of the open file itself.
+    FileDescriptor file;
+    file.m_Fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (file.m_Fd < 0) {
         error = prefix + "can not open the file (" + ErrnoText() + ")";
         return false;
     }
-    // Any file can be picked in the open dialog; one larger than memory must end
-    // in a message, not in an allocation failure escaping the load.
-    std::string bytes;
-    try {
-        char buffer[65536];
-        while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-            bytes.append(buffer, static_cast<size_t>(in.gcount()));
-    } catch (const std::exception&) {
-        error = prefix + "the file is too large to be a project";
+    struct stat info {};
+    if (::fstat(file.m_Fd, &info) != 0) {
+        error = prefix + "can not read the file (" + ErrnoText() + ")";
         return false;
     }
-    if (in.bad()) {
-        error = prefix + "can not read the file";
+    if (S_ISDIR(info.st_mode)) {
+        error = prefix + "it is a folder";
         return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = prefix + "it is not a plain file";
+        return false;
+    }
+    if (info.st_size > kMaxFileBytes) {
+        error = prefix + "the file has " + std::to_string(info.st_size) + " bytes, far more than any project (at most " +
+                std::to_string(kMaxFileBytes >> 20) + " MiB)";
+        return false;
+    }
+    // A plain file opened without blocking reads as usual. It may still grow while it
+    // is read: one byte past the limit is enough to refuse it.
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(file.m_Fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = prefix + "can not read the file (" + ErrnoText() + ")";
+            return false;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, static_cast<size_t>(n));
+        if (static_cast<int64_t>(bytes.size()) > kMaxFileBytes) {
+            error = prefix + "the file grew past " + std::to_string(kMaxFileBytes >> 20) +
+                    " MiB while it was read, far more than any project";
+            return false;
+        }
     }
     std::string what;
     if (!Decode(bytes, what)) {

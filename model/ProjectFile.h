@@ -57,16 +57,33 @@ public:
     std::vector<UniquePartRecord> m_UniqueParts;
     std::vector<PartRecord> m_Parts;
 
+    // The tempos playback and export accept (the song's, and each part's under its
+    // factor); a file outside them is refused when it is read.
+    static constexpr double kMinTempo = 1.0;
+    static constexpr double kMaxTempo = 60000000.0;
+    // Transposes are keys, semitones above C, and the window sets 0..11; but scripts
+    // may set any transpose (a key a few semitones below C is -3), and a file such a
+    // song was saved in must load again. Past a MIDI keyboard's width no note of the
+    // part can sound, and scripts that fold pitches into range loop for ever: refused.
+    static constexpr int32_t kMinTranspose = -127;
+    static constexpr int32_t kMaxTranspose = 127;
+    // No project comes near this; a larger file is refused before it is read.
+    static constexpr int64_t kMaxFileBytes = int64_t{16} << 20;
+
     // The file's bytes.
     std::string Encode() const;
     // Replaces the content by the file's bytes; false with `error` saying what was
     // wrong (e.g. "file ends inside unique part 3"). Counts above the model's limits
     // and strings longer than the rest of the file are refused before anything is
-    // allocated for them, and so is a metrum the model would not accept.
+    // allocated for them, and so are values the model or playback would not take: a
+    // metrum outside its range, a tempo playback does not accept, a tempo factor that
+    // is not a finite positive number, a transpose outside -127..127. The error names the
+    // part and the value ("part 2: tempo factor -1 is not a finite positive number").
     bool Decode(const std::string& bytes, std::string& error);
 
-    // Reads and decodes a file; the error names the file
-    // ("Can not load project <path>: file ends inside unique part 3").
+    // Reads and decodes a file, reading it once; anything but a plain file, and a file
+    // larger than kMaxFileBytes, is refused without being read. The error names the
+    // file ("Can not load project <path>: file ends inside unique part 3").
     bool Read(const std::filesystem::path& path, std::string& error);
     // Writes the file through SafeFileWriter: the bytes go to a new file beside the
     // target, which replaces it only once every byte reached the disk; the replaced

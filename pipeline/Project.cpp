@@ -12,6 +12,7 @@
 #include "pipeline/ProjectOwner.h"
 #include "pipeline/StageScript.h"
 #include "pipeline/UniquePartStages.h"
+#include "script/ScriptRunner.h"
 #include "catalogue/ScriptCategory.h"
 #include "catalogue/ScriptEntry.h"
 
@@ -57,7 +58,7 @@ void Project::MakeCurrent()
         owner->AdoptProject(this);
 }
 
-Project* Project::Load(const std::string& path, std::string& error)
+Project* Project::Load(const std::string& path, std::string& error, ProjectFile* content)
 {
     Log::Write("Creating new project (load) ...");
     Log::Write("Project Load...");
@@ -68,6 +69,8 @@ Project* Project::Load(const std::string& path, std::string& error)
     }
     auto* project = new Project();
     project->FromFile(file);
+    if (content)
+        *content = file;
     // Only a file that read completely replaces the current project.
     project->MakeCurrent();
     project->RunScripts(true);
@@ -77,6 +80,7 @@ Project* Project::Load(const std::string& path, std::string& error)
 void Project::RunStructureStage()
 {
     Log::Write("Generating project structure...");
+    BeginScriptRegeneration();
     SetSeed(m_StructureSeed);
     RunStageScript(m_StructureScript, Structure, {m_Song});
 

@@ -28,8 +28,9 @@ public:
     // the current one (replacing and deleting the previous one; App owns it) and is
     // regenerated from its stored structure and seeds; the answer is that project.
     // On failure the answer is null, `error` names the file and what was wrong,
-    // and the current project is left as it was.
-    static Project* Load(const std::string& path, std::string& error);
+    // and the current project is left as it was. The file is read once; `content`,
+    // when given, receives what it held (the script names as stored, for example).
+    static Project* Load(const std::string& path, std::string& error, ProjectFile* content = nullptr);
 
     // Regenerates everything below the structure: the unique part and part stages,
     // and with `full` also the arrangement, the render stage and the note collection.

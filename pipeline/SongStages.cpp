@@ -13,6 +13,7 @@
 #include "model/RenderEvent.h"
 #include "model/RenderPart.h"
 #include "pipeline/StageScript.h"
+#include "script/ScriptRunner.h"
 #include "catalogue/ScriptCategory.h"
 
 void UniquePart::RunStages()
@@ -53,6 +54,7 @@ void UniquePart::RunStages()
 
 void Song::RunPartStages()
 {
+    BeginScriptRegeneration();
     Log::Write(" Unique Parts = %d, Parts = %d", GetUniqueParts(), GetParts());
 
     for (size_t i = 0; i < m_UniqueParts.size(); ++i) {

@@ -9,6 +9,7 @@
 #include "model/Time.h"
 #include "script/EngineMessage.h"
 #include "script/GenericTime.h"
+#include "script/ScriptRunner.h"
 
 #include <cmath>
 #include <cstddef>
@@ -41,6 +42,8 @@ double RndFloat(double a, double b)
 
 void ScriptLog(const std::string& text)
 {
+    if (!ScriptRunMayLog(text.size()))
+        return;
     Log::Write("MESSAGE FROM SCRIPT: %s", text.c_str());
     AppendToMessageList(MessageKind::ScriptLog, text, " msg: ");
 }

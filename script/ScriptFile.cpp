@@ -1,36 +1,55 @@
 #include "script/ScriptFile.h"
 
-#include <cstdint>
-#include <cstdio>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
+
+namespace {
+
+// Closes the descriptor on every path out.
+struct FileDescriptor {
+    int m_Fd = -1;
+    ~FileDescriptor()
+    {
+        if (m_Fd >= 0)
+            ::close(m_Fd);
+    }
+};
+
+}  // namespace
 
 ScriptFileResult ReadScriptFile(const std::filesystem::path& path, std::string& text)
 {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error))
+    // Without O_NONBLOCK a FIFO put in place of a script would block the open for ever;
+    // anything but a plain file is then refused by its type.
+    FileDescriptor file;
+    file.m_Fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (file.m_Fd < 0)
         return ScriptFileResult::OpenFailed;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
+    struct stat info {};
+    if (::fstat(file.m_Fd, &info) != 0 || !S_ISREG(info.st_mode))
         return ScriptFileResult::OpenFailed;
-
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0)
-        size = std::ftell(file);
-    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
-        std::fclose(file);
-        return ScriptFileResult::ReadFailed;
-    }
-    if (size < kMinScriptFileSize) {
-        std::fclose(file);
+    if (info.st_size < kMinScriptFileSize)
         return ScriptFileResult::TooShort;
-    }
 
-    std::string content(static_cast<size_t>(size), '\0');
-    const size_t read = std::fread(content.data(), 1, content.size(), file);
-    const bool failed = read != content.size() || std::ferror(file);
-    std::fclose(file);
-    if (failed)
-        return ScriptFileResult::ReadFailed;
+    const size_t wanted = static_cast<size_t>(info.st_size < kMaxScriptFileSize ? info.st_size : kMaxScriptFileSize + 1);
+    std::string content(wanted, '\0');
+    size_t done = 0;
+    while (done < wanted) {
+        const ssize_t n = ::read(file.m_Fd, content.data() + done, wanted - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return ScriptFileResult::ReadFailed;
+        if (n == 0)
+            break;  // the file shrank since fstat: what is there is the script
+        done += static_cast<size_t>(n);
+    }
+    content.resize(done);
+    if (done < static_cast<size_t>(kMinScriptFileSize))
+        return ScriptFileResult::TooShort;
     text = std::move(content);
     return ScriptFileResult::Ok;
 }

@@ -10,6 +10,7 @@
 
 #include "base/FrontEnd.h"
 #include "script/EngineMessage.h"
+#include "script/ScriptBuild.h"
 #include "script/ScriptFile.h"
 #include "script/ScriptRunner.h"
 
@@ -97,7 +98,7 @@ BuildOutcome BuildScript(asIScriptEngine* engine, asIScriptModule* module, int c
     // The engine says what it found while it builds; whether that was a failure is
     // known only when Build() returns.
     ScriptBuildMessages compileMessages;
-    const bool built = module->Build() >= 0;
+    const bool built = ScriptBuild::Build(module, text, subject) >= 0;
     compileMessages.Finish(!built);
     if (!built) {
         EngineMessagef(MessageKind::BuildFailure, "Build() failed <%s>", subject.c_str());

@@ -15,10 +15,14 @@ struct RunAccount {
     bool m_Active;
     bool m_OverBytes;
     std::size_t m_Used;
+    std::size_t m_Limit;  // of this run
+    std::size_t m_Kept;   // by the earlier runs of the regeneration
+    bool m_Refusing;      // every allocation of the run fails
 };
-thread_local RunAccount t_Run = {false, false, 0};
+thread_local RunAccount t_Run = {false, false, 0, 0, 0, false};
 
 std::atomic<std::size_t> g_ByteBudget{std::size_t{512} << 20};
+std::atomic<std::size_t> g_RegenerationBudget{std::size_t{256} << 20};
 // Live allocations of the engine (script objects, compiled code, contexts). Only
 // a relative count: frees of memory from before the allocator was installed
 // take it below the true number.
@@ -63,7 +67,9 @@ void Refund(void* p)
 void* ScriptMemoryGuard::Allocate(std::size_t size)
 {
     if (t_Run.m_Active) {
-        const std::size_t budget = g_ByteBudget.load(std::memory_order_relaxed);
+        if (t_Run.m_Refusing)
+            throw std::bad_alloc();
+        const std::size_t budget = t_Run.m_Limit;
         if (t_Run.m_Used >= budget || size > budget - t_Run.m_Used) {
             t_Run.m_OverBytes = true;
             if (size >= kRefuseFrom)
@@ -108,8 +114,10 @@ ScriptMemoryGuard::ScriptMemoryGuard()
 {
     if (!t_Run.m_Active) {
         m_Outermost = true;
+        t_Run.m_Limit = RunLimit();
         t_Run.m_Used = 0;
         t_Run.m_OverBytes = false;
+        t_Run.m_Refusing = false;
         t_Run.m_Active = true;
     }
     m_LiveAtStart = g_EngineLive.load(std::memory_order_relaxed);
@@ -117,8 +125,12 @@ ScriptMemoryGuard::ScriptMemoryGuard()
 
 ScriptMemoryGuard::~ScriptMemoryGuard()
 {
-    if (m_Outermost)
-        t_Run.m_Active = false;
+    if (!m_Outermost)
+        return;
+    t_Run.m_Active = false;
+    t_Run.m_Refusing = false;
+    // What the run still holds stays in the song (or leaked): the regeneration keeps it.
+    t_Run.m_Kept += t_Run.m_Used;
 }
 
 ScriptMemoryGuard::Excess ScriptMemoryGuard::Exceeded() const
@@ -131,6 +143,14 @@ ScriptMemoryGuard::Excess ScriptMemoryGuard::Exceeded() const
     return Excess::None;
 }
 
+std::size_t ScriptMemoryGuard::Limit() const { return t_Run.m_Limit; }
+
+void ScriptMemoryGuard::RefuseRest()
+{
+    if (t_Run.m_Active)
+        t_Run.m_Refusing = true;
+}
+
 void ScriptMemoryGuard::SetByteBudget(std::size_t bytes)
 {
     if (bytes > 0)
@@ -138,6 +158,27 @@ void ScriptMemoryGuard::SetByteBudget(std::size_t bytes)
 }
 
 std::size_t ScriptMemoryGuard::ByteBudget() { return g_ByteBudget.load(); }
+
+void ScriptMemoryGuard::SetRegenerationBudget(std::size_t bytes)
+{
+    if (bytes > 0)
+        g_RegenerationBudget.store(bytes);
+}
+
+std::size_t ScriptMemoryGuard::RegenerationBudget() { return g_RegenerationBudget.load(); }
+
+void ScriptMemoryGuard::BeginRegeneration() { t_Run.m_Kept = 0; }
+
+std::size_t ScriptMemoryGuard::RegenerationKept() { return t_Run.m_Kept; }
+
+std::size_t ScriptMemoryGuard::RunLimit()
+{
+    const std::size_t budget = g_RegenerationBudget.load();
+    const std::size_t left = t_Run.m_Kept < budget ? budget - t_Run.m_Kept : 0;
+    const std::size_t half = left / 2;
+    const std::size_t perRun = g_ByteBudget.load();
+    return half < perRun ? half : perRun;
+}
 
 namespace {
 

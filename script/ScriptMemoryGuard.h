@@ -18,6 +18,13 @@
 // script/ScriptMemoryGuardNew.cpp does that, for the whole process, with
 // Allocate and Deallocate below. The account is per thread; the byte budget
 // and the live-object count are shared (atomic).
+//
+// What a run keeps (the events, notes and parts it wrote into the song, net
+// of what it freed) stays in the song after the run, so the runs of one
+// regeneration share one more account: each run may use at most half of what
+// that account has left (and never more than ByteBudget()), so the song, and
+// with it the process, stays bounded whatever the scripts do, and a script
+// that floods the song still leaves room for the scripts after it.
 #include <cstddef>
 
 class ScriptMemoryGuard {
@@ -36,10 +43,25 @@ public:
 
     // What limit the run has passed so far (checked often, so it is cheap).
     Excess Exceeded() const;
+    // The run's byte limit (RunLimit() when the outermost guard began).
+    std::size_t Limit() const;
+    // Every further allocation of the run on this thread is refused with std::bad_alloc
+    // (the script runner ends a run whose budget is spent this way).
+    static void RefuseRest();
 
     // The bytes one run may have allocated at a time; 512 MiB at start (tests lower it).
     static void SetByteBudget(std::size_t bytes);
     static std::size_t ByteBudget();
+
+    // What the runs of one regeneration may keep in all; 256 MiB at start.
+    static void SetRegenerationBudget(std::size_t bytes);
+    static std::size_t RegenerationBudget();
+    // A regeneration begins: nothing is kept yet (calling thread).
+    static void BeginRegeneration();
+    // What the runs of this regeneration have kept so far (calling thread).
+    static std::size_t RegenerationKept();
+    // The limit of a run that starts now: half of what the regeneration has left, at most ByteBudget().
+    static std::size_t RunLimit();
 
     // The engine asserts when one type has a million live instances; runs stop well below.
     static constexpr long kMaxLiveEngineObjects = 500000;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <new>
+#include <set>
 #include <string>
 
 using namespace AngelScript;
@@ -13,6 +14,15 @@ using namespace AngelScript;
 namespace {
 
 std::atomic<double> g_DefaultBudget{10.0};
+std::atomic<uint64_t> g_DefaultSteps{kDefaultScriptStepBudget};
+std::atomic<bool> g_StopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the stop request is raised from a signal handler");
+
+// Code the engine runs by itself (global initialisers at every build, destructors
+// the collector calls) gets a short budget: a looping initialiser would otherwise
+// cost the whole budget at every start of the program.
+constexpr double kEngineRunSeconds = 1.0;
+constexpr uint64_t kEngineRunStepDivisor = 20;
 
 // Reading the clock on every line would slow scripts down several times;
 // every 1024th call is frequent enough for a budget of seconds.
@@ -24,89 +34,187 @@ constexpr unsigned kClockCheckInterval = 1024;
 constexpr asUINT kMaxCollectableObjects = 10000;
 constexpr unsigned kCollectorCheckInterval = 1024;
 
+// What one run may write to the log through Log(); past either, its lines are dropped.
+constexpr int kMaxLogLinesPerRun = 1000;
+constexpr size_t kMaxLogBytesPerRun = size_t{1} << 20;
+
 struct RunWatch {
     std::chrono::steady_clock::time_point m_Deadline;
     double m_Budget = 0.0;
-    const ScriptMemoryGuard* m_Memory = nullptr;  // none for code the engine runs itself
+    uint64_t m_StepBudget = 0;
+    const ScriptMemoryGuard* m_Memory = nullptr;
     asIScriptEngine* m_Engine = nullptr;
     asUINT m_CollectableAtStart = 0;
-    unsigned m_Calls = 0;
+    uint64_t m_Steps = 0;
     bool m_TimedOut = false;
+    bool m_OutOfSteps = false;
+    bool m_Interrupted = false;
     ScriptMemoryGuard::Excess m_Excess = ScriptMemoryGuard::Excess::None;
+    bool m_StopPending = false;
+    uint64_t m_PendingSince = 0;
+    // Code the engine runs by itself (initialisers, destructors) is called from places
+    // that do not expect an exception from an allocation: it is aborted.
+    bool m_AbortToStop = false;
+    std::string m_ScriptName;
+    int m_LogLines = 0;
+    size_t m_LogBytes = 0;
+    bool m_LogDropped = false;
 
-    void Start(asIScriptEngine* engine, double budget)
+    void Start(asIScriptEngine* engine, double budget, uint64_t steps)
     {
         m_Budget = budget;
+        m_StepBudget = steps;
         m_Deadline = std::chrono::steady_clock::now() +
                      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                          std::chrono::duration<double>(budget));
         m_Engine = engine;
         if (engine)
             engine->GetGCStatistics(&m_CollectableAtStart);
-        m_Calls = 0;
+        m_Steps = 0;
         m_TimedOut = false;
+        m_OutOfSteps = false;
+        m_Interrupted = false;
+        m_StopPending = false;
         m_Excess = ScriptMemoryGuard::Excess::None;
+    }
+
+    // The budget is spent: end the run (see kStopGraceSteps).
+    void Stop(asIScriptContext* context)
+    {
+        if (m_AbortToStop) {
+            context->Abort();
+            return;
+        }
+        if (!m_StopPending) {
+            m_StopPending = true;
+            m_PendingSince = m_Steps;
+            ScriptMemoryGuard::RefuseRest();
+        }
+    }
+
+    bool Stopped() const
+    {
+        return m_TimedOut || m_OutOfSteps || m_Interrupted || m_Excess != ScriptMemoryGuard::Excess::None;
     }
 };
 
+// The run in progress on this thread (innermost), for the log cap.
+thread_local RunWatch* t_CurrentRun = nullptr;
+
+struct CurrentRun {
+    explicit CurrentRun(RunWatch* watch) : m_Previous(t_CurrentRun) { t_CurrentRun = watch; }
+    ~CurrentRun() { t_CurrentRun = m_Previous; }
+    RunWatch* m_Previous;
+};
+
+// Scripts stopped by a budget in this regeneration: they are not run again in it.
+std::set<std::string> g_Stopped;
+std::set<std::string> g_SkipAnnounced;
+
+std::string StopKey(asIScriptEngine* engine, const ScriptEntry& entry)
+{
+    return std::to_string(reinterpret_cast<uintptr_t>(engine)) + "\n" + entry.m_Module + "\n" + entry.m_Path;
+}
+
+// Ends the run by an exception, not by Abort(): the engine (2.35) cleans up an
+// aborted context wrongly when a call was under way inside the argument list of
+// another call (the string constant of SetParam passed, its second argument
+// still being computed by a script function): it frees stack slots of that
+// argument list that were never made, which corrupts memory. The wall-clock
+// budget ended runs at such points by chance, and the corruption showed as a
+// null read in RenderPart::ComputePitch during loads. An exception raised in a
+// native call unwinds such a stack correctly, so a spent budget makes the run's
+// next allocation fail (see ScriptMemoryGuard::RefuseRest), which the engine turns
+// into a script exception. A loop that allocates nothing is aborted after
+// kStopGraceSteps more steps.
+constexpr uint64_t kStopGraceSteps = 100000;
+
+// Called at every loop pass and function entry of the script: one step. The step
+// count alone decides a run's length, so a song does not depend on the machine;
+// the wall clock only backs it up.
 void LineCallback(asIScriptContext* context, void* param)
 {
     auto* watch = static_cast<RunWatch*>(param);
+    ++watch->m_Steps;
+    if (watch->m_StopPending) {
+        if (watch->m_Steps - watch->m_PendingSince > kStopGraceSteps)
+            context->Abort();
+        return;
+    }
+    if (watch->m_Steps > watch->m_StepBudget) {
+        watch->m_OutOfSteps = true;
+        watch->Stop(context);
+        return;
+    }
     // Memory can run out within a few passes of a loop, so this is looked at every time.
     const ScriptMemoryGuard::Excess excess =
         watch->m_Memory ? watch->m_Memory->Exceeded() : ScriptMemoryGuard::Excess::None;
     if (excess != ScriptMemoryGuard::Excess::None) {
         watch->m_Excess = excess;
-        context->Abort();
+        watch->Stop(context);
         return;
     }
-    ++watch->m_Calls;
-    if (watch->m_Engine && watch->m_Calls % kCollectorCheckInterval == 0) {
+    if (watch->m_Steps % kCollectorCheckInterval == 0 && watch->m_Engine) {
         asUINT collectable = 0;
         watch->m_Engine->GetGCStatistics(&collectable);
         if (collectable > kMaxCollectableObjects && collectable > watch->m_CollectableAtStart) {
             watch->m_Excess = ScriptMemoryGuard::Excess::Objects;
-            context->Abort();
+            watch->Stop(context);
             return;
         }
     }
-    if (watch->m_Calls % kClockCheckInterval != 0)
+    if (watch->m_Steps % kClockCheckInterval != 0)
         return;
+    if (g_StopRequested.load(std::memory_order_relaxed)) {
+        watch->m_Interrupted = true;
+        watch->Stop(context);
+        return;
+    }
     if (std::chrono::steady_clock::now() >= watch->m_Deadline) {
         watch->m_TimedOut = true;
-        context->Abort();
+        watch->Stop(context);
     }
 }
 
 // Contexts for script code that the engine runs by itself: initialisers of global
 // variables during a build, destructors called by the garbage collector. They get
-// the same time budget, counted from the moment the engine asks for the context,
-// so such code cannot hang a build, a rebuild or the shut-down.
+// the short budget, counted from the moment the engine asks for the context, so
+// such code cannot hang a build, a rebuild or the shut-down.
 constexpr asPWORD kWatchUserData = 0x4B525754;  // one tag for this module's context data
 
 // The watch of an engine-run context also owns that code's memory account.
 struct EngineRunWatch : RunWatch {
     ScriptMemoryGuard m_Guard;
+    bool m_Reported = false;
 };
 
 void EngineLineCallback(asIScriptContext* context, void* param)
 {
     auto* watch = static_cast<EngineRunWatch*>(param);
-    const bool stoppedBefore = watch->m_TimedOut || watch->m_Excess != ScriptMemoryGuard::Excess::None;
     LineCallback(context, param);
-    if (stoppedBefore)
+    if (!watch->Stopped() || watch->m_Reported)
         return;
+    watch->m_Reported = true;
     const asIScriptFunction* function = context->GetFunction();
     const char* module = function && function->GetModuleName() ? function->GetModuleName() : "?";
     const char* declaration = function ? function->GetDeclaration() : "?";
     if (watch->m_TimedOut)
-        EngineMessagef("Script code in module %s (%s) ran longer than %g seconds and was stopped", module,
-                       declaration, watch->m_Budget);
+        EngineMessagef(MessageKind::RunFault, "Script code in module %s (%s) ran longer than %g seconds and was stopped",
+                       module, declaration, watch->m_Budget);
+    else if (watch->m_OutOfSteps)
+        EngineMessagef(MessageKind::RunFault,
+                       "Script code in module %s (%s) ran more than %llu steps and was stopped", module, declaration,
+                       static_cast<unsigned long long>(watch->m_StepBudget));
     else if (watch->m_Excess == ScriptMemoryGuard::Excess::Bytes)
-        EngineMessagef("Script code in module %s (%s) used more than %zu MB of memory and was stopped", module,
-                       declaration, ScriptMemoryGuard::ByteBudget() >> 20);
+        EngineMessagef(MessageKind::RunFault,
+                       "Script code in module %s (%s) used more than %zu MB of memory and was stopped", module,
+                       declaration, watch->m_Guard.Limit() >> 20);
     else if (watch->m_Excess == ScriptMemoryGuard::Excess::Objects)
-        EngineMessagef("Script code in module %s (%s) kept too many script objects alive and was stopped", module,
+        EngineMessagef(MessageKind::RunFault,
+                       "Script code in module %s (%s) kept too many script objects alive and was stopped", module,
+                       declaration);
+    else if (watch->m_Interrupted)
+        EngineMessagef(MessageKind::RunFault, "Script code in module %s (%s) was stopped by a request to end", module,
                        declaration);
 }
 
@@ -118,8 +226,10 @@ asIScriptContext* RequestEngineContext(asIScriptEngine* engine, void*)
     auto* watch = new (std::nothrow) EngineRunWatch;
     if (!watch)
         return context;
-    watch->Start(engine, DefaultScriptTimeBudget());
+    const uint64_t steps = DefaultScriptStepBudget() / kEngineRunStepDivisor;
+    watch->Start(engine, std::min(kEngineRunSeconds, DefaultScriptTimeBudget()), steps > 0 ? steps : 1);
     watch->m_Memory = &watch->m_Guard;
+    watch->m_AbortToStop = true;
     context->SetUserData(watch, kWatchUserData);
     context->SetLineCallback(asFUNCTION(EngineLineCallback), watch, asCALL_CDECL);
     return context;
@@ -138,6 +248,11 @@ double BudgetOf(const ScriptRunOptions& options)
     return options.m_TimeBudgetSeconds > 0.0 ? options.m_TimeBudgetSeconds : DefaultScriptTimeBudget();
 }
 
+uint64_t StepsOf(const ScriptRunOptions& options)
+{
+    return options.m_StepBudget > 0 ? options.m_StepBudget : DefaultScriptStepBudget();
+}
+
 void ReportException(asIScriptContext* context, const std::string& scriptName)
 {
     const asIScriptFunction* function = context->GetExceptionFunction();
@@ -148,19 +263,20 @@ void ReportException(asIScriptContext* context, const std::string& scriptName)
                    text ? text : "");
 }
 
-// Prepare, pass the arguments, execute under the budget. The caller owns the context.
+// Prepare, pass the arguments, execute under the budgets. The caller owns the context.
 ScriptRunResult Execute(asIScriptContext* context, asIScriptFunction* function, const std::string& scriptName,
                         std::initializer_list<void*> objectArgs, const ScriptRunOptions& options)
 {
     if (context->Prepare(function) < 0) {
-        EngineMessagef(MessageKind::RunFault, "Failed to prepare %s in <%s>", function->GetDeclaration(), scriptName.c_str());
+        EngineMessagef(MessageKind::RunFault, "Failed to prepare %s in <%s>", function->GetDeclaration(),
+                       scriptName.c_str());
         return ScriptRunResult::Failed;
     }
     asUINT index = 0;
     for (void* object : objectArgs) {
         if (context->SetArgObject(index, object) < 0) {
-            EngineMessagef(MessageKind::RunFault, "Failed to pass argument %u to %s in <%s>", index, function->GetDeclaration(),
-                           scriptName.c_str());
+            EngineMessagef(MessageKind::RunFault, "Failed to pass argument %u to %s in <%s>", index,
+                           function->GetDeclaration(), scriptName.c_str());
             return ScriptRunResult::Failed;
         }
         ++index;
@@ -168,10 +284,14 @@ ScriptRunResult Execute(asIScriptContext* context, asIScriptFunction* function, 
 
     const double budget = BudgetOf(options);
     RunWatch watch;
-    watch.Start(context->GetEngine(), budget);
+    watch.Start(context->GetEngine(), budget, StepsOf(options));
+    watch.m_ScriptName = scriptName;
     int result = asERROR;
+    size_t byteLimit = 0;
     {
+        CurrentRun current(&watch);
         ScriptMemoryGuard memory;
+        byteLimit = memory.Limit();
         watch.m_Memory = &memory;
         context->SetLineCallback(asFUNCTION(LineCallback), &watch, asCALL_CDECL);
         try {
@@ -180,31 +300,36 @@ ScriptRunResult Execute(asIScriptContext* context, asIScriptFunction* function, 
             // The engine turns exceptions of native calls into script exceptions; one that
             // still got out must end only this run.
             context->ClearLineCallback();
-            EngineMessagef("Script <%s> stopped by an error of the application in %s", scriptName.c_str(),
-                           function->GetDeclaration());
+            EngineMessagef(MessageKind::RunFault, "Script <%s> stopped by an error of the application in %s",
+                           scriptName.c_str(), function->GetDeclaration());
             context->Abort();
             return ScriptRunResult::Failed;
         }
         context->ClearLineCallback();
+        // The refused allocation of a spent budget is the budget's stop.
+        if (result == asEXECUTION_EXCEPTION && watch.m_StopPending)
+            result = asEXECUTION_ABORTED;
         if (watch.m_Excess == ScriptMemoryGuard::Excess::None)
             watch.m_Excess = memory.Exceeded();
+        // Garbage the run left behind is collected now, while it is at most what one run may
+        // make, instead of piling up over many runs for one long collection later; inside the
+        // account, so that what it frees is not counted as kept.
+        asUINT collectable = 0;
+        context->GetEngine()->GetGCStatistics(&collectable);
+        if (collectable > watch.m_CollectableAtStart)
+            context->GetEngine()->GarbageCollect(asGC_FULL_CYCLE);
     }
-    // Garbage the run left behind is collected now, while it is at most what one run may
-    // make, instead of piling up over many runs for one long collection later.
-    asUINT collectable = 0;
-    context->GetEngine()->GetGCStatistics(&collectable);
-    if (collectable > watch.m_CollectableAtStart)
-        context->GetEngine()->GarbageCollect(asGC_FULL_CYCLE);
 
     // A run past a memory limit may end as an exception (a refused allocation) or
     // aborted by the line callback; either way the limit is what stopped it.
     if (result != asEXECUTION_FINISHED && watch.m_Excess == ScriptMemoryGuard::Excess::Bytes) {
-        EngineMessagef("Script <%s> used more than %zu MB of memory and was stopped", scriptName.c_str(),
-                       ScriptMemoryGuard::ByteBudget() >> 20);
+        EngineMessagef(MessageKind::RunFault, "Script <%s> used more than %zu MB of memory and was stopped",
+                       scriptName.c_str(), byteLimit >> 20);
         return ScriptRunResult::Aborted;
     }
     if (result != asEXECUTION_FINISHED && watch.m_Excess == ScriptMemoryGuard::Excess::Objects) {
-        EngineMessagef("Script <%s> kept too many script objects alive and was stopped", scriptName.c_str());
+        EngineMessagef(MessageKind::RunFault, "Script <%s> kept too many script objects alive and was stopped",
+                       scriptName.c_str());
         return ScriptRunResult::Aborted;
     }
 
@@ -215,15 +340,25 @@ ScriptRunResult Execute(asIScriptContext* context, asIScriptFunction* function, 
         ReportException(context, scriptName);
         return ScriptRunResult::Exception;
     case asEXECUTION_ABORTED:
-        if (watch.m_TimedOut) {
-            EngineMessagef(MessageKind::RunFault, "Script <%s> ran longer than %g seconds and was stopped", scriptName.c_str(), budget);
+        if (watch.m_OutOfSteps) {
+            EngineMessagef(MessageKind::RunFault, "Script <%s> ran more than %llu steps and was stopped",
+                           scriptName.c_str(), static_cast<unsigned long long>(watch.m_StepBudget));
             return ScriptRunResult::Aborted;
+        }
+        if (watch.m_TimedOut) {
+            EngineMessagef(MessageKind::RunFault, "Script <%s> ran longer than %g seconds and was stopped",
+                           scriptName.c_str(), budget);
+            return ScriptRunResult::Aborted;
+        }
+        if (watch.m_Interrupted) {
+            EngineMessagef(MessageKind::RunFault, "Script <%s> was stopped by a request to end", scriptName.c_str());
+            return ScriptRunResult::Interrupted;
         }
         EngineMessagef(MessageKind::RunFault, "Script <%s> was aborted", scriptName.c_str());
         return ScriptRunResult::Aborted;
     default:
-        EngineMessagef(MessageKind::RunFault, "Script <%s> did not finish %s (code %d)", scriptName.c_str(), function->GetDeclaration(),
-                       result);
+        EngineMessagef(MessageKind::RunFault, "Script <%s> did not finish %s (code %d)", scriptName.c_str(),
+                       function->GetDeclaration(), result);
         // A suspended context must not be left half-run.
         context->Abort();
         return ScriptRunResult::Failed;
@@ -242,6 +377,45 @@ void SetDefaultScriptTimeBudget(double seconds)
 
 double DefaultScriptTimeBudget() { return g_DefaultBudget.load(); }
 
+void SetDefaultScriptStepBudget(uint64_t steps)
+{
+    if (steps > 0)
+        g_DefaultSteps.store(steps);
+}
+
+uint64_t DefaultScriptStepBudget() { return g_DefaultSteps.load(); }
+
+void BeginScriptRegeneration()
+{
+    g_Stopped.clear();
+    g_SkipAnnounced.clear();
+    ScriptMemoryGuard::BeginRegeneration();
+}
+
+void RequestScriptStop() { g_StopRequested.store(true); }
+
+bool ScriptStopRequested() { return g_StopRequested.load(); }
+
+void ClearScriptStopRequest() { g_StopRequested.store(false); }
+
+bool ScriptRunMayLog(size_t bytes)
+{
+    RunWatch* run = t_CurrentRun;
+    if (!run)
+        return true;
+    if (run->m_LogDropped)
+        return false;
+    ++run->m_LogLines;
+    run->m_LogBytes += bytes;
+    if (run->m_LogLines <= kMaxLogLinesPerRun && run->m_LogBytes <= kMaxLogBytesPerRun)
+        return true;
+    run->m_LogDropped = true;
+    EngineMessagef(MessageKind::RunFault,
+                   "Script <%s> wrote more than %d lines or %zu KB in one run; its further messages were dropped",
+                   run->m_ScriptName.c_str(), kMaxLogLinesPerRun, kMaxLogBytesPerRun >> 10);
+    return false;
+}
+
 void InstallEngineContextCallbacks(asIScriptEngine* engine)
 {
     if (engine)
@@ -253,6 +427,16 @@ ScriptRunResult RunScriptFunction(asIScriptEngine* engine, const ScriptEntry& en
 {
     if (!engine || !declaration)
         return ScriptRunResult::Failed;
+    if (g_StopRequested.load())
+        return ScriptRunResult::Interrupted;
+    const std::string key = StopKey(engine, entry);
+    if (g_Stopped.count(key)) {
+        if (g_SkipAnnounced.insert(key).second)
+            EngineMessagef(MessageKind::RunFault,
+                           "Script <%s> was stopped by a budget in this regeneration and is not run again in it",
+                           entry.m_Name.c_str());
+        return ScriptRunResult::Aborted;
+    }
     asIScriptContext* context = engine->CreateContext();
     if (!context) {
         OnEngineMessage("Failed to create the context.");
@@ -264,6 +448,8 @@ ScriptRunResult RunScriptFunction(asIScriptEngine* engine, const ScriptEntry& en
     if (function)
         result = Execute(context, function, entry.m_Name, objectArgs, options);
     context->Release();
+    if (result == ScriptRunResult::Aborted)
+        g_Stopped.insert(key);
     return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -56,11 +57,6 @@ std::set<std::string> TableRows(const std::filesystem::path& csv)
     return found;
 }
 
-void WaitFor(const std::filesystem::path& file, int seconds)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!std::filesystem::exists(file) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 // After a stop: only whole songs, each with its row and each row with its song,
@@ -130,7 +126,7 @@ TEST(CliBatchJobsTest, CtrlCStopsTheWorkersAndKeepsTheFinishedSongsAndTheirTable
     CliProgramFolder folder;
     auto process = folder.Start({"batch", "--count", "100000", "--first-seed", "1", "--jobs", "4", "--out", "many"});
     ASSERT_TRUE(process);
-    WaitFor(folder / "many" / "song-000012.mid", 60);
+    WaitForRows(folder / "many" / "songs.csv", 12, 60);
     process->Signal(SIGINT);
     const CliRun run = process->Wait(60);
     EXPECT_EQ(run.m_Status, 130) << run.m_Err;
@@ -176,7 +172,7 @@ TEST(CliBatchJobsTest, AWorkerThatDiesIsAnErrorAndTheTableStillDescribesTheFolde
     CliProgramFolder folder;
     auto process = folder.Start({"batch", "--count", "100000", "--first-seed", "1", "--jobs", "3", "--out", "many"});
     ASSERT_TRUE(process);
-    WaitFor(folder / "many" / "song-000006.mid", 60);
+    WaitForRows(folder / "many" / "songs.csv", 6, 60);
     // One worker killed outright, as the system's out-of-memory killer would.
     bool killed = false;
     std::error_code ec;

@@ -145,10 +145,12 @@ inline std::string Snapshot(const Song& song)
     return out.str();
 }
 
-// The log lines written after its construction.
+// The log lines written after its construction. The log is the test's own
+// (TestApp reopens it in the test's program folder first): the build folder's
+// log.txt is written by every test process running at the same time.
 class LogSince {
 public:
-    LogSince() : m_Start(Size()) {}
+    LogSince() : m_Start((TestApp(), Size())) {}
 
     std::vector<std::string> Lines() const
     {

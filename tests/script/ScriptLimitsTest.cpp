@@ -32,6 +32,7 @@ protected:
         m_ByteBudget = ScriptMemoryGuard::ByteBudget();
         SetDefaultScriptTimeBudget(2.0);
         ScriptMemoryGuard::SetByteBudget(kTestBudget);
+        BeginScriptRegeneration();
     }
     void TearDown() override
     {
@@ -138,9 +139,10 @@ TEST_F(ScriptLimits, TooManyLiveScriptObjectsStopTheRun)
     EXPECT_FALSE(m_Log.Contains("MESSAGE FROM SCRIPT: fanned"));
 }
 
-TEST_F(ScriptLimits, CodeTheEngineRunsByItselfHasTheSameBudget)
+TEST_F(ScriptLimits, CodeTheEngineRunsByItselfHasAShortBudget)
 {
     SetDefaultScriptTimeBudget(0.3);
+    const std::string steps = std::to_string(DefaultScriptStepBudget() / 20);
     RecordingFrontEnd frontEnd;
     testing_support::TempDir dir;
     ScriptCatalogue catalogue;
@@ -150,7 +152,8 @@ TEST_F(ScriptLimits, CodeTheEngineRunsByItselfHasTheSameBudget)
                                                  "void GenerateStructure(Song@ s) {}\n");
     EXPECT_FALSE(catalogue.LoadScript(m_Engine.Engine(), Structure, dir / "stuck.as"));
     EXPECT_TRUE(m_Log.Contains(kEngine + "Script code in module "));
-    EXPECT_TRUE(m_Log.Contains("(int Forever()) ran longer than 0.3 seconds and was stopped"));
+    EXPECT_TRUE(m_Log.Contains("(int Forever()) ran more than " + steps + " steps and was stopped") ||
+                m_Log.Contains("(int Forever()) ran longer than 0.3 seconds and was stopped"));
     EXPECT_TRUE(m_Log.Has(kEngine + "Build() failed <stuck>"));
     EXPECT_EQ(catalogue.Count(Structure), 0);
 
@@ -164,7 +167,8 @@ TEST_F(ScriptLimits, CodeTheEngineRunsByItselfHasTheSameBudget)
     EXPECT_EQ(Run("cycle", "class Ring { Ring@ next; ~Ring() { while (true) {} } }\n"
                            "void GenerateStructure(Song@ s) { Ring a; Ring b; @a.next = b; @b.next = a; }"),
               ScriptRunResult::Finished);
-    EXPECT_TRUE(m_Log.Contains("(Ring::~Ring()) ran longer than 0.3 seconds and was stopped"));
+    EXPECT_TRUE(m_Log.Contains("(Ring::~Ring()) ran more than " + steps + " steps and was stopped") ||
+                m_Log.Contains("(Ring::~Ring()) ran longer than 0.3 seconds and was stopped"));
     ExpectNextScriptRuns();
     catalogue.Clear();
 }

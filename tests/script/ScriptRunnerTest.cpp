@@ -24,6 +24,7 @@ protected:
         ASSERT_TRUE(m_Engine.m_Registered);
         m_Budget = DefaultScriptTimeBudget();
         SetDefaultScriptTimeBudget(0.5);
+        BeginScriptRegeneration();
     }
     void TearDown() override
     {
