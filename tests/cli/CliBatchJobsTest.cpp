@@ -57,6 +57,18 @@ std::set<std::string> TableRows(const std::filesystem::path& csv)
     return found;
 }
 
+// Waits until the table has `rows` whole rows (below its header): with several
+// workers the songs finish in any order, so a song's file on disk says nothing of
+// the others.
+void WaitForRows(const std::filesystem::path& csv, size_t rows, int seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string text = testing_support::ReadFile(csv);
+        if (size_t(std::count(text.begin(), text.end(), '\n')) >= rows + 1)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 // After a stop: only whole songs, each with its row and each row with its song,
