@@ -7,6 +7,7 @@
 #include "ui/startup/SplashDialog.h"
 #include "ui/startup/WelcomeDialog.h"
 #include "ui/window/MainWindow.h"
+#include "ui/window/PlaybackMenu.h"
 #include "ui/window/QtFrontEnd.h"
 #include "ui/window/UiResources.h"
 
@@ -38,6 +39,8 @@ int main(int argc, char** argv)
                         "The script engine could not be created. Check log.txt for details...");
             return 1;
         }
+        // The remembered device and soundfont, now that the App exists.
+        PlaybackMenu::RestoreSettings();
         bool open = false;
         {
             WelcomeDialog welcome;

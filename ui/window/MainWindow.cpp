@@ -14,7 +14,10 @@
 #include "ui/pages/StructPage.h"
 #include "ui/startup/NewProjectDialog.h"
 #include "ui/startup/TickCount.h"
+#include "ui/pianoroll/PianoRollWindow.h"
+#include "ui/window/AudioExportDialog.h"
 #include "ui/window/LongTask.h"
+#include "ui/window/PlaybackMenu.h"
 #include "ui/window/PlaybackPanel.h"
 #include "ui/window/QtFrontEnd.h"
 #include "ui/window/UiResources.h"
@@ -57,7 +60,7 @@ QPushButton* ToolButton(QWidget* parent, const char* name, const QString& text, 
 }  // namespace
 
 MainWindow::MainWindow(QtFrontEnd& frontEnd)
-    : QMainWindow(nullptr), m_FrontEnd(frontEnd), m_ProjectDialog(this), m_MidiDialog(this)
+    : QMainWindow(nullptr), m_FrontEnd(frontEnd), m_ProjectDialog(this), m_MidiDialog(this), m_AudioDialog(this)
 {
     LoadUiResources();
     setObjectName(QStringLiteral("mainWindow"));
@@ -116,7 +119,18 @@ void MainWindow::BuildMenus()
     add(file, "loadProjectAction", QStringLiteral("Load Project"), &MainWindow::LoadProject);
     add(file, "saveProjectAction", QStringLiteral("Save Project"), &MainWindow::SaveProject);
     file->addSeparator();
+    add(file, "exportMidiAction", QStringLiteral("Export MIDI..."), &MainWindow::ExportMidi);
+    add(file, "exportAudioAction", QStringLiteral("Export audio..."), &MainWindow::ExportAudio);
+    file->addSeparator();
     add(file, "exitAction", QStringLiteral("Exit"), &MainWindow::Exit);
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
+    view->setObjectName(QStringLiteral("viewMenu"));
+    add(view, "pianoRollAction", QStringLiteral("Piano Roll"), &MainWindow::ShowPianoRoll);
+
+    auto* playback = new PlaybackMenu(this);
+    playback->setObjectName(QStringLiteral("playbackMenu"));
+    menuBar()->addMenu(playback);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
     help->setObjectName(QStringLiteral("helpMenu"));
@@ -161,11 +175,14 @@ void MainWindow::BuildPanels(QWidget* central)
     auto* tools = Named(new QGroupBox(QStringLiteral("Quick Tools"), central), "quickToolsGroup",
                         QStringLiteral("Quick Tools"));
     tools->setGeometry(521, 262, 159, 171);
-    connect(ToolButton(tools, "exportMidiButton", QStringLiteral("Export to .MID"), 34), &QPushButton::clicked, this,
+    // Four buttons share the group's height: 26 pixels each, 10 apart.
+    connect(ToolButton(tools, "exportMidiButton", QStringLiteral("Export to .MID"), 26), &QPushButton::clicked, this,
             &MainWindow::ExportMidi);
-    connect(ToolButton(tools, "viewLogButton", QStringLiteral("View message log"), 78), &QPushButton::clicked, this,
+    connect(ToolButton(tools, "exportAudioButton", QStringLiteral("Export to audio"), 62), &QPushButton::clicked, this,
+            &MainWindow::ExportAudio);
+    connect(ToolButton(tools, "viewLogButton", QStringLiteral("View message log"), 98), &QPushButton::clicked, this,
             &MainWindow::ViewMessageLog);
-    connect(ToolButton(tools, "reRandomizeButton", QStringLiteral("Re-Randomize All"), 122), &QPushButton::clicked,
+    connect(ToolButton(tools, "reRandomizeButton", QStringLiteral("Re-Randomize All"), 134), &QPushButton::clicked,
             this, &MainWindow::ReRandomizeAll);
 }
 
@@ -240,6 +257,9 @@ void MainWindow::RebuildPages()
     BuildPages();
     m_Tabs->setCurrentIndex(1);
     m_Stack->setCurrentWidget(m_TabPages[1]);
+    // New, Load, Re-Randomize and structure changes all come here: the piano roll
+    // never keeps the song of a project that is gone.
+    RefreshPianoRoll();
 }
 
 Page* MainWindow::PageAt(int tab) const
@@ -306,7 +326,25 @@ void MainWindow::PlaybackEnded()
     m_Playback->ResetPlayControls();
 }
 
-void MainWindow::SongRegenerated() {}
+void MainWindow::SongRegenerated() { RefreshPianoRoll(); }
+
+void MainWindow::RefreshPianoRoll()
+{
+    if (m_PianoRoll)
+        m_PianoRoll->ShowCurrentSong();
+}
+
+void MainWindow::ShowPianoRoll()
+{
+    if (!m_PianoRoll) {
+        m_PianoRoll = new PianoRollWindow(this);
+        m_PianoRoll->setObjectName(QStringLiteral("pianoRollWindow"));
+    }
+    m_PianoRoll->ShowCurrentSong();
+    m_PianoRoll->show();
+    m_PianoRoll->raise();
+    m_PianoRoll->activateWindow();
+}
 
 void MainWindow::ShowLength(int minutes, int seconds)
 {
@@ -353,6 +391,20 @@ void MainWindow::ExportMidi()
     Project* project = App::Instance().CurrentProject();
     if (project && project->m_Song)
         project->m_Song->ExportMidi(m_MidiDialog.Path().toStdString());
+}
+
+void MainWindow::ExportAudio()
+{
+    if (LongTask::IsRunning())
+        return;
+    UpdateSong();
+    // The extension chooses the format; a name typed without one becomes a WAV file.
+    if (!m_AudioDialog.AskSave(QStringLiteral("Export song to audio file"), AudioExportDialog::FileFilter(),
+                               QStringLiteral("wav")))
+        return;
+    Project* project = App::Instance().CurrentProject();
+    if (project && project->m_Song)
+        AudioExportDialog::Export(this, *project->m_Song, m_AudioDialog.Path());
 }
 
 void MainWindow::OpenProgramFile(const char* relative)

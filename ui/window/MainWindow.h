@@ -22,6 +22,7 @@ class QTabBar;
 class OutputPage;
 class Page;
 class PartPage;
+class PianoRollWindow;
 class PlaybackPanel;
 class QtFrontEnd;
 
@@ -58,6 +59,10 @@ public:
     // The commands of the buttons and menus.
     void PlayOrStop();
     void ExportMidi();
+    void ExportAudio();
+    // View > Piano Roll: made on first use, then shown on the current song.
+    void ShowPianoRoll();
+    PianoRollWindow* PianoRoll() const { return m_PianoRoll; }
     void ViewMessageLog();
     void ReRandomizeAll();
     void NewProject();
@@ -90,6 +95,8 @@ private:
     void DestroyPages();
     void OnTabChanged(int index);
     void OpenProgramFile(const char* relative);
+    // The piano roll, when it exists, on the song of the current project.
+    void RefreshPianoRoll();
 
     QtFrontEnd& m_FrontEnd;
     QTabBar* m_Tabs = nullptr;
@@ -108,4 +115,6 @@ private:
 
     FileDialog m_ProjectDialog;
     FileDialog m_MidiDialog;
+    FileDialog m_AudioDialog;
+    PianoRollWindow* m_PianoRoll = nullptr;
 };
