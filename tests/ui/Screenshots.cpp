@@ -142,6 +142,12 @@ int main(int argc, char** argv)
     ShowMessage(nullptr, MB_YESNO | MB_ICONQUESTION, "Warning",
                 "The specified filename exists. Do you wish to overwrite it?");
 
+    // The unsaved-work question as closing asks it after an edit; Discard lets the window go.
+    window.MarkChanged();
+    OnNextModal(QStringLiteral("save_changes_question"), [](QWidget* box) {
+        if (auto* question = qobject_cast<QMessageBox*>(box))
+            question->button(QMessageBox::Discard)->click();
+    });
     window.close();
     App::Instance().StopPlaybackThread();
     std::printf("kantrix-screenshots: %d pictures in %s\n", g_Written, g_Folder.toLocal8Bit().constData());

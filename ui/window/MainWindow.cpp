@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -79,6 +80,11 @@ MainWindow::MainWindow(QtFrontEnd& frontEnd)
     m_FrontEnd.SetMainWindow(this);
     App::Instance().SetMainWindow(this);
     App::Instance().SetTitle(nullptr);
+    // A project loaded before the window (welcome dialog, command line) is named by its
+    // file; Save writes there again.
+    const QFileInfo named(QString::fromStdString(App::Instance().ProjectName()));
+    if (named.isAbsolute() && named.isFile())
+        m_ProjectPath = named.filePath();
 }
 
 MainWindow::~MainWindow()
@@ -117,7 +123,12 @@ void MainWindow::BuildMenus()
     };
     add(file, "newProjectAction", QStringLiteral("New Project"), &MainWindow::NewProject);
     add(file, "loadProjectAction", QStringLiteral("Load Project"), &MainWindow::LoadProject);
-    add(file, "saveProjectAction", QStringLiteral("Save Project"), &MainWindow::SaveProject);
+    QAction* save = file->addAction(QStringLiteral("Save Project"));
+    save->setObjectName(QStringLiteral("saveProjectAction"));
+    connect(save, &QAction::triggered, this, [this] { SaveProject(); });
+    QAction* saveAs = file->addAction(QStringLiteral("Save Project As..."));
+    saveAs->setObjectName(QStringLiteral("saveProjectAsAction"));
+    connect(saveAs, &QAction::triggered, this, [this] { SaveProjectAs(); });
     file->addSeparator();
     add(file, "exportMidiAction", QStringLiteral("Export MIDI..."), &MainWindow::ExportMidi);
     add(file, "exportAudioAction", QStringLiteral("Export audio..."), &MainWindow::ExportAudio);
@@ -422,7 +433,7 @@ void MainWindow::OpenScriptFunctions() { OpenProgramFile("help/script_functions.
 
 void MainWindow::ReRandomizeAll()
 {
-    if (LongTask::IsRunning())
+    if (LongTask::IsRunning() || !MayDiscardProject())
         return;
     App& app = App::Instance();
     app.Stop();
@@ -435,23 +446,27 @@ void MainWindow::ReRandomizeAll()
     const int arrangementSeed = RandomDraw();
     LongTask::Run([=] { new Project(structure, structureSeed, arrangement, arrangementSeed, true); });
     RebuildPages();
+    // The name stays, so a project with a file now differs from that file; a project
+    // never saved holds no edit yet.
+    m_Changed = !m_ProjectPath.isEmpty();
 }
 
 void MainWindow::NewProject()
 {
-    if (LongTask::IsRunning())
+    if (LongTask::IsRunning() || !MayDiscardProject())
         return;
     App::Instance().Stop();
     NewProjectDialog dialog(this);
     if (dialog.exec() == 1) {
         RebuildPages();
         m_Changed = false;
+        m_ProjectPath.clear();
     }
 }
 
 void MainWindow::LoadProject()
 {
-    if (LongTask::IsRunning())
+    if (LongTask::IsRunning() || !MayDiscardProject())
         return;
     if (!m_ProjectDialog.AskOpen(QStringLiteral("Open project"), FileDialog::kProjectFilter))
         return;
@@ -469,27 +484,68 @@ void MainWindow::LoadProject()
     RebuildPages();
     app.SetTitle(path.c_str());
     m_Changed = false;
+    m_ProjectPath = QString::fromStdString(path);
 }
 
-void MainWindow::SaveProject()
+bool MainWindow::SaveProject()
 {
     if (LongTask::IsRunning())
-        return;
+        return false;
+    if (m_ProjectPath.isEmpty())
+        return SaveProjectAs();
+    return SaveTo(m_ProjectPath);
+}
+
+bool MainWindow::SaveProjectAs()
+{
+    if (LongTask::IsRunning())
+        return false;
     if (!m_ProjectDialog.AskSave(QStringLiteral("Save project"), FileDialog::kProjectFilter))
-        return;
+        return false;
+    return SaveTo(m_ProjectDialog.Path());
+}
+
+bool MainWindow::SaveTo(const QString& file)
+{
     App& app = App::Instance();
     Project* project = app.CurrentProject();
     if (!project)
-        return;
+        return false;
     StorePages();
-    const std::string path = m_ProjectDialog.Path().toStdString();
+    const std::string path = file.toStdString();
     std::string error;
     if (!project->Save(path, error)) {
         ShowMessage(nullptr, MB_OK | MB_ICONERROR, "Error", "%s", error.c_str());
-        return;
+        return false;
     }
     app.SetTitle(path.c_str());
     m_Changed = false;
+    m_ProjectPath = file;
+    return true;
+}
+
+bool MainWindow::MayDiscardProject()
+{
+    if (!m_AskToSave || !App::Instance().CurrentProject())
+        return true;
+    // Fields typed into but not yet stored are edits too.
+    StorePages();
+    if (!m_Changed)
+        return true;
+    QMessageBox box(this);
+    box.setObjectName(QStringLiteral("saveChangesBox"));
+    box.setWindowTitle(QStringLiteral("Kantrix: Confirmation"));
+    box.setAccessibleName(box.windowTitle());
+    box.setIcon(QMessageBox::Question);
+    box.setText(QStringLiteral("Save changes to %1?").arg(QString::fromStdString(App::Instance().ProjectName())));
+    box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save: return SaveProject();
+    case QMessageBox::Discard: return true;
+    default: return false;
+    }
 }
 
 void MainWindow::Exit() { close(); }
@@ -502,7 +558,12 @@ void MainWindow::About()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // No question about unsaved changes; playback ends before the window goes.
+    // Unsaved work is asked about first; Cancel (or a Save that did not save) keeps
+    // the window and the project. Playback ends before the window goes.
+    if (LongTask::IsRunning() || !MayDiscardProject()) {
+        event->ignore();
+        return;
+    }
     App::Instance().Stop();
     event->accept();
 }

@@ -67,7 +67,10 @@ public:
     void ReRandomizeAll();
     void NewProject();
     void LoadProject();
-    void SaveProject();
+    // Save: into the file the project came from or was last saved to; a project never
+    // saved asks for a file, as Save As always does. True when the file was written.
+    bool SaveProject();
+    bool SaveProjectAs();
     void Exit();
     void OpenScriptManual();
     void OpenScriptFunctions();
@@ -81,6 +84,15 @@ public:
     PlaybackPanel* Playback() const { return m_Playback; }
     // Whether a page edit or a structure change was made since the last save or load.
     bool Changed() const { return m_Changed; }
+    // The file of the current project ("" when it was never saved or loaded).
+    const QString& ProjectPath() const { return m_ProjectPath; }
+    // Before the project is replaced or the window closes: the pages' edits are stored,
+    // then, when anything changed since the last save or load, "Save changes to <name>?"
+    // with Save / Discard / Cancel. True when the work may go (saved or discarded).
+    bool MayDiscardProject();
+    // Whether closing and replacing the project ask at all; a front end that ends the
+    // window itself without a user (the tests' teardown) turns it off.
+    void SetAskToSave(bool ask) { m_AskToSave = ask; }
 
     // Opens the log and the help documents through the desktop; tests replace it.
     std::function<bool(const QUrl&)> m_OpenUrl;
@@ -95,6 +107,7 @@ private:
     void DestroyPages();
     void OnTabChanged(int index);
     void OpenProgramFile(const char* relative);
+    bool SaveTo(const QString& path);
     // The piano roll, when it exists, on the song of the current project.
     void RefreshPianoRoll();
 
@@ -108,6 +121,8 @@ private:
     int m_PartTabs = 0;
     bool m_Rebuilding = false;
     bool m_Changed = false;
+    bool m_AskToSave = true;
+    QString m_ProjectPath;
 
     PlaybackPanel* m_Playback = nullptr;
     QLabel* m_Length = nullptr;
