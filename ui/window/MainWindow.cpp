@@ -19,13 +19,23 @@
 #include "ui/window/LongTask.h"
 #include "ui/window/PlaybackMenu.h"
 #include "ui/window/PlaybackPanel.h"
+#include "ui/window/RecentProjects.h"
 #include "ui/window/QtFrontEnd.h"
 #include "ui/window/UiResources.h"
 #include "ui/window/WidgetNames.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QShortcut>
+#include <QTextEdit>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -73,6 +83,8 @@ MainWindow::MainWindow(QtFrontEnd& frontEnd)
     central->setFixedSize(kWidth, kHeight);
     setCentralWidget(central);
     BuildMenus();
+    BuildShortcuts();
+    setAcceptDrops(true);
     BuildPanels(central);
     BuildPages();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -83,8 +95,10 @@ MainWindow::MainWindow(QtFrontEnd& frontEnd)
     // A project loaded before the window (welcome dialog, command line) is named by its
     // file; Save writes there again.
     const QFileInfo named(QString::fromStdString(App::Instance().ProjectName()));
-    if (named.isAbsolute() && named.isFile())
+    if (named.isAbsolute() && named.isFile()) {
         m_ProjectPath = named.filePath();
+        RecentProjects::Add(m_ProjectPath);
+    }
 }
 
 MainWindow::~MainWindow()
@@ -116,24 +130,35 @@ void MainWindow::BuildMenus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
     file->setObjectName(QStringLiteral("fileMenu"));
-    auto add = [this](QMenu* menu, const char* name, const QString& text, void (MainWindow::*command)()) {
+    auto add = [this](QMenu* menu, const char* name, const QString& text, void (MainWindow::*command)(),
+                      const QKeySequence& keys = {}) {
         QAction* action = menu->addAction(text);
         action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(keys);
         connect(action, &QAction::triggered, this, command);
+        return action;
     };
-    add(file, "newProjectAction", QStringLiteral("New Project"), &MainWindow::NewProject);
-    add(file, "loadProjectAction", QStringLiteral("Load Project"), &MainWindow::LoadProject);
+    add(file, "newProjectAction", QStringLiteral("New Project"), &MainWindow::NewProject, QKeySequence(Qt::CTRL | Qt::Key_N));
+    add(file, "loadProjectAction", QStringLiteral("Load Project"), &MainWindow::LoadProject,
+        QKeySequence(Qt::CTRL | Qt::Key_O));
+    m_RecentMenu = file->addMenu(QStringLiteral("Recent Projects"));
+    m_RecentMenu->setObjectName(QStringLiteral("recentProjectsMenu"));
+    connect(m_RecentMenu, &QMenu::aboutToShow, this, &MainWindow::RebuildRecentMenu);
+    RebuildRecentMenu();
     QAction* save = file->addAction(QStringLiteral("Save Project"));
     save->setObjectName(QStringLiteral("saveProjectAction"));
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(save, &QAction::triggered, this, [this] { SaveProject(); });
     QAction* saveAs = file->addAction(QStringLiteral("Save Project As..."));
     saveAs->setObjectName(QStringLiteral("saveProjectAsAction"));
+    saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     connect(saveAs, &QAction::triggered, this, [this] { SaveProjectAs(); });
     file->addSeparator();
-    add(file, "exportMidiAction", QStringLiteral("Export MIDI..."), &MainWindow::ExportMidi);
+    add(file, "exportMidiAction", QStringLiteral("Export MIDI..."), &MainWindow::ExportMidi,
+        QKeySequence(Qt::CTRL | Qt::Key_E));
     add(file, "exportAudioAction", QStringLiteral("Export audio..."), &MainWindow::ExportAudio);
     file->addSeparator();
-    add(file, "exitAction", QStringLiteral("Exit"), &MainWindow::Exit);
+    add(file, "exitAction", QStringLiteral("Exit"), &MainWindow::Exit, QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
     view->setObjectName(QStringLiteral("viewMenu"));
@@ -148,6 +173,53 @@ void MainWindow::BuildMenus()
     add(help, "scriptManualAction", QStringLiteral("Script Manual"), &MainWindow::OpenScriptManual);
     add(help, "scriptFunctionsAction", QStringLiteral("Script Functions"), &MainWindow::OpenScriptFunctions);
     add(help, "aboutAction", QStringLiteral("About"), &MainWindow::About);
+}
+
+void MainWindow::BuildShortcuts()
+{
+    auto* update = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    update->setObjectName(QStringLiteral("updateShortcut"));
+    connect(update, &QShortcut::activated, this, [this] {
+        if (!LongTask::IsRunning())
+            UpdateSong();
+    });
+    auto* play = new QShortcut(QKeySequence(Qt::Key_Space), this);
+    play->setObjectName(QStringLiteral("playShortcut"));
+    connect(play, &QShortcut::activated, this, &MainWindow::SpacePressed);
+}
+
+void MainWindow::SpacePressed()
+{
+    // Text fields take the space themselves before any shortcut; this guards the rest
+    // (a read-only text, a spin box).
+    QWidget* focus = QApplication::focusWidget();
+    if (qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus) ||
+        qobject_cast<QAbstractSpinBox*>(focus))
+        return;
+    if (auto* combo = qobject_cast<QComboBox*>(focus); combo && combo->isEditable())
+        return;
+    PlayOrStop();
+}
+
+void MainWindow::RebuildRecentMenu()
+{
+    m_RecentMenu->clear();
+    const QStringList files = RecentProjects::List();
+    if (files.isEmpty()) {
+        QAction* none = m_RecentMenu->addAction(QStringLiteral("(none)"));
+        none->setEnabled(false);
+        return;
+    }
+    for (int i = 0; i < files.size(); ++i) {
+        const QString file = files[i];
+        // "&1 name": the number is the entry's key; a '&' of the file name stays a '&'.
+        QString shown = file;
+        shown.replace(QLatin1Char('&'), QLatin1String("&&"));
+        QAction* action = m_RecentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
+        action->setObjectName(QStringLiteral("recentProjectAction%1").arg(i + 1));
+        action->setData(file);
+        connect(action, &QAction::triggered, this, [this, file] { OpenProjectFile(file); });
+    }
 }
 
 void MainWindow::BuildPanels(QWidget* central)
@@ -470,21 +542,30 @@ void MainWindow::LoadProject()
         return;
     if (!m_ProjectDialog.AskOpen(QStringLiteral("Open project"), FileDialog::kProjectFilter))
         return;
+    OpenProjectFile(m_ProjectDialog.Path(), false);
+}
+
+bool MainWindow::OpenProjectFile(const QString& file, bool ask)
+{
+    if (LongTask::IsRunning() || (ask && !MayDiscardProject()))
+        return false;
     App& app = App::Instance();
     app.Stop();
-    const std::string path = m_ProjectDialog.Path().toStdString();
+    const std::string path = file.toStdString();
     Project* loaded = nullptr;
     std::string error;
     LongTask::Run([&] { loaded = Project::Load(path, error); });
     if (!loaded) {
         // The current project stays: the window always has one.
         ShowMessage(nullptr, MB_OK | MB_ICONERROR, "Error", "%s", error.c_str());
-        return;
+        return false;
     }
     RebuildPages();
     app.SetTitle(path.c_str());
     m_Changed = false;
-    m_ProjectPath = QString::fromStdString(path);
+    m_ProjectPath = file;
+    RecentProjects::Add(file);
+    return true;
 }
 
 bool MainWindow::SaveProject()
@@ -521,6 +602,7 @@ bool MainWindow::SaveTo(const QString& file)
     app.SetTitle(path.c_str());
     m_Changed = false;
     m_ProjectPath = file;
+    RecentProjects::Add(file);
     return true;
 }
 
@@ -554,6 +636,38 @@ void MainWindow::About()
 {
     ShowMessage(nullptr, MB_OK | MB_ICONINFORMATION, "Kantrix: About",
                 "Kantrix System v1.0 ALPHA\n\nComposes tonal music by algorithm from a pipeline of stage scripts.");
+}
+
+namespace {
+
+// The one local .ktr file a drag carries, or "".
+QString DroppedProject(const QMimeData* data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1)
+        return {};
+    const QUrl url = data->urls().first();
+    if (!url.isLocalFile())
+        return {};
+    const QString path = url.toLocalFile();
+    return path.endsWith(QLatin1String(".ktr"), Qt::CaseInsensitive) ? path : QString();
+}
+
+}  // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedProject(event->mimeData()).isEmpty() && !LongTask::IsRunning())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    const QString path = DroppedProject(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // The drag's source waits for the drop to end: the question and the load come after.
+    QMetaObject::invokeMethod(this, [this, path] { OpenProjectFile(path); }, Qt::QueuedConnection);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

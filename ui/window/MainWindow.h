@@ -15,7 +15,10 @@
 #include <functional>
 #include <vector>
 
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QStackedWidget;
 class QTabBar;
@@ -67,6 +70,12 @@ public:
     void ReRandomizeAll();
     void NewProject();
     void LoadProject();
+    // Loads `path` as the current project (after the unsaved-work question when `ask`):
+    // what Load Project, the recent-projects list and a dropped file lead to.
+    bool OpenProjectFile(const QString& path, bool ask = true);
+    // The File menu's "Recent Projects", listed again (it is whenever it opens).
+    void RebuildRecentMenu();
+    QMenu* RecentMenu() const { return m_RecentMenu; }
     // Save: into the file the project came from or was last saved to; a project never
     // saved asks for a file, as Save As always does. True when the file was written.
     bool SaveProject();
@@ -99,9 +108,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildMenus();
+    void BuildShortcuts();
+    // Space plays or stops, except while a text field has the focus (it types the space).
+    void SpacePressed();
     void BuildPanels(QWidget* central);
     void BuildPages();
     void DestroyPages();
@@ -132,4 +146,5 @@ private:
     FileDialog m_MidiDialog;
     FileDialog m_AudioDialog;
     PianoRollWindow* m_PianoRoll = nullptr;
+    QMenu* m_RecentMenu = nullptr;
 };
