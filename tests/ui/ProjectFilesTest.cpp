@@ -151,6 +151,19 @@ TEST_F(ProjectFiles, RecentProjectsKeepTheLastEightNewestFirstAndOpenThem)
     EXPECT_EQ(w->ProjectPath(), files[9]);
     EXPECT_EQ(UniqueParts(), 2);
     EXPECT_EQ(RecentProjects::List().first(), files[9]);
+
+    // A file that has gone is said and leaves the list; the project stays.
+    std::filesystem::remove(files[8].toStdString());
+    Project* kept = App::Instance().CurrentProject();
+    QString caption;
+    OnNextMessageBox([&](QMessageBox* box) {
+        caption = box->windowTitle();
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_FALSE(w->OpenProjectFile(files[8]));
+    EXPECT_EQ(caption, QStringLiteral("Error"));
+    EXPECT_EQ(App::Instance().CurrentProject(), kept);
+    EXPECT_FALSE(RecentProjects::List().contains(files[8]));
 }
 
 TEST_F(ProjectFiles, ADroppedProjectLoadsAfterTheUnsavedWorkQuestion)

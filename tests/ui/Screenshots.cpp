@@ -9,6 +9,7 @@
 #include "ui/startup/NewScriptDialog.h"
 #include "ui/startup/SplashDialog.h"
 #include "ui/startup/WelcomeDialog.h"
+#include "ui/pianoroll/PianoRollWindow.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/QtFrontEnd.h"
 #include "ui/window/SvgPicture.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTabBar>
 #include <QTimer>
@@ -129,6 +131,20 @@ int main(int argc, char** argv)
         Save(&window, QString::asprintf("main_%02d_", tab) + FileNameOf(window.Tabs()->tabText(tab)));
     }
     window.Tabs()->setCurrentIndex(0);
+
+    // The piano roll as View > Piano Roll opens it on the real song.
+    window.ShowPianoRoll();
+    if (QWidget* roll = window.PianoRoll()) {
+        roll->resize(1100, 600);
+        Save(roll, QStringLiteral("main_piano_roll"));
+        roll->close();
+    }
+    // The File menu with its shortcuts and the recent projects.
+    if (auto* file = window.findChild<QMenu*>(QStringLiteral("fileMenu"))) {
+        file->popup(window.mapToGlobal(QPoint(0, 0)));
+        Save(file, QStringLiteral("main_file_menu"));
+        file->hide();
+    }
 
     OnNextModal(QStringLiteral("about_box"), [](QWidget* box) { static_cast<QDialog*>(box)->accept(); });
     window.About();

@@ -556,8 +556,11 @@ bool MainWindow::OpenProjectFile(const QString& file, bool ask)
     std::string error;
     LongTask::Run([&] { loaded = Project::Load(path, error); });
     if (!loaded) {
-        // The current project stays: the window always has one.
+        // The current project stays: the window always has one. A file that is gone
+        // leaves the recent-projects list too.
         ShowMessage(nullptr, MB_OK | MB_ICONERROR, "Error", "%s", error.c_str());
+        if (!QFileInfo::exists(file))
+            RecentProjects::Remove(file);
         return false;
     }
     RebuildPages();
