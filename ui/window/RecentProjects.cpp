@@ -7,8 +7,7 @@
 
 namespace {
 
-
-
+// The same file under another spelling (a relative path, a link) is one entry.
 QString Canonical(const QString& path)
 {
     const QFileInfo info(path);
