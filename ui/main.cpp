@@ -1,12 +1,15 @@
 // The window's entry point: the Qt application, then the splash (which
 // constructs the application object and loads the scripts), the welcome
-// dialog and, when it opened a project, the main window until it closes.
+// dialog (or the project named on the command line) and, when a project is
+// open, the main window until it closes.
 // The application object is destroyed at process exit, the log after it.
 #include "app/App.h"
 #include "ui/startup/LibraryMessages.h"
 #include "ui/startup/SplashDialog.h"
 #include "ui/startup/WelcomeDialog.h"
+#include "ui/window/CommandLineProject.h"
 #include "ui/window/MainWindow.h"
+#include "ui/window/PlaybackMenu.h"
 #include "ui/window/QtFrontEnd.h"
 #include "ui/window/UiResources.h"
 
@@ -38,8 +41,13 @@ int main(int argc, char** argv)
                         "The script engine could not be created. Check log.txt for details...");
             return 1;
         }
-        bool open = false;
-        {
+        // The remembered device and soundfont, now that the App exists.
+        PlaybackMenu::RestoreSettings();
+        // `kantrix FILE.ktr` opens that project; one that does not load has been said
+        // and the welcome dialog offers the other ways in.
+        const QString file = CommandLineProject::PathFrom(QApplication::arguments());
+        bool open = !file.isEmpty() && CommandLineProject::Open(file);
+        if (!open) {
             WelcomeDialog welcome;
             open = welcome.exec() == 1;
         }

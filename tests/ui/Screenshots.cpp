@@ -9,6 +9,7 @@
 #include "ui/startup/NewScriptDialog.h"
 #include "ui/startup/SplashDialog.h"
 #include "ui/startup/WelcomeDialog.h"
+#include "ui/pianoroll/PianoRollWindow.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/QtFrontEnd.h"
 #include "ui/window/SvgPicture.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTabBar>
 #include <QTimer>
@@ -130,6 +132,20 @@ int main(int argc, char** argv)
     }
     window.Tabs()->setCurrentIndex(0);
 
+    // The piano roll as View > Piano Roll opens it on the real song.
+    window.ShowPianoRoll();
+    if (QWidget* roll = window.PianoRoll()) {
+        roll->resize(1100, 600);
+        Save(roll, QStringLiteral("main_piano_roll"));
+        roll->close();
+    }
+    // The File menu with its shortcuts and the recent projects.
+    if (auto* file = window.findChild<QMenu*>(QStringLiteral("fileMenu"))) {
+        file->popup(window.mapToGlobal(QPoint(0, 0)));
+        Save(file, QStringLiteral("main_file_menu"));
+        file->hide();
+    }
+
     OnNextModal(QStringLiteral("about_box"), [](QWidget* box) { static_cast<QDialog*>(box)->accept(); });
     window.About();
     OnNextModal(QStringLiteral("save_project_dialog"), [](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
@@ -142,6 +158,12 @@ int main(int argc, char** argv)
     ShowMessage(nullptr, MB_YESNO | MB_ICONQUESTION, "Warning",
                 "The specified filename exists. Do you wish to overwrite it?");
 
+    // The unsaved-work question as closing asks it after an edit; Discard lets the window go.
+    window.MarkChanged();
+    OnNextModal(QStringLiteral("save_changes_question"), [](QWidget* box) {
+        if (auto* question = qobject_cast<QMessageBox*>(box))
+            question->button(QMessageBox::Discard)->click();
+    });
     window.close();
     App::Instance().StopPlaybackThread();
     std::printf("kantrix-screenshots: %d pictures in %s\n", g_Written, g_Folder.toLocal8Bit().constData());

@@ -101,8 +101,11 @@ Window::~Window()
 {
     if (!window && !frontEnd)
         return;
-    if (window)
+    if (window) {
+        // The teardown has no user to answer the unsaved-work question.
+        window->SetAskToSave(false);
         window->close();
+    }
     window.reset();
     TestApp().Stop();
     frontEnd.reset();

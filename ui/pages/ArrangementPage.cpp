@@ -81,6 +81,13 @@ ArrangementPage::ArrangementPage(PageHost& host, QWidget* parent) : Page(host, p
     MakeLabel(this, QStringLiteral("( expressed in BPM - beats per minute )"), "tempoUnitLabel",
               DialogUnits::Rect(151, 60, 144, 10));
 
+    auto* reRoll = Named(new QPushButton(QStringLiteral("Re-roll arrangement"), this), "reRollArrangementButton",
+                         QStringLiteral("Re-roll arrangement"));
+    reRoll->setAccessibleDescription(QStringLiteral("New arrangement seed and update"));
+    reRoll->setToolTip(QStringLiteral("New arrangement seed, then Update"));
+    reRoll->setGeometry(DialogUnits::LineRect(58, 80, 86, 14, 26));
+    connect(reRoll, &QPushButton::clicked, this, &ArrangementPage::ReRollArrangement);
+
     LoadPage();
 }
 
@@ -157,6 +164,22 @@ void ArrangementPage::StorePage()
 }
 
 void ArrangementPage::NewRandomSeed() { m_Seed->setText(QString::number(RandomDraw())); }
+
+void ArrangementPage::ReRollArrangement()
+{
+    Project* project = App::Instance().CurrentProject();
+    if (!project)
+        return;
+    // The tempo and algorithm edits go in first, as Update would store them.
+    StorePage();
+    int32_t seed = RandomDraw();
+    while (seed == project->m_ArrangementSeed)
+        seed = RandomDraw();
+    project->m_ArrangementSeed = seed;
+    m_Seed->setText(QString::number(seed));
+    Host().MarkChanged();
+    Host().UpdateSong();
+}
 
 void ArrangementPage::ShowAlgorithmInfo()
 {

@@ -25,6 +25,10 @@ public:
     void StorePage() override;
 
     void NewRandomSeed();
+    // "Re-roll arrangement": a new arrangement seed, stored, then the song is regenerated
+    // (the parts' own stages keep their seeds). The "R" keeps its classic meaning: the
+    // field only.
+    void ReRollArrangement();
     void ShowAlgorithmInfo();
 
     // Why a song cannot play at `tempo` beats per minute, or "" when it can.

@@ -90,11 +90,20 @@ PartPage::PartPage(PageHost& host, QWidget* parent) : Page(host, parent)
         m_Scripts[static_cast<size_t>(k)] = combo;
 
         MakeLabel(this, QStringLiteral("Seed:"), ObjectName(row, "SeedLabel"), stage + QStringLiteral(" Seed:"),
-                  DialogUnits::LineRect(209, row.m_SeedLabelY, 18, 8, 16), Qt::AlignRight | Qt::AlignVCenter);
-        QLineEdit* seed = MakeNumberField(this, DialogUnits::LineRect(231, row.m_SeedY, 42, 12));
+                  DialogUnits::LineRect(197, row.m_SeedLabelY, 18, 8, 16), Qt::AlignRight | Qt::AlignVCenter);
+        QLineEdit* seed = MakeNumberField(this, DialogUnits::LineRect(219, row.m_SeedY, 42, 12));
         seed->setObjectName(ObjectName(row, "SeedEdit"));
         seed->setAccessibleName(stage + QStringLiteral(" Seed:"));
         m_Seeds[static_cast<size_t>(k)] = seed;
+
+        auto* reRoll = new QPushButton(QStringLiteral("R"), this);
+        reRoll->setObjectName(ObjectName(row, "ReRollButton"));
+        reRoll->setAccessibleName(reRoll->text());
+        reRoll->setAccessibleDescription(stage + QStringLiteral(": new seed and update"));
+        reRoll->setToolTip(QStringLiteral("New %1 seed for this part only, then Update").arg(stage.toLower()));
+        reRoll->setGeometry(DialogUnits::LineRect(264, row.m_SeedY, 12, 12));
+        connect(reRoll, &QPushButton::clicked, this, [this, k] { ReRollStage(k); });
+        m_ReRoll[static_cast<size_t>(k)] = reRoll;
 
         auto* info = new QPushButton(QStringLiteral("Alg info"), this);
         info->setObjectName(ObjectName(row, "InfoButton"));
@@ -196,6 +205,27 @@ void PartPage::RandomizeAlgorithms()
 {
     for (QComboBox* combo : m_Scripts)
         ScriptChoice::SelectRandom(combo);
+}
+
+void PartPage::ReRollStage(int row)
+{
+    if (row < 0 || row >= kRows || !CurrentUniquePart())
+        return;
+    // The other fields' edits go in first, as Update would store them.
+    StorePage();
+    UniquePart* part = CurrentUniquePart();
+    if (!part)
+        return;
+    const int category = kStageRows[static_cast<size_t>(row)].m_Category;
+    const int32_t old = part->StageSeed(category);
+    int32_t seed = RandomDraw();
+    // "New" means another: a draw of the same number would regenerate the same notes.
+    while (seed == old)
+        seed = RandomDraw();
+    part->SetStageSeed(category, seed);
+    m_Seeds[static_cast<size_t>(row)]->setText(QString::number(seed));
+    Host().MarkChanged();
+    Host().UpdateSong();
 }
 
 void PartPage::ShowAlgorithmInfo(int row)

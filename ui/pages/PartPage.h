@@ -31,6 +31,9 @@ public:
     void RandomizeSeeds();
     void RandomizeAlgorithms();
     void ShowAlgorithmInfo(int row);
+    // "R" of a row: a new seed for that stage of this unique part only, then the song
+    // is regenerated, so form, rhythm and harmony stay while another melody is tried.
+    void ReRollStage(int row);
 
 private:
     // The unique part g_CurrentPart names, or null.
@@ -39,5 +42,6 @@ private:
     std::array<QComboBox*, kRows> m_Scripts{};
     std::array<QLineEdit*, kRows> m_Seeds{};
     std::array<QPushButton*, kRows> m_Info{};
+    std::array<QPushButton*, kRows> m_ReRoll{};
     QLineEdit* m_Metrum;
 };

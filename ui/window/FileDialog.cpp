@@ -15,14 +15,18 @@ FileDialog::FileDialog(QWidget* owner)
 {
 }
 
-QString FileDialog::Ask(const QString& title, const Filter& filter, bool save)
+QString FileDialog::NameFilter(const Filter& filter)
 {
-    QFileDialog dialog(m_Owner, title, m_InitialFolder,
-                       QStringLiteral("%1 (%2)").arg(QString::fromLatin1(filter.m_Description),
-                                                     QString::fromLatin1(filter.m_Pattern)));
+    return QStringLiteral("%1 (%2)").arg(QString::fromLatin1(filter.m_Description),
+                                         QString::fromLatin1(filter.m_Pattern));
+}
+
+QString FileDialog::Ask(const QString& title, const QString& nameFilters, const QString& defaultSuffix, bool save)
+{
+    QFileDialog dialog(m_Owner, title, m_InitialFolder, nameFilters);
     dialog.setObjectName(save ? QStringLiteral("saveFileDialog") : QStringLiteral("openFileDialog"));
     dialog.setAccessibleName(title);
-    dialog.setDefaultSuffix(QString::fromLatin1(filter.m_Extension));
+    dialog.setDefaultSuffix(defaultSuffix);
     if (save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -40,7 +44,7 @@ QString FileDialog::Ask(const QString& title, const Filter& filter, bool save)
 bool FileDialog::AskOpen(const QString& title, const Filter& filter)
 {
     m_Path.clear();
-    const QString path = Ask(title, filter, false);
+    const QString path = Ask(title, NameFilter(filter), QString::fromLatin1(filter.m_Extension), false);
     if (path.isEmpty())
         return false;
     QFile file(path);
@@ -52,9 +56,14 @@ bool FileDialog::AskOpen(const QString& title, const Filter& filter)
 
 bool FileDialog::AskSave(const QString& title, const Filter& filter)
 {
+    return AskSave(title, NameFilter(filter), QString::fromLatin1(filter.m_Extension));
+}
+
+bool FileDialog::AskSave(const QString& title, const QString& nameFilters, const QString& defaultSuffix)
+{
     for (;;) {
         m_Path.clear();
-        const QString path = Ask(title, filter, true);
+        const QString path = Ask(title, nameFilters, defaultSuffix, true);
         if (path.isEmpty())
             return false;
         if (QFileInfo::exists(path) &&

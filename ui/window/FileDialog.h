@@ -26,11 +26,15 @@ public:
     // A file to write; an existing one is written only after "Yes" to the
     // overwrite question, "No" shows the dialog again. False when cancelled.
     bool AskSave(const QString& title, const Filter& filter);
+    // The same with Qt name filters ("WAV audio (*.wav);;...") and the suffix added to
+    // a name typed without one.
+    bool AskSave(const QString& title, const QString& nameFilters, const QString& defaultSuffix);
 
     const QString& Path() const { return m_Path; }
 
 private:
-    QString Ask(const QString& title, const Filter& filter, bool save);
+    QString Ask(const QString& title, const QString& nameFilters, const QString& defaultSuffix, bool save);
+    static QString NameFilter(const Filter& filter);
 
     QWidget* m_Owner;
     QString m_InitialFolder;

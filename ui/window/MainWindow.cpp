@@ -14,15 +14,29 @@
 #include "ui/pages/StructPage.h"
 #include "ui/startup/NewProjectDialog.h"
 #include "ui/startup/TickCount.h"
+#include "ui/pianoroll/PianoRollWindow.h"
+#include "ui/window/AudioExportDialog.h"
 #include "ui/window/LongTask.h"
+#include "ui/window/PlaybackMenu.h"
 #include "ui/window/PlaybackPanel.h"
+#include "ui/window/RecentProjects.h"
 #include "ui/window/QtFrontEnd.h"
 #include "ui/window/UiResources.h"
 #include "ui/window/WidgetNames.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QShortcut>
+#include <QTextEdit>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -57,7 +71,7 @@ QPushButton* ToolButton(QWidget* parent, const char* name, const QString& text, 
 }  // namespace
 
 MainWindow::MainWindow(QtFrontEnd& frontEnd)
-    : QMainWindow(nullptr), m_FrontEnd(frontEnd), m_ProjectDialog(this), m_MidiDialog(this)
+    : QMainWindow(nullptr), m_FrontEnd(frontEnd), m_ProjectDialog(this), m_MidiDialog(this), m_AudioDialog(this)
 {
     LoadUiResources();
     setObjectName(QStringLiteral("mainWindow"));
@@ -69,6 +83,8 @@ MainWindow::MainWindow(QtFrontEnd& frontEnd)
     central->setFixedSize(kWidth, kHeight);
     setCentralWidget(central);
     BuildMenus();
+    BuildShortcuts();
+    setAcceptDrops(true);
     BuildPanels(central);
     BuildPages();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -76,6 +92,13 @@ MainWindow::MainWindow(QtFrontEnd& frontEnd)
     m_FrontEnd.SetMainWindow(this);
     App::Instance().SetMainWindow(this);
     App::Instance().SetTitle(nullptr);
+    // A project loaded before the window (welcome dialog, command line) is named by its
+    // file; Save writes there again.
+    const QFileInfo named(QString::fromStdString(App::Instance().ProjectName()));
+    if (named.isAbsolute() && named.isFile()) {
+        m_ProjectPath = named.filePath();
+        RecentProjects::Add(m_ProjectPath);
+    }
 }
 
 MainWindow::~MainWindow()
@@ -107,22 +130,96 @@ void MainWindow::BuildMenus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
     file->setObjectName(QStringLiteral("fileMenu"));
-    auto add = [this](QMenu* menu, const char* name, const QString& text, void (MainWindow::*command)()) {
+    auto add = [this](QMenu* menu, const char* name, const QString& text, void (MainWindow::*command)(),
+                      const QKeySequence& keys = {}) {
         QAction* action = menu->addAction(text);
         action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(keys);
         connect(action, &QAction::triggered, this, command);
+        return action;
     };
-    add(file, "newProjectAction", QStringLiteral("New Project"), &MainWindow::NewProject);
-    add(file, "loadProjectAction", QStringLiteral("Load Project"), &MainWindow::LoadProject);
-    add(file, "saveProjectAction", QStringLiteral("Save Project"), &MainWindow::SaveProject);
+    add(file, "newProjectAction", QStringLiteral("New Project"), &MainWindow::NewProject, QKeySequence(Qt::CTRL | Qt::Key_N));
+    add(file, "loadProjectAction", QStringLiteral("Load Project"), &MainWindow::LoadProject,
+        QKeySequence(Qt::CTRL | Qt::Key_O));
+    m_RecentMenu = file->addMenu(QStringLiteral("Recent Projects"));
+    m_RecentMenu->setObjectName(QStringLiteral("recentProjectsMenu"));
+    connect(m_RecentMenu, &QMenu::aboutToShow, this, &MainWindow::RebuildRecentMenu);
+    RebuildRecentMenu();
+    QAction* save = file->addAction(QStringLiteral("Save Project"));
+    save->setObjectName(QStringLiteral("saveProjectAction"));
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(save, &QAction::triggered, this, [this] { SaveProject(); });
+    QAction* saveAs = file->addAction(QStringLiteral("Save Project As..."));
+    saveAs->setObjectName(QStringLiteral("saveProjectAsAction"));
+    saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    connect(saveAs, &QAction::triggered, this, [this] { SaveProjectAs(); });
     file->addSeparator();
-    add(file, "exitAction", QStringLiteral("Exit"), &MainWindow::Exit);
+    add(file, "exportMidiAction", QStringLiteral("Export MIDI..."), &MainWindow::ExportMidi,
+        QKeySequence(Qt::CTRL | Qt::Key_E));
+    add(file, "exportAudioAction", QStringLiteral("Export audio..."), &MainWindow::ExportAudio);
+    file->addSeparator();
+    add(file, "exitAction", QStringLiteral("Exit"), &MainWindow::Exit, QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("View"));
+    view->setObjectName(QStringLiteral("viewMenu"));
+    add(view, "pianoRollAction", QStringLiteral("Piano Roll"), &MainWindow::ShowPianoRoll);
+
+    auto* playback = new PlaybackMenu(this);
+    playback->setObjectName(QStringLiteral("playbackMenu"));
+    menuBar()->addMenu(playback);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
     help->setObjectName(QStringLiteral("helpMenu"));
     add(help, "scriptManualAction", QStringLiteral("Script Manual"), &MainWindow::OpenScriptManual);
     add(help, "scriptFunctionsAction", QStringLiteral("Script Functions"), &MainWindow::OpenScriptFunctions);
     add(help, "aboutAction", QStringLiteral("About"), &MainWindow::About);
+}
+
+void MainWindow::BuildShortcuts()
+{
+    auto* update = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    update->setObjectName(QStringLiteral("updateShortcut"));
+    connect(update, &QShortcut::activated, this, [this] {
+        if (!LongTask::IsRunning())
+            UpdateSong();
+    });
+    auto* play = new QShortcut(QKeySequence(Qt::Key_Space), this);
+    play->setObjectName(QStringLiteral("playShortcut"));
+    connect(play, &QShortcut::activated, this, &MainWindow::SpacePressed);
+}
+
+void MainWindow::SpacePressed()
+{
+    // Text fields take the space themselves before any shortcut; this guards the rest
+    // (a read-only text, a spin box).
+    QWidget* focus = QApplication::focusWidget();
+    if (qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus) ||
+        qobject_cast<QAbstractSpinBox*>(focus))
+        return;
+    if (auto* combo = qobject_cast<QComboBox*>(focus); combo && combo->isEditable())
+        return;
+    PlayOrStop();
+}
+
+void MainWindow::RebuildRecentMenu()
+{
+    m_RecentMenu->clear();
+    const QStringList files = RecentProjects::List();
+    if (files.isEmpty()) {
+        QAction* none = m_RecentMenu->addAction(QStringLiteral("(none)"));
+        none->setEnabled(false);
+        return;
+    }
+    for (int i = 0; i < files.size(); ++i) {
+        const QString file = files[i];
+        // "&1 name": the number is the entry's key; a '&' of the file name stays a '&'.
+        QString shown = file;
+        shown.replace(QLatin1Char('&'), QLatin1String("&&"));
+        QAction* action = m_RecentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
+        action->setObjectName(QStringLiteral("recentProjectAction%1").arg(i + 1));
+        action->setData(file);
+        connect(action, &QAction::triggered, this, [this, file] { OpenProjectFile(file); });
+    }
 }
 
 void MainWindow::BuildPanels(QWidget* central)
@@ -161,11 +258,14 @@ void MainWindow::BuildPanels(QWidget* central)
     auto* tools = Named(new QGroupBox(QStringLiteral("Quick Tools"), central), "quickToolsGroup",
                         QStringLiteral("Quick Tools"));
     tools->setGeometry(521, 262, 159, 171);
-    connect(ToolButton(tools, "exportMidiButton", QStringLiteral("Export to .MID"), 34), &QPushButton::clicked, this,
+    // Four buttons share the group's height: 26 pixels each, 10 apart.
+    connect(ToolButton(tools, "exportMidiButton", QStringLiteral("Export to .MID"), 26), &QPushButton::clicked, this,
             &MainWindow::ExportMidi);
-    connect(ToolButton(tools, "viewLogButton", QStringLiteral("View message log"), 78), &QPushButton::clicked, this,
+    connect(ToolButton(tools, "exportAudioButton", QStringLiteral("Export to audio"), 62), &QPushButton::clicked, this,
+            &MainWindow::ExportAudio);
+    connect(ToolButton(tools, "viewLogButton", QStringLiteral("View message log"), 98), &QPushButton::clicked, this,
             &MainWindow::ViewMessageLog);
-    connect(ToolButton(tools, "reRandomizeButton", QStringLiteral("Re-Randomize All"), 122), &QPushButton::clicked,
+    connect(ToolButton(tools, "reRandomizeButton", QStringLiteral("Re-Randomize All"), 134), &QPushButton::clicked,
             this, &MainWindow::ReRandomizeAll);
 }
 
@@ -240,6 +340,9 @@ void MainWindow::RebuildPages()
     BuildPages();
     m_Tabs->setCurrentIndex(1);
     m_Stack->setCurrentWidget(m_TabPages[1]);
+    // New, Load, Re-Randomize and structure changes all come here: the piano roll
+    // never keeps the song of a project that is gone.
+    RefreshPianoRoll();
 }
 
 Page* MainWindow::PageAt(int tab) const
@@ -306,7 +409,25 @@ void MainWindow::PlaybackEnded()
     m_Playback->ResetPlayControls();
 }
 
-void MainWindow::SongRegenerated() {}
+void MainWindow::SongRegenerated() { RefreshPianoRoll(); }
+
+void MainWindow::RefreshPianoRoll()
+{
+    if (m_PianoRoll)
+        m_PianoRoll->ShowCurrentSong();
+}
+
+void MainWindow::ShowPianoRoll()
+{
+    if (!m_PianoRoll) {
+        m_PianoRoll = new PianoRollWindow(this);
+        m_PianoRoll->setObjectName(QStringLiteral("pianoRollWindow"));
+    }
+    m_PianoRoll->ShowCurrentSong();
+    m_PianoRoll->show();
+    m_PianoRoll->raise();
+    m_PianoRoll->activateWindow();
+}
 
 void MainWindow::ShowLength(int minutes, int seconds)
 {
@@ -355,6 +476,20 @@ void MainWindow::ExportMidi()
         project->m_Song->ExportMidi(m_MidiDialog.Path().toStdString());
 }
 
+void MainWindow::ExportAudio()
+{
+    if (LongTask::IsRunning())
+        return;
+    UpdateSong();
+    // The extension chooses the format; a name typed without one becomes a WAV file.
+    if (!m_AudioDialog.AskSave(QStringLiteral("Export song to audio file"), AudioExportDialog::FileFilter(),
+                               QStringLiteral("wav")))
+        return;
+    Project* project = App::Instance().CurrentProject();
+    if (project && project->m_Song)
+        AudioExportDialog::Export(this, *project->m_Song, m_AudioDialog.Path());
+}
+
 void MainWindow::OpenProgramFile(const char* relative)
 {
     // Nothing to say when no program can open it: the desktop decides.
@@ -370,7 +505,7 @@ void MainWindow::OpenScriptFunctions() { OpenProgramFile("help/script_functions.
 
 void MainWindow::ReRandomizeAll()
 {
-    if (LongTask::IsRunning())
+    if (LongTask::IsRunning() || !MayDiscardProject())
         return;
     App& app = App::Instance();
     app.Stop();
@@ -383,61 +518,119 @@ void MainWindow::ReRandomizeAll()
     const int arrangementSeed = RandomDraw();
     LongTask::Run([=] { new Project(structure, structureSeed, arrangement, arrangementSeed, true); });
     RebuildPages();
+    // The name stays, so a project with a file now differs from that file; a project
+    // never saved holds no edit yet.
+    m_Changed = !m_ProjectPath.isEmpty();
 }
 
 void MainWindow::NewProject()
 {
-    if (LongTask::IsRunning())
+    if (LongTask::IsRunning() || !MayDiscardProject())
         return;
     App::Instance().Stop();
     NewProjectDialog dialog(this);
     if (dialog.exec() == 1) {
         RebuildPages();
         m_Changed = false;
+        m_ProjectPath.clear();
     }
 }
 
 void MainWindow::LoadProject()
 {
-    if (LongTask::IsRunning())
+    if (LongTask::IsRunning() || !MayDiscardProject())
         return;
     if (!m_ProjectDialog.AskOpen(QStringLiteral("Open project"), FileDialog::kProjectFilter))
         return;
+    OpenProjectFile(m_ProjectDialog.Path(), false);
+}
+
+bool MainWindow::OpenProjectFile(const QString& file, bool ask)
+{
+    if (LongTask::IsRunning() || (ask && !MayDiscardProject()))
+        return false;
     App& app = App::Instance();
     app.Stop();
-    const std::string path = m_ProjectDialog.Path().toStdString();
+    const std::string path = file.toStdString();
     Project* loaded = nullptr;
     std::string error;
     LongTask::Run([&] { loaded = Project::Load(path, error); });
     if (!loaded) {
-        // The current project stays: the window always has one.
+        // The current project stays: the window always has one. A file that is gone
+        // leaves the recent-projects list too.
         ShowMessage(nullptr, MB_OK | MB_ICONERROR, "Error", "%s", error.c_str());
-        return;
+        if (!QFileInfo::exists(file))
+            RecentProjects::Remove(file);
+        return false;
     }
     RebuildPages();
     app.SetTitle(path.c_str());
     m_Changed = false;
+    m_ProjectPath = file;
+    RecentProjects::Add(file);
+    return true;
 }
 
-void MainWindow::SaveProject()
+bool MainWindow::SaveProject()
 {
     if (LongTask::IsRunning())
-        return;
+        return false;
+    if (m_ProjectPath.isEmpty())
+        return SaveProjectAs();
+    return SaveTo(m_ProjectPath);
+}
+
+bool MainWindow::SaveProjectAs()
+{
+    if (LongTask::IsRunning())
+        return false;
     if (!m_ProjectDialog.AskSave(QStringLiteral("Save project"), FileDialog::kProjectFilter))
-        return;
+        return false;
+    return SaveTo(m_ProjectDialog.Path());
+}
+
+bool MainWindow::SaveTo(const QString& file)
+{
     App& app = App::Instance();
     Project* project = app.CurrentProject();
     if (!project)
-        return;
+        return false;
     StorePages();
-    const std::string path = m_ProjectDialog.Path().toStdString();
+    const std::string path = file.toStdString();
     std::string error;
     if (!project->Save(path, error)) {
         ShowMessage(nullptr, MB_OK | MB_ICONERROR, "Error", "%s", error.c_str());
-        return;
+        return false;
     }
     app.SetTitle(path.c_str());
     m_Changed = false;
+    m_ProjectPath = file;
+    RecentProjects::Add(file);
+    return true;
+}
+
+bool MainWindow::MayDiscardProject()
+{
+    if (!m_AskToSave || !App::Instance().CurrentProject())
+        return true;
+    // Fields typed into but not yet stored are edits too.
+    StorePages();
+    if (!m_Changed)
+        return true;
+    QMessageBox box(this);
+    box.setObjectName(QStringLiteral("saveChangesBox"));
+    box.setWindowTitle(QStringLiteral("Kantrix: Confirmation"));
+    box.setAccessibleName(box.windowTitle());
+    box.setIcon(QMessageBox::Question);
+    box.setText(QStringLiteral("Save changes to %1?").arg(QString::fromStdString(App::Instance().ProjectName())));
+    box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save: return SaveProject();
+    case QMessageBox::Discard: return true;
+    default: return false;
+    }
 }
 
 void MainWindow::Exit() { close(); }
@@ -448,9 +641,46 @@ void MainWindow::About()
                 "Kantrix System v1.0 ALPHA\n\nComposes tonal music by algorithm from a pipeline of stage scripts.");
 }
 
+namespace {
+
+// The one local .ktr file a drag carries, or "".
+QString DroppedProject(const QMimeData* data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1)
+        return {};
+    const QUrl url = data->urls().first();
+    if (!url.isLocalFile())
+        return {};
+    const QString path = url.toLocalFile();
+    return path.endsWith(QLatin1String(".ktr"), Qt::CaseInsensitive) ? path : QString();
+}
+
+}  // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedProject(event->mimeData()).isEmpty() && !LongTask::IsRunning())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    const QString path = DroppedProject(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // The drag's source waits for the drop to end: the question and the load come after.
+    QMetaObject::invokeMethod(this, [this, path] { OpenProjectFile(path); }, Qt::QueuedConnection);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // No question about unsaved changes; playback ends before the window goes.
+    // Unsaved work is asked about first; Cancel (or a Save that did not save) keeps
+    // the window and the project. Playback ends before the window goes.
+    if (LongTask::IsRunning() || !MayDiscardProject()) {
+        event->ignore();
+        return;
+    }
     App::Instance().Stop();
     event->accept();
 }

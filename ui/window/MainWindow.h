@@ -15,13 +15,17 @@
 #include <functional>
 #include <vector>
 
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QStackedWidget;
 class QTabBar;
 class OutputPage;
 class Page;
 class PartPage;
+class PianoRollWindow;
 class PlaybackPanel;
 class QtFrontEnd;
 
@@ -58,11 +62,24 @@ public:
     // The commands of the buttons and menus.
     void PlayOrStop();
     void ExportMidi();
+    void ExportAudio();
+    // View > Piano Roll: made on first use, then shown on the current song.
+    void ShowPianoRoll();
+    PianoRollWindow* PianoRoll() const { return m_PianoRoll; }
     void ViewMessageLog();
     void ReRandomizeAll();
     void NewProject();
     void LoadProject();
-    void SaveProject();
+    // Loads `path` as the current project (after the unsaved-work question when `ask`):
+    // what Load Project, the recent-projects list and a dropped file lead to.
+    bool OpenProjectFile(const QString& path, bool ask = true);
+    // The File menu's "Recent Projects", listed again (it is whenever it opens).
+    void RebuildRecentMenu();
+    QMenu* RecentMenu() const { return m_RecentMenu; }
+    // Save: into the file the project came from or was last saved to; a project never
+    // saved asks for a file, as Save As always does. True when the file was written.
+    bool SaveProject();
+    bool SaveProjectAs();
     void Exit();
     void OpenScriptManual();
     void OpenScriptFunctions();
@@ -76,20 +93,37 @@ public:
     PlaybackPanel* Playback() const { return m_Playback; }
     // Whether a page edit or a structure change was made since the last save or load.
     bool Changed() const { return m_Changed; }
+    // The file of the current project ("" when it was never saved or loaded).
+    const QString& ProjectPath() const { return m_ProjectPath; }
+    // Before the project is replaced or the window closes: the pages' edits are stored,
+    // then, when anything changed since the last save or load, "Save changes to <name>?"
+    // with Save / Discard / Cancel. True when the work may go (saved or discarded).
+    bool MayDiscardProject();
+    // Whether closing and replacing the project ask at all; a front end that ends the
+    // window itself without a user (the tests' teardown) turns it off.
+    void SetAskToSave(bool ask) { m_AskToSave = ask; }
 
     // Opens the log and the help documents through the desktop; tests replace it.
     std::function<bool(const QUrl&)> m_OpenUrl;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildMenus();
+    void BuildShortcuts();
+    // Space plays or stops, except while a text field has the focus (it types the space).
+    void SpacePressed();
     void BuildPanels(QWidget* central);
     void BuildPages();
     void DestroyPages();
     void OnTabChanged(int index);
     void OpenProgramFile(const char* relative);
+    bool SaveTo(const QString& path);
+    // The piano roll, when it exists, on the song of the current project.
+    void RefreshPianoRoll();
 
     QtFrontEnd& m_FrontEnd;
     QTabBar* m_Tabs = nullptr;
@@ -101,6 +135,8 @@ private:
     int m_PartTabs = 0;
     bool m_Rebuilding = false;
     bool m_Changed = false;
+    bool m_AskToSave = true;
+    QString m_ProjectPath;
 
     PlaybackPanel* m_Playback = nullptr;
     QLabel* m_Length = nullptr;
@@ -108,4 +144,7 @@ private:
 
     FileDialog m_ProjectDialog;
     FileDialog m_MidiDialog;
+    FileDialog m_AudioDialog;
+    PianoRollWindow* m_PianoRoll = nullptr;
+    QMenu* m_RecentMenu = nullptr;
 };
