@@ -7,7 +7,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/HelpText.h"
 #include "cli/InterruptHandler.h"
-#include "cli/LibraryMessages.h"
+#include "output/LibraryMessages.h"
 #include "cli/NewCommand.h"
 #include "cli/OutputFile.h"
 #include "cli/PlayCommand.h"

@@ -4,7 +4,7 @@
 // open, the main window until it closes.
 // The application object is destroyed at process exit, the log after it.
 #include "app/App.h"
-#include "ui/startup/LibraryMessages.h"
+#include "ui/startup/QtMessages.h"
 #include "ui/startup/SplashDialog.h"
 #include "ui/startup/WelcomeDialog.h"
 #include "ui/window/CommandLineProject.h"
@@ -26,7 +26,7 @@ int main(int argc, char** argv)
     LoadUiResources();
     QApplication::setApplicationName(QStringLiteral("Kantrix"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.svg")));
-    LibraryMessages::RouteToLog();
+    QtMessages::RouteToLog();
 
     int result = 0;
     {

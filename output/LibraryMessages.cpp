@@ -1,19 +1,15 @@
-#include "ui/startup/LibraryMessages.h"
+#include "output/LibraryMessages.h"
 
-#include "app/App.h"
 #include "base/Log.h"
-
-#include <QString>
-#include <QtGlobal>
 
 #include <cstdarg>
 #include <cstdio>
 #include <dlfcn.h>
-#include <fluidsynth.h>
 #include <iostream>
 #include <mutex>
 #include <streambuf>
 #include <string>
+#include <fluidsynth.h>
 
 namespace {
 
@@ -23,6 +19,7 @@ void FluidSynthToLog(int level, const char* message, void*)
     Log::Write("fluidsynth: %s: %s", kind, message ? message : "");
 }
 
+// ALSA's error handler type: file, line, function, error, then printf-style.
 using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
 using AlsaSetErrorHandler = int (*)(AlsaErrorHandler);
 
@@ -36,12 +33,15 @@ void AlsaToLog(const char* file, int line, const char* function, int, const char
     Log::Write("ALSA lib %s:%d:(%s) %s", file ? file : "", line, function ? function : "", text);
 }
 
+// GLib's default log handler type (FluidSynth's soundfont loader, libinstpatch,
+// reports a file that is no soundfont through it): domain, level flags, message.
 using GLibLogFunc = void (*)(const char*, int, const char*, void*);
 using GLibSetDefaultHandler = GLibLogFunc (*)(GLibLogFunc, void*);
 
 void GLibToLog(const char* domain, int level, const char* message, void*)
 {
-    // GLogLevelFlags: error, critical, warning, message; info and debug stay quiet.
+    // The level bits of GLib's GLogLevelFlags, highest first; info and debug
+    // lines stay quiet, as GLib's own handler keeps them.
     if (!(level & ((1 << 2) | (1 << 3) | (1 << 4) | (1 << 5))))
         return;
     const char* kind = (level & (1 << 2)) ? "error" : (level & (1 << 3)) ? "critical" : (level & (1 << 4)) ? "warning"
@@ -49,20 +49,7 @@ void GLibToLog(const char* domain, int level, const char* message, void*)
     Log::Write("%s: %s: %s", domain ? domain : "glib", kind, message ? message : "");
 }
 
-void QtToLog(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type == QtDebugMsg || type == QtInfoMsg)
-        return;
-    const char* kind = type == QtWarningMsg ? "warning" : type == QtCriticalMsg ? "critical" : "fatal";
-    // The log opens with the application object's first line; what Qt says before goes to stderr.
-    if (!App::Existing()) {
-        std::fprintf(stderr, "qt: %s: %s\n", kind, message.toLocal8Bit().constData());
-        return;
-    }
-    Log::Write("qt: %s: %s", kind, message.toLocal8Bit().constData());
-}
-
-// std::cerr (RtMidi writes its errors there) as lines of the log.
+// std::cerr as lines of the log. The tool itself never writes to std::cerr.
 class LogLineBuffer : public std::streambuf {
 protected:
     int_type overflow(int_type c) override
@@ -70,17 +57,21 @@ protected:
         if (traits_type::eq_int_type(c, traits_type::eof()))
             return traits_type::not_eof(c);
         std::lock_guard lock(m_Lock);
-        if (c == '\n') {
-            if (!m_Line.empty())
-                Log::Instance().WriteLine(m_Line);
-            m_Line.clear();
-        } else {
+        if (c == '\n')
+            FlushLine();
+        else
             m_Line += traits_type::to_char_type(c);
-        }
         return c;
     }
 
 private:
+    void FlushLine()
+    {
+        if (!m_Line.empty())
+            Log::Instance().WriteLine(m_Line);
+        m_Line.clear();
+    }
+
     std::mutex m_Lock;
     std::string m_Line;
 };
@@ -92,12 +83,13 @@ void LibraryMessages::RouteToLog()
     // Never destroyed: libraries may still write while the application object goes at exit.
     static LogLineBuffer* buffer = new LogLineBuffer;
     std::cerr.rdbuf(buffer);
-    qInstallMessageHandler(QtToLog);
 
     for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN})
         fluid_set_log_function(level, FluidSynthToLog, nullptr);
     for (int level : {FLUID_INFO, FLUID_DBG})
         fluid_set_log_function(level, nullptr, nullptr);
+    // ALSA comes in with the synthesizer and the MIDI ports; the tool does not link
+    // it itself, so its handler is looked up in the loaded library when it is there.
     if (auto set = reinterpret_cast<AlsaSetErrorHandler>(dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler")))
         set(AlsaToLog);
     if (auto set = reinterpret_cast<GLibSetDefaultHandler>(dlsym(RTLD_DEFAULT, "g_log_set_default_handler")))

@@ -5,9 +5,10 @@
 // ..."; RtMidi on std::cerr: "MidiOutAlsa::initialize: error creating ALSA
 // sequencer client object."), several lines on every start of a machine
 // without sound; GLib: "** (process:1234): CRITICAL **: ..." when a
-// soundfont file is something else. Standard
-// error is the tool's message channel, one line per problem, so these go to
-// log.txt instead, where the core's own line about the device stands.
+// soundfont file is something else. Standard error is the command-line
+// tool's message channel, one line per problem, and a terminal the window's
+// user never sees: so both front ends send these to log.txt, where the
+// core's own line about the device stands.
 class LibraryMessages {
 public:
     // Call before the application object opens device 0.
