@@ -1,5 +1,7 @@
 #include "model/ProjectFile.h"
 
+#include "base/FileDescriptor.h"
+
 #include "base/SafeFileWriter.h"
 #include "model/ModelError.h"
 #include "model/UniquePart.h"
@@ -152,16 +154,6 @@ void CheckPart(Reader& in, size_t index, const ProjectFile::PartRecord& p, int32
         in.Fail(part + "transpose " + std::to_string(p.m_Transpose) + " outside " +
                 std::to_string(ProjectFile::kMinTranspose) + ".." + std::to_string(ProjectFile::kMaxTranspose));
 }
-
-// Closes the descriptor on every path out.
-struct FileDescriptor {
-    int m_Fd = -1;
-    ~FileDescriptor()
-    {
-        if (m_Fd >= 0)
-            ::close(m_Fd);
-    }
-};
 
 }  // namespace
 

@@ -1,24 +1,12 @@
 #include "script/ScriptFile.h"
 
+#include "base/FileDescriptor.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
-
-namespace {
-
-// Closes the descriptor on every path out.
-struct FileDescriptor {
-    int m_Fd = -1;
-    ~FileDescriptor()
-    {
-        if (m_Fd >= 0)
-            ::close(m_Fd);
-    }
-};
-
-}  // namespace
 
 ScriptFileResult ReadScriptFile(const std::filesystem::path& path, std::string& text)
 {

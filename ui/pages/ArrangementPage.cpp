@@ -13,6 +13,7 @@
 #include "ui/pages/DecimalField.h"
 #include "ui/pages/DialogUnits.h"
 #include "ui/pages/PageColours.h"
+#include "ui/pages/PageLabel.h"
 #include "ui/pages/PageHost.h"
 #include "ui/pages/ScriptChoice.h"
 #include "ui/window/SvgPicture.h"
@@ -31,12 +32,7 @@ namespace {
 QLabel* MakeLabel(QWidget* parent, const QString& text, const char* name, const QRect& where,
                   Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
 {
-    auto* label = Named(new QLabel(text, parent), name, text);
-    label->setGeometry(where);
-    label->setAlignment(alignment);
-    PageColours::Label(label);
-    DialogUnits::FitLabel(label);
-    return label;
+    return MakePageLabel(parent, text, QString::fromLatin1(name), text, where, alignment);
 }
 
 QLineEdit* MakeNumberField(QWidget* parent, const char* name, const QString& label, const QRect& where)

@@ -5,6 +5,7 @@
 #include "pipeline/Project.h"
 #include "ui/pages/DialogUnits.h"
 #include "ui/pages/PageColours.h"
+#include "ui/pages/PageLabel.h"
 #include "ui/pages/PageHost.h"
 #include "ui/window/SvgPicture.h"
 #include "ui/window/WidgetNames.h"
@@ -26,11 +27,7 @@ std::string Cut(const QString& text)
 
 QLabel* MakeLabel(QWidget* parent, const QString& text, const char* name, const QRect& where)
 {
-    auto* label = Named(new QLabel(text, parent), name, text);
-    label->setGeometry(where);
-    PageColours::Label(label);
-    DialogUnits::FitLabel(label);
-    return label;
+    return MakePageLabel(parent, text, QString::fromLatin1(name), text, where);
 }
 
 }  // namespace

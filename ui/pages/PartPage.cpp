@@ -11,6 +11,7 @@
 #include "ui/pages/DecimalField.h"
 #include "ui/pages/DialogUnits.h"
 #include "ui/pages/PageColours.h"
+#include "ui/pages/PageLabel.h"
 #include "ui/pages/PageHost.h"
 #include "ui/pages/ScriptChoice.h"
 #include "ui/window/SvgPicture.h"
@@ -45,19 +46,6 @@ QString ObjectName(const Row& row, const char* role) { return QString::fromLatin
 
 QString StageName(const Row& row) { return QString::fromLatin1(CategoryInfo(row.m_Category).m_DisplayName); }
 
-QLabel* MakeLabel(QWidget* parent, const QString& text, const QString& name, const QString& accessible,
-                  const QRect& where, Qt::Alignment alignment)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setAccessibleName(accessible);
-    label->setGeometry(where);
-    label->setAlignment(alignment);
-    PageColours::Label(label);
-    DialogUnits::FitLabel(label);
-    return label;
-}
-
 QLineEdit* MakeNumberField(QWidget* parent, const QRect& where)
 {
     auto* field = new QLineEdit(parent);
@@ -80,7 +68,7 @@ PartPage::PartPage(PageHost& host, QWidget* parent) : Page(host, parent)
     for (int k = 0; k < kRows; ++k) {
         const Row& row = kStageRows[static_cast<size_t>(k)];
         const QString stage = StageName(row);
-        MakeLabel(this, QStringLiteral("Algorithm:"), ObjectName(row, "AlgorithmLabel"),
+        MakePageLabel(this, QStringLiteral("Algorithm:"), ObjectName(row, "AlgorithmLabel"),
                   stage + QStringLiteral(" Algorithm:"), DialogUnits::Rect(14, row.m_LabelY, 48, 11),
                   Qt::AlignRight | Qt::AlignVCenter);
         QComboBox* combo = ScriptChoice::Make(this);
@@ -89,7 +77,7 @@ PartPage::PartPage(PageHost& host, QWidget* parent) : Page(host, parent)
         combo->setGeometry(DialogUnits::LineRect(69, row.m_ComboY, 253, 12, 22));
         m_Scripts[static_cast<size_t>(k)] = combo;
 
-        MakeLabel(this, QStringLiteral("Seed:"), ObjectName(row, "SeedLabel"), stage + QStringLiteral(" Seed:"),
+        MakePageLabel(this, QStringLiteral("Seed:"), ObjectName(row, "SeedLabel"), stage + QStringLiteral(" Seed:"),
                   DialogUnits::LineRect(197, row.m_SeedLabelY, 18, 8, 16), Qt::AlignRight | Qt::AlignVCenter);
         QLineEdit* seed = MakeNumberField(this, DialogUnits::LineRect(219, row.m_SeedY, 42, 12));
         seed->setObjectName(ObjectName(row, "SeedEdit"));
@@ -114,7 +102,7 @@ PartPage::PartPage(PageHost& host, QWidget* parent) : Page(host, parent)
         m_Info[static_cast<size_t>(k)] = info;
     }
 
-    MakeLabel(this, QStringLiteral("Beats per bar:"), QStringLiteral("metrumLabel"), QStringLiteral("Beats per bar:"),
+    MakePageLabel(this, QStringLiteral("Beats per bar:"), QStringLiteral("metrumLabel"), QStringLiteral("Beats per bar:"),
               DialogUnits::LineRect(100, 29, 47, 8, 16), Qt::AlignRight | Qt::AlignVCenter);
     m_Metrum = MakeNumberField(this, DialogUnits::LineRect(151, 27, 42, 12));
     SetNames(m_Metrum, "metrumEdit", QStringLiteral("Beats per bar:"));

@@ -10,6 +10,7 @@
 #include "ui/pages/DialogUnits.h"
 #include "ui/pages/Grid.h"
 #include "ui/pages/PageColours.h"
+#include "ui/pages/PageLabel.h"
 #include "ui/pages/PageHost.h"
 #include "ui/pages/PartLetter.h"
 #include "ui/window/PopupMenu.h"
@@ -41,12 +42,7 @@ Song* CurrentSong()
 QLabel* MakeLabel(QWidget* parent, const QString& text, const char* name, const QRect& where,
                   Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
 {
-    auto* label = Named(new QLabel(text, parent), name, text);
-    label->setGeometry(where);
-    label->setAlignment(alignment);
-    PageColours::Label(label);
-    DialogUnits::FitLabel(label);
-    return label;
+    return MakePageLabel(parent, text, QString::fromLatin1(name), text, where, alignment);
 }
 
 QLineEdit* MakeValue(QWidget* parent, const char* name, const QString& label, const QRect& where)
