@@ -1,7 +1,6 @@
 #include "model/ProjectFile.h"
 
 #include "base/FileDescriptor.h"
-
 #include "base/SafeFileWriter.h"
 #include "model/ModelError.h"
 #include "model/UniquePart.h"
