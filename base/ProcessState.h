@@ -19,7 +19,10 @@
 //                                                                   (its own lock). Destroyed last.
 // The front end in use                 base/FrontEnd.cpp           Attached and detached on the UI thread;
 //                                                                   the pointer is atomic, read by both.
-// The UI thread's id                   base/ThreadCheck.cpp        Written once by App's constructor.
+// The UI thread's id, and the loan      base/ThreadCheck.cpp        Written once by App's constructor. The
+//   of its part to a worker                                         loan: held by the window's long-task
+//                                                                   worker, which takes turns with the UI
+//                                                                   thread (it waits while that runs).
 // The random generator and the         base/Random.cpp             UI thread only (stage scripts run there).
 //   current seed
 // The program folder: its text        base/ProgramFolder.cpp      g_ProgramFolder: written by App's
@@ -32,8 +35,15 @@
 //   source                                                          playback thread calls the song source.
 // The project owner                    pipeline/ProjectOwner.cpp   UI thread.
 // The model-error handler and count    model/ModelError.cpp        UI thread (scripts' model calls).
+// The structure version (when cached   model/StructureVersion.cpp  Advanced by every structure setter, on
+//   bar and beat positions are stale)                               the UI thread; the playback thread reads
+//                                                                   its own timeline snapshot instead.
+// The run budgets and what stopped     script/ScriptRunner.cpp     UI thread; the stop request of a signal
+//   scripts in this regeneration                                    is atomic (any thread, signal handler).
 // The script module counter            script/ScriptLoading.cpp    UI thread.
 // The default script time budget       script/ScriptRunner.cpp     Atomic; set by front ends at start.
+// The window's settings (QSettings      ui/ (not the core)          UI thread: the device, the soundfont,
+//   "Kantrix"/"Kantrix")                                            the recent projects.
 // The memory guard: the replaced       script/ScriptMemoryGuardNew.cpp  Every allocation of every thread
 //   global operator new and delete,      and ScriptMemoryGuard.cpp   goes through them; the run account
 //   the engine's allocation functions,                              is thread_local (only a guarded run
