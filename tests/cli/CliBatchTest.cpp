@@ -175,7 +175,9 @@ TEST(CliBatchTest, AfterTwoCtrlCTheTableStillDescribesTheSongsInTheFolder)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     process->Signal(SIGINT);
     const CliRun run = process->Wait(120);
-    EXPECT_EQ(run.m_Signal, SIGINT) << run.m_Status << run.m_Err;
+    // Ended by the second Ctrl-C, or (on a busy machine, when the song in hand was
+    // done before it came) by the first one's clean stop: the table must hold either way.
+    EXPECT_TRUE(run.m_Signal == SIGINT || run.m_Status == 130) << run.m_Signal << " " << run.m_Status << run.m_Err;
 
     const auto csv = folder / "songs" / "songs.csv";
     ASSERT_TRUE(std::filesystem::exists(csv));
