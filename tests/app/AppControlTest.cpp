@@ -19,20 +19,12 @@
 
 namespace {
 
+using testing_support::SilenceSequence;
+
 using namespace pipeline_test;
 using testing_support::HangingNotes;
 using testing_support::NoteOns;
 using testing_support::SharedRecording;
-
-// The reset, All Notes Off on the 16 channels, the reset.
-std::vector<uint32_t> SilenceSequence()
-{
-    std::vector<uint32_t> out{0xFF};
-    for (uint32_t channel = 0; channel < 16; ++channel)
-        out.push_back(0xB0 + channel + (0x7Bu << 8));
-    out.push_back(0xFF);
-    return out;
-}
 
 std::vector<uint32_t> SilenceTwice()
 {

@@ -8,28 +8,14 @@
 #include "output/SongAudioExport.h"
 #include "output/SoundFont.h"
 #include "pipeline/Project.h"
+#include "support/AudioFile.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <sndfile.h>
-
 #include <random>
 
 namespace {
-
-std::vector<float> ReadSamples(const std::filesystem::path& path, unsigned& rate)
-{
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (!file)
-        return {};
-    std::vector<float> samples(static_cast<size_t>(info.frames * info.channels));
-    sf_readf_float(file, samples.data(), info.frames);
-    sf_close(file);
-    rate = static_cast<unsigned>(info.samplerate);
-    return info.channels == 2 ? samples : std::vector<float>{};
-}
 
 TEST(RenderedLoudness, TheDemoAndTenMoreSongsMeetTheTargetInTheirFiles)
 {
@@ -54,9 +40,10 @@ TEST(RenderedLoudness, TheDemoAndTenMoreSongsMeetTheTargetInTheirFiles)
                                  app.Scripts().At(Arrangement, c.arrangement)->m_Name;
         const auto path = dir / ("song" + std::to_string(k) + ".wav");
         ASSERT_TRUE(ExportSongAudio(*project->m_Song, path.string(), AudioExportOptions{})) << what;
-        unsigned rate = 0;
-        const std::vector<float> samples = ReadSamples(path, rate);
-        ASSERT_FALSE(samples.empty()) << what;
+        SF_INFO info;
+        const std::vector<float> samples = testing_support::ReadAudioSamples(path, info);
+        ASSERT_EQ(info.channels, 2) << what;
+        const unsigned rate = static_cast<unsigned>(info.samplerate);
         double lufs = 0, peak = 0;
         std::string error;
         ASSERT_TRUE(Loudness::Measure(samples, rate, lufs, peak, error)) << what << ": " << error;

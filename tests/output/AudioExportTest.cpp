@@ -4,6 +4,7 @@
 #include "output/SoundFont.h"
 
 #include "OutputSong.h"
+#include "support/AudioFile.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <sndfile.h>
 #include <sys/resource.h>
 
+using testing_support::ReadAudioSamples;
 using testing_support::ReadFile;
 using testing_support::RecordingFrontEnd;
 using testing_support::TempDir;
@@ -153,23 +155,6 @@ TEST(ExportAudio, AFullDiskKeepsTheEarlierRenderAndASuccessKeepsItsMode)
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"song.wav"});
 }
 
-namespace {
-
-// The file's samples, read back by libsndfile whatever its format.
-std::vector<float> ReadSamples(const std::filesystem::path& path, SF_INFO& info)
-{
-    info = SF_INFO{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (!file)
-        return {};
-    std::vector<float> samples(static_cast<size_t>(info.frames * info.channels));
-    sf_readf_float(file, samples.data(), info.frames);
-    sf_close(file);
-    return samples;
-}
-
-}  // namespace
-
 TEST(ExportAudio, ByExtensionNormalisedToTheTargetLoudnessUnderTheCeiling)
 {
     if (!FindSoundFont())
@@ -189,7 +174,7 @@ TEST(ExportAudio, ByExtensionNormalisedToTheTargetLoudnessUnderTheCeiling)
         ASSERT_TRUE(ExportSongAudio(*song.get(), (dir / f.name).string(), AudioExportOptions{}, &result)) << f.name;
         EXPECT_TRUE(result.m_Normalized);
         SF_INFO info;
-        const std::vector<float> samples = ReadSamples(dir / f.name, info);
+        const std::vector<float> samples = ReadAudioSamples(dir / f.name, info);
         EXPECT_EQ(info.format & SF_FORMAT_TYPEMASK, f.format) << f.name;
         double lufs = 0, peak = 0;
         std::string error;

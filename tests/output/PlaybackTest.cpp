@@ -18,6 +18,8 @@ using testing_support::RecordingFrontEnd;
 
 namespace {
 
+using testing_support::SilenceSequence;
+
 // A device on a recording backend, and the front end that records the display.
 class PlaybackTest : public ::testing::Test {
 protected:
@@ -70,16 +72,6 @@ protected:
     RecordingBackend* m_Recording = nullptr;
     MidiOutputDevice m_Device;
 };
-
-// The reset, all notes off on the 16 channels, and the reset again.
-std::vector<uint32_t> SilenceSequence()
-{
-    std::vector<uint32_t> out{0xFF};
-    for (uint32_t channel = 0; channel < 16; ++channel)
-        out.push_back(0xB0 + channel + (0x7Bu << 8));
-    out.push_back(0xFF);
-    return out;
-}
 
 std::vector<uint32_t> Tail(const std::vector<uint32_t>& all, size_t n)
 {

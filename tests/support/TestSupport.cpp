@@ -166,4 +166,13 @@ void WriteFile(const std::filesystem::path& path, const std::string& content)
     out << content;
 }
 
+std::vector<uint32_t> SilenceSequence()
+{
+    std::vector<uint32_t> out{0xFF};
+    for (uint32_t channel = 0; channel < 16; ++channel)
+        out.push_back(0xB0 + channel + (0x7Bu << 8));
+    out.push_back(0xFF);
+    return out;
+}
+
 }  // namespace testing_support

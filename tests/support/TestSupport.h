@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <atomic>
 #include <mutex>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,10 @@ private:
 };
 
 std::string ReadFile(const std::filesystem::path& path);
+
+// What every stop sends, packed: the system reset, All Notes Off on the 16
+// channels, the system reset again.
+std::vector<uint32_t> SilenceSequence();
 // A byte string from a list of byte values (golden file contents).
 std::string Bytes(std::initializer_list<int> values);
 void WriteFile(const std::filesystem::path& path, const std::string& content);
