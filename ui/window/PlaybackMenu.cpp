@@ -33,7 +33,7 @@ std::filesystem::path ToPath(const QString& path) { return std::filesystem::path
 
 }  // namespace
 
-PlaybackMenu::PlaybackMenu(QWidget* parent) : QMenu(tr("&Playback"), parent), m_Lister(SystemDevices), m_Selector(OpenForApp)
+PlaybackMenu::PlaybackMenu(QWidget* parent) : QMenu(tr("Playback"), parent), m_Lister(SystemDevices), m_Selector(OpenForApp)
 {
     setObjectName(QStringLiteral("playbackMenu"));
     setAccessibleName(tr("Playback"));
