@@ -3,7 +3,10 @@
 // read and the whole song regenerated from it, as Open does. Prints the time
 // of the load and the peak memory.
 //
-//   bench_project_load [parts] [arrangement]     (default 10000, "Band (Pop)")
+//   bench_project_load [parts] [arrangement] [song.mid]     (default 10000, "Band (Pop)")
+//
+// The MIDI file of the loaded song, when named, shows that a change of speed
+// left the music alone.
 #include "BenchLibrary.h"
 
 #include "catalogue/ScriptCategory.h"
@@ -11,6 +14,7 @@
 #include "model/ProjectFile.h"
 #include "model/Song.h"
 #include "pipeline/Project.h"
+#include "script/ScriptRunner.h"
 
 #include <chrono>
 #include <cstdio>
@@ -37,6 +41,7 @@ int main(int argc, char** argv)
     file.m_ArrangementSeed = 7;
     file.m_Tempo = 120;
     auto pick = [&](int category, int i) { return scripts.At(category, i % scripts.Count(category))->m_Name; };
+    static const char* const kScales[] = {"major (natural)", "minor (harmonic)", "minor (doric)"};
     for (int i = 0; i < parts; ++i) {
         ProjectFile::UniquePartRecord u;
         u.m_Metrum = 3 + i % 3;
@@ -55,7 +60,7 @@ int main(int argc, char** argv)
         p.m_UniquePart = i;
         p.m_ArrHint = i % 4;
         p.m_Transpose = i % 12;
-        p.m_Scale = "Major";
+        p.m_Scale = kScales[i % 3];
         file.m_Parts.push_back(p);
     }
     const auto path = folder / "parts.ktr";
@@ -79,6 +84,10 @@ int main(int argc, char** argv)
                 std::filesystem::file_size(path) / 1e6, project->m_Song->GetBars(), notes, arrangement.c_str(), took,
                 bench::PeakMiB());
     std::fflush(stdout);
+    if (argc > 3 && !project->m_Song->ExportMidi(argv[3])) {
+        std::printf("could not write %s\n", argv[3]);
+        return 1;
+    }
 
     // Where the time goes: the stages per unique part and part alone, the whole
     // regeneration again, then its render stage and its note collection alone;
@@ -90,6 +99,9 @@ int main(int argc, char** argv)
     };
     const double partStages = time([&] { project->RunScripts(false); });
     const double whole = time([&] { project->RunScripts(true); });
+    // A regeneration of its own: the runs of one share a memory account, which the
+    // whole song's notes would otherwise already have spent.
+    BeginScriptRegeneration();
     const double render = time([&] { project->m_Song->RenderStage(); });
     const double collect = time([&] { project->m_Song->CollectNotes(); });
     std::printf("  regenerated again in %.3f s: inner structure to ornamentation %.3f s, arrangement %.3f s, "

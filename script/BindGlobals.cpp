@@ -75,9 +75,11 @@ bool RegisterScriptTime(asIScriptEngine* engine)
 bool RegisterScriptGlobals(asIScriptEngine* engine)
 {
     bool ok = true;
-    ok = engine->RegisterGlobalFunction("int RndInt(int, int)", asFUNCTION(RndInt), asCALL_CDECL) >= 0 && ok;
-    ok = engine->RegisterGlobalFunction("double RndFloat(double, double)", asFUNCTION(RndFloat), asCALL_CDECL) >= 0 &&
-         ok;
+    // Called for nearly every note: the generic convention is the cheaper call.
+    ok = engine->RegisterGlobalFunction("int RndInt(int, int)", asFUNCTION(GenericCall<&RndInt>),
+                                        asCALL_GENERIC) >= 0 && ok;
+    ok = engine->RegisterGlobalFunction("double RndFloat(double, double)", asFUNCTION(GenericCall<&RndFloat>),
+                                        asCALL_GENERIC) >= 0 && ok;
     ok = engine->RegisterGlobalFunction("void Log(string &in)", asFUNCTION(ScriptLog), asCALL_CDECL) >= 0 && ok;
     // Time by value needs the generic convention on this platform.
     ok = engine->RegisterGlobalFunction("Time CreateTime(int, double)", asFUNCTION(GenericCall<&CreateTime>),

@@ -9,17 +9,17 @@ using namespace AngelScript;
 bool RegisterPartMethods(asIScriptEngine* engine)
 {
     MethodRegistrar part(engine, "Part");
-    part.Method("void SetUniquePart(int)", asMETHOD(Part, SetUniquePart))
-        .Method("void SetTempoMod(double)", asMETHOD(Part, SetTempoMod))
-        .Method("void SetTranspose(int)", asMETHOD(Part, SetTranspose))
+    part.Generic<&Part::SetUniquePart>("void SetUniquePart(int)")
+        .Generic<&Part::SetTempoMod>("void SetTempoMod(double)")
+        .Generic<&Part::SetTranspose>("void SetTranspose(int)")
         .Method("void SetScale(string &in)", asMETHOD(Part, SetScale))
-        .Method("void SetArrHint(int)", asMETHOD(Part, SetArrHint))
-        .Method("int GetUniquePart()", asMETHOD(Part, GetUniquePart))
-        .Method("double GetTempoMod()", asMETHOD(Part, GetTempoMod))
-        .Method("int GetTranspose()", asMETHOD(Part, GetTranspose))
-        .Method("int GetArrHint()", asMETHOD(Part, GetArrHint))
+        .Generic<&Part::SetArrHint>("void SetArrHint(int)")
+        .Generic<&Part::GetUniquePart>("int GetUniquePart()")
+        .Generic<&Part::GetTempoMod>("double GetTempoMod()")
+        .Generic<&Part::GetTranspose>("int GetTranspose()")
+        .Generic<&Part::GetArrHint>("int GetArrHint()")
         .Method("string GetScale()", asMETHOD(Part, GetScale))
         .Generic<&Part::AddEvent>("void AddEvent(Time,Time,int)")
-        .Method("int ComputePitch(int)", asMETHOD(Part, ComputePitch));
+        .Generic<&Part::ComputePitch>("int ComputePitch(int)");
     return part.Ok();
 }

@@ -11,35 +11,35 @@ using namespace AngelScript;
 bool RegisterSentenceMethods(asIScriptEngine* engine)
 {
     MethodRegistrar sentence(engine, "Sentence");
-    sentence.Method("void SetPhrases(int)", asMETHOD(Sentence, SetPhrases))
-        .Method("int GetPhrases()", asMETHOD(Sentence, GetPhrases))
+    sentence.Generic<&Sentence::SetPhrases>("void SetPhrases(int)")
+        .Generic<&Sentence::GetPhrases>("int GetPhrases()")
         .Method("Phrase& GetPhrase(int)", asMETHOD(Sentence, GetPhrase))
-        .Method("int GetBars()", asMETHOD(Sentence, GetBars));
+        .Generic<&Sentence::GetBars>("int GetBars()");
     return sentence.Ok();
 }
 
 bool RegisterPhraseMethods(asIScriptEngine* engine)
 {
     MethodRegistrar phrase(engine, "Phrase");
-    phrase.Method("int GetBars()", asMETHOD(Phrase, GetBars))
+    phrase.Generic<&Phrase::GetBars>("int GetBars()")
         .Method("UniquePhrase& GetUniquePhrase()", asMETHOD(Phrase, GetUniquePhrase))
-        .Method("int GetUniquePhraseID()", asMETHOD(Phrase, GetUniquePhraseID))
-        .Method("void SetUniquePhrase(int)", asMETHOD(Phrase, SetUniquePhrase));
+        .Generic<&Phrase::GetUniquePhraseID>("int GetUniquePhraseID()")
+        .Generic<&Phrase::SetUniquePhrase>("void SetUniquePhrase(int)");
     return phrase.Ok();
 }
 
 bool RegisterUniquePhraseMethods(asIScriptEngine* engine)
 {
     MethodRegistrar phrase(engine, "UniquePhrase");
-    phrase.Method("void SetBars(int)", asMETHOD(UniquePhrase, SetBars))
-        .Method("int GetBars()", asMETHOD(UniquePhrase, GetBars))
-        .Method("int GetMetrum()", asMETHOD(UniquePhrase, GetMetrum))
+    phrase.Generic<&UniquePhrase::SetBars>("void SetBars(int)")
+        .Generic<&UniquePhrase::GetBars>("int GetBars()")
+        .Generic<&UniquePhrase::GetMetrum>("int GetMetrum()")
         .Generic<&UniquePhrase::AddEvent>("void AddEvent(Time,Time)")
-        .Method("int GetEvents()", asMETHOD(UniquePhrase, GetEvents))
-        .Method("bool StartsPart()", asMETHOD(UniquePhrase, StartsPart))
-        .Method("bool EndsPart()", asMETHOD(UniquePhrase, EndsPart))
-        .Method("bool StartsSentence()", asMETHOD(UniquePhrase, StartsSentence))
-        .Method("bool EndsSentence()", asMETHOD(UniquePhrase, EndsSentence))
-        .Method("int GetID()", asMETHOD(UniquePhrase, GetID));
+        .Generic<&UniquePhrase::GetEvents>("int GetEvents()")
+        .Generic<&UniquePhrase::StartsPart>("bool StartsPart()")
+        .Generic<&UniquePhrase::EndsPart>("bool EndsPart()")
+        .Generic<&UniquePhrase::StartsSentence>("bool StartsSentence()")
+        .Generic<&UniquePhrase::EndsSentence>("bool EndsSentence()")
+        .Generic<&UniquePhrase::GetID>("int GetID()");
     return phrase.Ok();
 }

@@ -48,6 +48,14 @@ struct GenericValue<int> {
 };
 
 template <>
+struct GenericValue<bool> {
+    static void Return(AngelScript::asIScriptGeneric* gen, bool value)
+    {
+        gen->SetReturnByte(static_cast<AngelScript::asBYTE>(value ? 1 : 0));
+    }
+};
+
+template <>
 struct GenericValue<double> {
     static double Arg(AngelScript::asIScriptGeneric* gen, AngelScript::asUINT index)
     {

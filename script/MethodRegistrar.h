@@ -14,7 +14,9 @@ public:
     {
         return Add(declaration, function, AngelScript::asCALL_THISCALL);
     }
-    // A native method called through the generic convention (for Time by value).
+    // A native method called through the generic convention: the only way to pass Time by
+    // value, and for plain numbers a cheaper call than the native one on this platform
+    // (a tenth of a long song's render time).
     template <auto Method>
     MethodRegistrar& Generic(const char* declaration)
     {

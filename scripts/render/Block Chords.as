@@ -79,11 +79,18 @@ int Inversion(RenderPart@ part, int h, int voices, double target)
         return 0;
     int best = 0;
     double bestDistance = 1000;
-    for (int k = -2 * components; k <= 2 * components; k++) {
-        double sum = 0;
-        for (int j = 0; j < voices; j++)
-            sum += part.GetHarmonicEventPitch(h, k + j);
-        double distance = Abs(sum / voices - target);
+    // The sum of the voicing's tones, moved up one component at a time.
+    int first = -2 * components;
+    int sum = 0;
+    for (int j = 0; j < voices; j++)
+        sum += part.GetHarmonicEventPitch(h, first + j);
+    for (int k = first; k <= 2 * components; k++) {
+        if (k > first)
+            sum += part.GetHarmonicEventPitch(h, k + voices - 1) - part.GetHarmonicEventPitch(h, k - 1);
+        double distance = Abs(double(sum) / voices - target);
+        // Mud only adds: a voicing already as far off as the best one cannot win.
+        if (distance >= bestDistance)
+            continue;
         distance += Mud(part, h, k, voices);
         if (distance < bestDistance) {
             bestDistance = distance;
@@ -99,13 +106,17 @@ int MelodyAt(RenderPart@ part, double beat)
 {
     if (part.GetArrHint() == 0)
         return -100;
-    int found = -100;
-    int events = part.GetEvents();
-    for (int i = 0; i < events; i++) {
-        if (Beats(part.GetEventStart(i)) <= beat + 0.01 && beat + 0.01 < Beats(part.GetEventEnd(i)))
-            found = part.GetEventPitch(i);
+    // The last event sounding then: the latest start at or before it first.
+    double at = beat + 0.01;
+    int i = g_TuneInOrder ? FirstStartAfter(part, at) : part.GetEvents();
+    while (--i >= 0) {
+        double start = Beats(part.GetEventStart(i));
+        if (EndedBefore(start, at))
+            break;
+        if (start <= at && at < Beats(part.GetEventEnd(i)))
+            return part.GetEventPitch(i);
     }
-    return found;
+    return -100;
 }
 
 // A semitone (or minor ninth) between a chord tone and the tune grates,
@@ -190,6 +201,70 @@ int Fit(RenderPart@ part, int pitch)
     return pitch;
 }
 
+// ---- the tune's events ----------------------------------------------------
+// The searches below run for every chord and note. Where the part's events
+// lie in time order (as the shipped stages write them), they halve the list
+// down to the events in question instead of walking it from the first one
+// each time, which made a long song slow to render.
+
+bool g_TuneInOrder = true;
+double g_TuneLongest = 0;  // no event lasts longer, in beats
+
+void ReadTune(RenderPart@ part)
+{
+    g_TuneInOrder = true;
+    g_TuneLongest = 0;
+    double previous = 0;
+    int events = part.GetEvents();
+    for (int i = 0; i < events; i++) {
+        double start = Beats(part.GetEventStart(i));
+        double length = Beats(part.GetEventEnd(i)) - start;
+        // A start or length that is not a number leaves the list unordered.
+        if (!(start == start) || !(length == length) || (i > 0 && !(start >= previous)))
+            g_TuneInOrder = false;
+        if (length > g_TuneLongest)
+            g_TuneLongest = length;
+        previous = start;
+    }
+}
+
+// In time order: the first event that starts after `beat` (or the count).
+int FirstStartAfter(RenderPart@ part, double beat)
+{
+    int lo = 0;
+    int hi = part.GetEvents();
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        if (Beats(part.GetEventStart(mid)) <= beat)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+// In time order: the first event that starts at or after `beat` (or the count).
+int FirstStartFrom(RenderPart@ part, double beat)
+{
+    int lo = 0;
+    int hi = part.GetEvents();
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        if (Beats(part.GetEventStart(mid)) < beat)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+// In time order: whether an event starting at `start`, and every one before
+// it, has ended before `beat` (one beat to spare for rounding).
+bool EndedBefore(double start, double beat)
+{
+    return g_TuneInOrder && start + g_TuneLongest + 1 <= beat;
+}
+
 // ---- outer voices ---------------------------------------------------------
 // Where this figure carries the bass (its lowest notes), the bass and the tune (the part's melody events, where the tune is played)
 // should not move in parallel fifths or octaves from one common attack to
@@ -210,10 +285,12 @@ int TuneStartingAt(RenderPart@ part, double beat)
     if (part.GetArrHint() == 0 || beat < 0)
         return -1000;
     int events = part.GetEvents();
-    for (int i = 0; i < events; i++) {
+    for (int i = g_TuneInOrder ? FirstStartAfter(part, beat - 0.05) : 0; i < events; i++) {
         double start = Beats(part.GetEventStart(i));
         if (start > beat - 0.05 && start < beat + 0.05)
             return part.GetEventPitch(i);
+        if (g_TuneInOrder)
+            break;  // the later ones start later still
     }
     return -1000;
 }
@@ -224,11 +301,13 @@ bool RubsTune(RenderPart@ part, int pitch, double from, double to)
 {
     if (part.GetArrHint() == 0)
         return false;
-    int events = part.GetEvents();
-    for (int i = 0; i < events; i++) {
+    // The events that start before `to`, the latest first.
+    int i = g_TuneInOrder ? FirstStartFrom(part, to - 0.01) : part.GetEvents();
+    while (--i >= 0) {
         double start = Beats(part.GetEventStart(i));
-        double end = Beats(part.GetEventEnd(i));
-        if (start < to - 0.01 && end > from + 0.01) {
+        if (EndedBefore(start, from + 0.01))
+            break;
+        if (start < to - 0.01 && Beats(part.GetEventEnd(i)) > from + 0.01) {
             int d = PitchClass(part.GetEventPitch(i) - pitch);
             if (d == 1 || d == 11)
                 return true;
@@ -283,6 +362,7 @@ void Render(RenderPart@ part)
     g_PrevBass = -1000;
     ReadRange(part);
     g_Metrum = part.GetUniquePart().GetMetrum();
+    ReadTune(part);
     g_Center = Param(part, "center", 7);
     if (g_Center < -36) g_Center = -36;
     if (g_Center > 36) g_Center = 36;

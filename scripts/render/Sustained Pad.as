@@ -69,11 +69,18 @@ int Inversion(RenderPart@ part, int h, int voices, double target)
         return 0;
     int best = 0;
     double bestDistance = 1000;
-    for (int k = -2 * components; k <= 2 * components; k++) {
-        double sum = 0;
-        for (int j = 0; j < voices; j++)
-            sum += part.GetHarmonicEventPitch(h, k + j);
-        double distance = Abs(sum / voices - target);
+    // The sum of the voicing's tones, moved up one component at a time.
+    int first = -2 * components;
+    int sum = 0;
+    for (int j = 0; j < voices; j++)
+        sum += part.GetHarmonicEventPitch(h, first + j);
+    for (int k = first; k <= 2 * components; k++) {
+        if (k > first)
+            sum += part.GetHarmonicEventPitch(h, k + voices - 1) - part.GetHarmonicEventPitch(h, k - 1);
+        double distance = Abs(double(sum) / voices - target);
+        // Mud only adds: a voicing already as far off as the best one cannot win.
+        if (distance >= bestDistance)
+            continue;
         distance += Mud(part, h, k, voices);
         if (distance < bestDistance) {
             bestDistance = distance;
@@ -114,6 +121,70 @@ bool Semitone(int a, int b)
     return d == 1 || d == 11;
 }
 
+// ---- the tune's events ----------------------------------------------------
+// The searches below run for every chord and note. Where the part's events
+// lie in time order (as the shipped stages write them), they halve the list
+// down to the events in question instead of walking it from the first one
+// each time, which made a long song slow to render.
+
+bool g_TuneInOrder = true;
+double g_TuneLongest = 0;  // no event lasts longer, in beats
+
+void ReadTune(RenderPart@ part)
+{
+    g_TuneInOrder = true;
+    g_TuneLongest = 0;
+    double previous = 0;
+    int events = part.GetEvents();
+    for (int i = 0; i < events; i++) {
+        double start = Beats(part.GetEventStart(i));
+        double length = Beats(part.GetEventEnd(i)) - start;
+        // A start or length that is not a number leaves the list unordered.
+        if (!(start == start) || !(length == length) || (i > 0 && !(start >= previous)))
+            g_TuneInOrder = false;
+        if (length > g_TuneLongest)
+            g_TuneLongest = length;
+        previous = start;
+    }
+}
+
+// In time order: the first event that starts after `beat` (or the count).
+int FirstStartAfter(RenderPart@ part, double beat)
+{
+    int lo = 0;
+    int hi = part.GetEvents();
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        if (Beats(part.GetEventStart(mid)) <= beat)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+// In time order: the first event that starts at or after `beat` (or the count).
+int FirstStartFrom(RenderPart@ part, double beat)
+{
+    int lo = 0;
+    int hi = part.GetEvents();
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        if (Beats(part.GetEventStart(mid)) < beat)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+// In time order: whether an event starting at `start`, and every one before
+// it, has ended before `beat` (one beat to spare for rounding).
+bool EndedBefore(double start, double beat)
+{
+    return g_TuneInOrder && start + g_TuneLongest + 1 <= beat;
+}
+
 // A held tone must not rub a semitone (or a major seventh) against what
 // sounds with it: another tone of the chord (the root and seventh of a
 // major seventh chord, which the other tracks voice their own way) or a
@@ -126,11 +197,13 @@ bool Rubs(RenderPart@ part, int h, int pitch, double from, double to)
             return true;
     if (part.GetArrHint() == 0)
         return false;
-    int events = part.GetEvents();
-    for (int i = 0; i < events; i++) {
+    // The events that start before `to`, the latest first.
+    int i = g_TuneInOrder ? FirstStartFrom(part, to - 0.01) : part.GetEvents();
+    while (--i >= 0) {
         double start = Beats(part.GetEventStart(i));
-        double end = Beats(part.GetEventEnd(i));
-        if (start < to - 0.01 && end > from + 0.01 && Semitone(part.GetEventPitch(i), pitch))
+        if (EndedBefore(start, from + 0.01))
+            break;
+        if (start < to - 0.01 && Beats(part.GetEventEnd(i)) > from + 0.01 && Semitone(part.GetEventPitch(i), pitch))
             return true;
     }
     return false;
@@ -177,6 +250,7 @@ void Render(RenderPart@ part)
 {
     ReadRange(part);
     g_Metrum = part.GetUniquePart().GetMetrum();
+    ReadTune(part);
     int voices = int(Param(part, "voices", 3));
     if (voices < 1) voices = 1;
     if (voices > 5) voices = 5;
@@ -212,16 +286,19 @@ void Render(RenderPart@ part)
         // The voices that keep their own tone first, so one that gives way
         // does not land on another's class.
         string taken = "000000000000";
+        string rubbing = "";  // '1' for a voice whose own tone rubs
         for (int j = 0; j < voices; j++) {
             int own = part.GetHarmonicEventPitch(h, low + j);
-            if (!Rubs(part, h, own, from, to))
+            bool rubs = Rubs(part, h, own, from, to);
+            rubbing += rubs ? 1 : 0;
+            if (!rubs)
                 taken[uint(PitchClass(own))] = 49;
         }
         for (int j = 0; j < voices; j++) {
             int tone = part.GetHarmonicEventPitch(h, low + j);
             if (last) {
                 tone = FinalTone(part, h, voices, j, (previous + center) / 2);
-            } else if (Rubs(part, h, tone, from, to)) {
+            } else if (rubbing[uint(j)] == 49) {
                 tone = PadTone(part, h, low, j, from, to, taken);
                 if (tone != -1000)
                     taken[uint(PitchClass(tone))] = 49;

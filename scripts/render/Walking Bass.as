@@ -103,18 +103,86 @@ void Note(RenderPart@ part, double from, double to, int pitch, int velocity)
 // The melody's semitone sounding at a beat, or -100 where it rests.
 int MelodyAt(RenderPart@ part, double beat)
 {
-    int found = -100;
-    int events = part.GetEvents();
-    for (int i = 0; i < events; i++) {
-        if (Beats(part.GetEventStart(i)) <= beat + 0.01 && beat + 0.01 < Beats(part.GetEventEnd(i)))
-            found = part.GetEventPitch(i);
+    // The last event sounding then: the latest start at or before it first.
+    double at = beat + 0.01;
+    int i = g_TuneInOrder ? FirstStartAfter(part, at) : part.GetEvents();
+    while (--i >= 0) {
+        double start = Beats(part.GetEventStart(i));
+        if (EndedBefore(start, at))
+            break;
+        if (start <= at && at < Beats(part.GetEventEnd(i)))
+            return part.GetEventPitch(i);
     }
-    return found;
+    return -100;
 }
 
 bool SameClass(int a, int b)
 {
     return ((a - b) % 12 + 12) % 12 == 0;
+}
+
+// ---- the tune's events ----------------------------------------------------
+// The searches below run for every chord and note. Where the part's events
+// lie in time order (as the shipped stages write them), they halve the list
+// down to the events in question instead of walking it from the first one
+// each time, which made a long song slow to render.
+
+bool g_TuneInOrder = true;
+double g_TuneLongest = 0;  // no event lasts longer, in beats
+
+void ReadTune(RenderPart@ part)
+{
+    g_TuneInOrder = true;
+    g_TuneLongest = 0;
+    double previous = 0;
+    int events = part.GetEvents();
+    for (int i = 0; i < events; i++) {
+        double start = Beats(part.GetEventStart(i));
+        double length = Beats(part.GetEventEnd(i)) - start;
+        // A start or length that is not a number leaves the list unordered.
+        if (!(start == start) || !(length == length) || (i > 0 && !(start >= previous)))
+            g_TuneInOrder = false;
+        if (length > g_TuneLongest)
+            g_TuneLongest = length;
+        previous = start;
+    }
+}
+
+// In time order: the first event that starts after `beat` (or the count).
+int FirstStartAfter(RenderPart@ part, double beat)
+{
+    int lo = 0;
+    int hi = part.GetEvents();
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        if (Beats(part.GetEventStart(mid)) <= beat)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+// In time order: the first event that starts at or after `beat` (or the count).
+int FirstStartFrom(RenderPart@ part, double beat)
+{
+    int lo = 0;
+    int hi = part.GetEvents();
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        if (Beats(part.GetEventStart(mid)) < beat)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+// In time order: whether an event starting at `start`, and every one before
+// it, has ended before `beat` (one beat to spare for rounding).
+bool EndedBefore(double start, double beat)
+{
+    return g_TuneInOrder && start + g_TuneLongest + 1 <= beat;
 }
 
 // ---- outer voices ---------------------------------------------------------
@@ -137,10 +205,12 @@ int TuneStartingAt(RenderPart@ part, double beat)
     if (part.GetArrHint() == 0 || beat < 0)
         return -1000;
     int events = part.GetEvents();
-    for (int i = 0; i < events; i++) {
+    for (int i = g_TuneInOrder ? FirstStartAfter(part, beat - 0.05) : 0; i < events; i++) {
         double start = Beats(part.GetEventStart(i));
         if (start > beat - 0.05 && start < beat + 0.05)
             return part.GetEventPitch(i);
+        if (g_TuneInOrder)
+            break;  // the later ones start later still
     }
     return -1000;
 }
@@ -151,11 +221,13 @@ bool RubsTune(RenderPart@ part, int pitch, double from, double to)
 {
     if (part.GetArrHint() == 0)
         return false;
-    int events = part.GetEvents();
-    for (int i = 0; i < events; i++) {
+    // The events that start before `to`, the latest first.
+    int i = g_TuneInOrder ? FirstStartFrom(part, to - 0.01) : part.GetEvents();
+    while (--i >= 0) {
         double start = Beats(part.GetEventStart(i));
-        double end = Beats(part.GetEventEnd(i));
-        if (start < to - 0.01 && end > from + 0.01) {
+        if (EndedBefore(start, from + 0.01))
+            break;
+        if (start < to - 0.01 && Beats(part.GetEventEnd(i)) > from + 0.01) {
             int d = PitchClass(part.GetEventPitch(i) - pitch);
             if (d == 1 || d == 11)
                 return true;
@@ -227,6 +299,7 @@ int Pick(RenderPart@ part, int h, double b, bool passing, int a, int c2, int c3,
 void Render(RenderPart@ part)
 {
     g_Metrum = part.GetUniquePart().GetMetrum();
+    ReadTune(part);
     g_Humanize = Param(part, "humanize", 0.3);
     g_Last = 40;
     g_PrevLead = -1000;
