@@ -27,3 +27,22 @@ trap 'pulseaudio --kill 2> /dev/null || true; rm -rf "$SCRATCH"' EXIT
 for _ in $(seq 50); do [ -S "$SCRATCH/run/pulse/native" ] && break; sleep 0.1; done
 echo "-- with an audio output (PulseAudio null sink)"
 commands
+
+# Ending playback: Ctrl-C two seconds into the demo song, to the exit of the
+# process (the silencing sequence, the audio driver and the synthesizer closed).
+echo "-- kantrix-cli play: from Ctrl-C to the end of the process (PulseAudio null sink, 10 runs)"
+"$CLI" new --structure-seed 1 --arrangement-seed 1 --save "$SCRATCH/demo.ktr" > /dev/null
+python3 - "$CLI" "$SCRATCH/demo.ktr" <<'PY'
+import signal, statistics, subprocess, sys, time
+took = []
+for _ in range(10):
+    play = subprocess.Popen([sys.argv[1], "play", sys.argv[2]], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(2)
+    start = time.monotonic()
+    play.send_signal(signal.SIGINT)
+    code = play.wait()
+    took.append(time.monotonic() - start)
+    if code != 130:
+        sys.exit(f"play ended with {code}, not 130")
+print(f"median {statistics.median(took):.3f} s, min {min(took):.3f} s, max {max(took):.3f} s")
+PY

@@ -203,9 +203,9 @@ int Fit(RenderPart@ part, int pitch)
 
 // ---- the tune's events ----------------------------------------------------
 // The searches below run for every chord and note. Where the part's events
-// lie in time order (as the shipped stages write them), they halve the list
-// down to the events in question instead of walking it from the first one
-// each time, which made a long song slow to render.
+// lie in time order (as the shipped stages write them), they start from the
+// events in question instead of walking the list from the first one each
+// time, which made a long song slow to render.
 
 bool g_TuneInOrder = true;
 double g_TuneLongest = 0;  // no event lasts longer, in beats
@@ -214,6 +214,7 @@ void ReadTune(RenderPart@ part)
 {
     g_TuneInOrder = true;
     g_TuneLongest = 0;
+    g_TuneCursor = 0;
     double previous = 0;
     int events = part.GetEvents();
     for (int i = 0; i < events; i++) {
@@ -228,34 +229,34 @@ void ReadTune(RenderPart@ part)
     }
 }
 
+// The searches of one part move forward a little at a time, mostly: each
+// one walks from where the last one stopped.
+int g_TuneCursor = 0;
+
 // In time order: the first event that starts after `beat` (or the count).
 int FirstStartAfter(RenderPart@ part, double beat)
 {
-    int lo = 0;
-    int hi = part.GetEvents();
-    while (lo < hi) {
-        int mid = (lo + hi) / 2;
-        if (Beats(part.GetEventStart(mid)) <= beat)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
+    int i = g_TuneCursor;
+    while (i > 0 && Beats(part.GetEventStart(i - 1)) > beat)
+        i--;
+    int events = part.GetEvents();
+    while (i < events && Beats(part.GetEventStart(i)) <= beat)
+        i++;
+    g_TuneCursor = i;
+    return i;
 }
 
 // In time order: the first event that starts at or after `beat` (or the count).
 int FirstStartFrom(RenderPart@ part, double beat)
 {
-    int lo = 0;
-    int hi = part.GetEvents();
-    while (lo < hi) {
-        int mid = (lo + hi) / 2;
-        if (Beats(part.GetEventStart(mid)) < beat)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
+    int i = g_TuneCursor;
+    while (i > 0 && Beats(part.GetEventStart(i - 1)) >= beat)
+        i--;
+    int events = part.GetEvents();
+    while (i < events && Beats(part.GetEventStart(i)) < beat)
+        i++;
+    g_TuneCursor = i;
+    return i;
 }
 
 // In time order: whether an event starting at `start`, and every one before
