@@ -129,6 +129,9 @@ bool SameClass(int a, int b)
 
 bool g_TuneInOrder = true;
 double g_TuneLongest = 0;  // no event lasts longer, in beats
+// The searches of one part move forward a little at a time, mostly: each
+// one walks from where the last one stopped.
+int g_TuneCursor = 0;
 
 void ReadTune(RenderPart@ part)
 {
@@ -148,10 +151,6 @@ void ReadTune(RenderPart@ part)
         previous = start;
     }
 }
-
-// The searches of one part move forward a little at a time, mostly: each
-// one walks from where the last one stopped.
-int g_TuneCursor = 0;
 
 // In time order: the first event that starts after `beat` (or the count).
 int FirstStartAfter(RenderPart@ part, double beat)
