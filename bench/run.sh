@@ -4,8 +4,7 @@
 set -euo pipefail
 BUILD=${1:-build}
 HERE=$(dirname "$0")
-for bench in midi_export audio_export playback batch_jobs startup window_startup; do
+for bench in midi_export audio_export playback batch_jobs startup window_startup regeneration; do
   bash "$HERE/$bench.sh" "$BUILD"
   echo
 done
-echo "Regeneration per bar and the 10,000-part load: see the benchmarks of bench/ named in BENCHMARKS.md."
