@@ -158,6 +158,8 @@ void ReadTune(RenderPart@ part)
     g_TuneInOrder = true;
     g_TuneLongest = 0;
     g_TuneCursor = 0;
+    g_TuneAsked = false;
+    g_WindowAsked = false;
     double previous = 0;
     int events = part.GetEvents();
     for (int i = 0; i < events; i++) {
@@ -219,41 +221,63 @@ int PitchClass(int v)
     return (v % 12 + 12) % 12;
 }
 
-// The tune's semitone starting at a beat, or -1000.
+// The tune's semitone starting at a beat, or -1000. The rules below ask
+// about one beat for several tones in turn: the last answer is kept.
+bool g_TuneAsked = false;
+double g_TuneAskedAt = 0;
+int g_TuneAnswer = -1000;
+
 int TuneStartingAt(RenderPart@ part, double beat)
 {
     if (part.GetArrHint() == 0 || beat < 0)
         return -1000;
+    if (g_TuneAsked && beat == g_TuneAskedAt)
+        return g_TuneAnswer;
+    int answer = -1000;
     int events = part.GetEvents();
     for (int i = g_TuneInOrder ? FirstStartAfter(part, beat - 0.05) : 0; i < events; i++) {
         double start = Beats(part.GetEventStart(i));
-        if (start > beat - 0.05 && start < beat + 0.05)
-            return part.GetEventPitch(i);
+        if (start > beat - 0.05 && start < beat + 0.05) {
+            answer = part.GetEventPitch(i);
+            break;
+        }
         if (g_TuneInOrder)
             break;  // the later ones start later still
     }
-    return -1000;
+    g_TuneAsked = true;
+    g_TuneAskedAt = beat;
+    g_TuneAnswer = answer;
+    return answer;
 }
 
 // Whether a bass tone rubs a semitone (or a major seventh) against a tune
-// note sounding at any time from `from` to `to`.
+// note sounding at any time from `from` to `to`. The pitch classes sounding
+// in the window last asked about are kept, as twelve flags ('1' for a class).
+bool g_WindowAsked = false;
+double g_WindowFrom = 0;
+double g_WindowTo = 0;
+string g_WindowClasses = "000000000000";
+
 bool RubsTune(RenderPart@ part, int pitch, double from, double to)
 {
     if (part.GetArrHint() == 0)
         return false;
-    // The events that start before `to`, the latest first.
-    int i = g_TuneInOrder ? FirstStartFrom(part, to - 0.01) : part.GetEvents();
-    while (--i >= 0) {
-        double start = Beats(part.GetEventStart(i));
-        if (EndedBefore(start, from + 0.01))
-            break;
-        if (start < to - 0.01 && Beats(part.GetEventEnd(i)) > from + 0.01) {
-            int d = PitchClass(part.GetEventPitch(i) - pitch);
-            if (d == 1 || d == 11)
-                return true;
+    if (!g_WindowAsked || from != g_WindowFrom || to != g_WindowTo) {
+        g_WindowAsked = true;
+        g_WindowFrom = from;
+        g_WindowTo = to;
+        g_WindowClasses = "000000000000";
+        // The events that start before `to`, the latest first.
+        int i = g_TuneInOrder ? FirstStartFrom(part, to - 0.01) : part.GetEvents();
+        while (--i >= 0) {
+            double start = Beats(part.GetEventStart(i));
+            if (EndedBefore(start, from + 0.01))
+                break;
+            if (start < to - 0.01 && Beats(part.GetEventEnd(i)) > from + 0.01)
+                g_WindowClasses[uint(PitchClass(part.GetEventPitch(i)))] = 49;
         }
     }
-    return false;
+    return g_WindowClasses[uint(PitchClass(pitch + 1))] == 49 || g_WindowClasses[uint(PitchClass(pitch - 1))] == 49;
 }
 
 // Whether a bass tone at a beat would repeat the fifth or octave of the last

@@ -115,12 +115,6 @@ int PitchClass(int v)
     return (v % 12 + 12) % 12;
 }
 
-bool Semitone(int a, int b)
-{
-    int d = PitchClass(a - b);
-    return d == 1 || d == 11;
-}
-
 // ---- the tune's events ----------------------------------------------------
 // The searches below run for every chord and note. Where the part's events
 // lie in time order (as the shipped stages write them), they start from the
@@ -138,6 +132,7 @@ void ReadTune(RenderPart@ part)
     g_TuneInOrder = true;
     g_TuneLongest = 0;
     g_TuneCursor = 0;
+    g_RubsAsked = false;
     double previous = 0;
     int events = part.GetEvents();
     for (int i = 0; i < events; i++) {
@@ -189,24 +184,45 @@ bool EndedBefore(double start, double beat)
 // sounds with it: another tone of the chord (the root and seventh of a
 // major seventh chord, which the other tracks voice their own way) or a
 // note of the tune during the chord (where the tune is played).
+// Every tone of a chord asks about the same chord and window: the pitch
+// classes that rub there are worked out once, as twelve flags ('1' for a
+// class a semitone from a chord tone or a tune note).
+bool g_RubsAsked = false;
+int g_RubsChord = 0;
+double g_RubsFrom = 0;
+double g_RubsTo = 0;
+string g_Rubbing = "000000000000";
+
+void MarkRubbing(int pitch)
+{
+    g_Rubbing[uint(PitchClass(pitch + 1))] = 49;
+    g_Rubbing[uint(PitchClass(pitch - 1))] = 49;
+}
+
 bool Rubs(RenderPart@ part, int h, int pitch, double from, double to)
 {
-    int components = part.GetHarmonicComponents(h);
-    for (int n = 0; n < components; n++)
-        if (Semitone(part.GetHarmonicEventPitch(h, n), pitch))
-            return true;
-    if (part.GetArrHint() == 0)
-        return false;
-    // The events that start before `to`, the latest first.
-    int i = g_TuneInOrder ? FirstStartFrom(part, to - 0.01) : part.GetEvents();
-    while (--i >= 0) {
-        double start = Beats(part.GetEventStart(i));
-        if (EndedBefore(start, from + 0.01))
-            break;
-        if (start < to - 0.01 && Beats(part.GetEventEnd(i)) > from + 0.01 && Semitone(part.GetEventPitch(i), pitch))
-            return true;
+    if (!g_RubsAsked || h != g_RubsChord || from != g_RubsFrom || to != g_RubsTo) {
+        g_RubsAsked = true;
+        g_RubsChord = h;
+        g_RubsFrom = from;
+        g_RubsTo = to;
+        g_Rubbing = "000000000000";
+        int components = part.GetHarmonicComponents(h);
+        for (int n = 0; n < components; n++)
+            MarkRubbing(part.GetHarmonicEventPitch(h, n));
+        if (part.GetArrHint() != 0) {
+            // The events that start before `to`, the latest first.
+            int i = g_TuneInOrder ? FirstStartFrom(part, to - 0.01) : part.GetEvents();
+            while (--i >= 0) {
+                double start = Beats(part.GetEventStart(i));
+                if (EndedBefore(start, from + 0.01))
+                    break;
+                if (start < to - 0.01 && Beats(part.GetEventEnd(i)) > from + 0.01)
+                    MarkRubbing(part.GetEventPitch(i));
+            }
+        }
     }
-    return false;
+    return g_Rubbing[uint(PitchClass(pitch))] == 49;
 }
 
 // The tone for voice j of the voicing starting at component `low`: its own
