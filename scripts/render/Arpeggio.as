@@ -121,6 +121,20 @@ int Digit(const string &in s, int i)
     return int(s[uint(i)]) - 48;
 }
 
+// With "ring": how many steps past its own the tone at position p of the
+// pattern sounds on, until the pattern comes back to it.
+int RingSteps(const string &in pattern, int p)
+{
+    int length = int(pattern.length());
+    int steps = 0;
+    for (int k = 1; k < length; k++) {
+        if (Digit(pattern, (p + k) % length) == Digit(pattern, p))
+            break;
+        steps++;
+    }
+    return steps;
+}
+
 // The track's instrument range, from the library's one table (GetProgramRange).
 int g_Lowest = 21;
 int g_Highest = 108;
@@ -341,6 +355,11 @@ void Render(RenderPart@ part)
     if (center < -36) center = -36;
     if (center > 36) center = 36;
     bool ring = Param(part, "ring", 0) != 0;
+    // The ring of every position, worked out once (as characters, for patterns that fit).
+    string rings = pattern;
+    bool ringsKept = ring && length <= 200;
+    for (int p = 0; ringsKept && p < length; p++)
+        rings[uint(p)] = 48 + RingSteps(pattern, p);
     double humanize = Param(part, "humanize", 0.3);
     int velocity = int(Param(part, "velocity", 68));
     double windowStart = part.GetStartBar() * g_Metrum;
@@ -376,11 +395,9 @@ void Render(RenderPart@ part)
             double end = b + step;
             if (ring) {
                 // Sound until the same tone comes round again, or the chord ends.
-                for (int k = 1; k < length; k++) {
-                    if (Digit(pattern, (n - 1 + k) % length) == voice)
-                        break;
+                int steps = ringsKept ? Digit(rings, (n - 1) % length) : RingSteps(pattern, (n - 1) % length);
+                for (int k = 0; k < steps; k++)
                     end += step;
-                }
             }
             if (end > to) end = to;
             end -= 0.05;
