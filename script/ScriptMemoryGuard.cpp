@@ -22,7 +22,7 @@ struct RunAccount {
 thread_local RunAccount t_Run = {false, false, 0, 0, 0, false};
 
 std::atomic<std::size_t> g_ByteBudget{std::size_t{512} << 20};
-std::atomic<std::size_t> g_RegenerationBudget{std::size_t{256} << 20};
+std::atomic<std::size_t> g_RegenerationBudget{std::size_t{768} << 20};
 // Live allocations of the engine (script objects, compiled code, contexts). Only
 // a relative count: frees of memory from before the allocator was installed
 // take it below the true number.

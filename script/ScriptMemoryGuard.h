@@ -53,7 +53,8 @@ public:
     static void SetByteBudget(std::size_t bytes);
     static std::size_t ByteBudget();
 
-    // What the runs of one regeneration may keep in all; 256 MiB at start.
+    // What the runs of one regeneration may keep in all; 768 MiB at start, room for the
+    // largest songs of the shipped scripts (a band on 10,000 parts of 16 bars in 5/4).
     static void SetRegenerationBudget(std::size_t bytes);
     static std::size_t RegenerationBudget();
     // A regeneration begins: nothing is kept yet (calling thread).

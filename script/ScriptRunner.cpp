@@ -288,6 +288,9 @@ ScriptRunResult Execute(asIScriptContext* context, asIScriptFunction* function, 
     watch.m_ScriptName = scriptName;
     int result = asERROR;
     size_t byteLimit = 0;
+    // What the update's earlier runs keep: past half of what an update may keep, that, not
+    // this run's own use, is what leaves the run little room.
+    const size_t keptBefore = ScriptMemoryGuard::RegenerationKept();
     {
         CurrentRun current(&watch);
         ScriptMemoryGuard memory;
@@ -323,8 +326,15 @@ ScriptRunResult Execute(asIScriptContext* context, asIScriptFunction* function, 
     // A run past a memory limit may end as an exception (a refused allocation) or
     // aborted by the line callback; either way the limit is what stopped it.
     if (result != asEXECUTION_FINISHED && watch.m_Excess == ScriptMemoryGuard::Excess::Bytes) {
-        EngineMessagef(MessageKind::RunFault, "Script <%s> used more than %zu MB of memory and was stopped",
-                       scriptName.c_str(), byteLimit >> 20);
+        const size_t budget = ScriptMemoryGuard::RegenerationBudget();
+        if (keptBefore > budget / 2)
+            EngineMessagef(MessageKind::RunFault,
+                           "Script <%s> was stopped for memory: the scripts of this update already keep %zu of the "
+                           "%zu MB they may keep together",
+                           scriptName.c_str(), keptBefore >> 20, budget >> 20);
+        else
+            EngineMessagef(MessageKind::RunFault, "Script <%s> used more than %zu MB of memory and was stopped",
+                           scriptName.c_str(), byteLimit >> 20);
         return ScriptRunResult::Aborted;
     }
     if (result != asEXECUTION_FINISHED && watch.m_Excess == ScriptMemoryGuard::Excess::Objects) {

@@ -218,7 +218,10 @@ TEST_F(ScriptBudgets, WhatTheRunsOfARegenerationKeepIsBoundedAndLeavesRoomForThe
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(Run(Script("Flood" + std::to_string(i), script(i, "while (true)")), song), ScriptRunResult::Aborted);
     EXPECT_TRUE(m_Log.Has(kEngine + "Script <Flood0> used more than 32 MB of memory and was stopped"));
-    EXPECT_TRUE(m_Log.Contains(kEngine + "Script <Flood5> used more than "));
+    // Late in the update, the message says that the update's earlier runs are what left no room.
+    EXPECT_TRUE(m_Log.Contains(kEngine + "Script <Flood5> was stopped for memory: the scripts of this update already "
+                                         "keep "));
+    EXPECT_TRUE(m_Log.Contains(" of the 64 MB they may keep together"));
     EXPECT_LE(ScriptMemoryGuard::RegenerationKept(), size_t{64} << 20);
     size_t events = 0;
     for (int i = 0; i < 6; ++i)
