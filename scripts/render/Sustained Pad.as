@@ -302,19 +302,16 @@ void Render(RenderPart@ part)
         // The voices that keep their own tone first, so one that gives way
         // does not land on another's class.
         string taken = "000000000000";
-        string rubbing = "";  // '1' for a voice whose own tone rubs
         for (int j = 0; j < voices; j++) {
             int own = part.GetHarmonicEventPitch(h, low + j);
-            bool rubs = Rubs(part, h, own, from, to);
-            rubbing += rubs ? 1 : 0;
-            if (!rubs)
+            if (!Rubs(part, h, own, from, to))
                 taken[uint(PitchClass(own))] = 49;
         }
         for (int j = 0; j < voices; j++) {
             int tone = part.GetHarmonicEventPitch(h, low + j);
             if (last) {
                 tone = FinalTone(part, h, voices, j, (previous + center) / 2);
-            } else if (rubbing[uint(j)] == 49) {
+            } else if (Rubs(part, h, tone, from, to)) {
                 tone = PadTone(part, h, low, j, from, to, taken);
                 if (tone != -1000)
                     taken[uint(PitchClass(tone))] = 49;
