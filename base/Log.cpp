@@ -11,7 +11,12 @@ std::string& FileName()
     static std::string name = "log.txt";
     return name;
 }
+thread_local std::vector<std::string>* t_Held = nullptr;
 }  // namespace
+
+Log::Hold::Hold(std::vector<std::string>& lines) : m_Previous(t_Held) { t_Held = &lines; }
+
+Log::Hold::~Hold() { t_Held = m_Previous; }
 
 void Log::SetFileName(const std::string& name) { FileName() = name; }
 
@@ -77,6 +82,10 @@ void Log::WriteLine(std::string_view text)
 {
     if (text.size() > kMaxLineLength)
         text = text.substr(0, kMaxLineLength);
+    if (t_Held) {
+        t_Held->emplace_back(text);
+        return;
+    }
     std::lock_guard lock(m_Lock);
     if (!m_File)
         return;

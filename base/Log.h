@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class Log {
 public:
@@ -27,6 +28,20 @@ public:
     // called before the first line is written (the worker processes of a batch each
     // keep their own, so that they do not overwrite the tool's log).
     static void SetFileName(const std::string& name);
+
+    // While one lives, the lines its thread writes are kept in `lines` instead of
+    // the file: a render part that runs beside others has its lines written
+    // afterwards, in the song's order (WriteLine of each). The innermost takes them.
+    class Hold {
+    public:
+        explicit Hold(std::vector<std::string>& lines);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        std::vector<std::string>* m_Previous;
+    };
 
     bool IsOpen() const;
     std::filesystem::path Path() const;

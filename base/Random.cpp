@@ -3,24 +3,34 @@
 namespace {
 uint32_t g_RandomState = 1;
 int32_t g_CurrentSeed = 0;
-}
+thread_local OwnRandomStream* t_Own = nullptr;
+
+uint32_t& State() { return t_Own ? t_Own->m_State : g_RandomState; }
+int32_t& Seed() { return t_Own ? t_Own->m_Seed : g_CurrentSeed; }
+}  // namespace
+
+OwnRandomStream::OwnRandomStream() : m_Previous(t_Own) { t_Own = this; }
+
+OwnRandomStream::~OwnRandomStream() { t_Own = m_Previous; }
+
 
 int RandomDraw()
 {
-    g_RandomState = g_RandomState * 214013u + 2531011u;
-    return static_cast<int>((g_RandomState >> 16) & 0x7FFF);
+    uint32_t& state = State();
+    state = state * 214013u + 2531011u;
+    return static_cast<int>((state >> 16) & 0x7FFF);
 }
 
-void RandomSeed(uint32_t value) { g_RandomState = value; }
+void RandomSeed(uint32_t value) { State() = value; }
 
-uint32_t RandomState() { return g_RandomState; }
+uint32_t RandomState() { return State(); }
 
 void SetSeed(int32_t seed)
 {
-    g_CurrentSeed = seed;
+    Seed() = seed;
     RandomSeed(static_cast<uint32_t>(seed));
 }
 
-int32_t CurrentSeed() { return g_CurrentSeed; }
+int32_t CurrentSeed() { return Seed(); }
 
-void ReseedFromCurrentSeed() { RandomSeed(static_cast<uint32_t>(g_CurrentSeed)); }
+void ReseedFromCurrentSeed() { RandomSeed(static_cast<uint32_t>(Seed())); }

@@ -1,7 +1,8 @@
 #pragma once
 // The one process-wide pseudo-random generator. Its arithmetic is part of the
 // music: a stored project only sounds the same with the same stream of draws.
-// Only the user-interface thread draws or seeds.
+// Only the user-interface thread (or the thread it lends itself to) draws from
+// or seeds it; a worker of the render stage draws from a stream of its own.
 #include <cstdint>
 
 // One step: state = state * 214013 + 2531011 (mod 2^32); answers bits 16..30 (0..32767).
@@ -17,3 +18,20 @@ void SetSeed(int32_t seed);
 int32_t CurrentSeed();
 // Seeds the generator again with the current seed ("void ResetSeed()" of the scripts).
 void ReseedFromCurrentSeed();
+
+// While one lives, the calling thread seeds and draws a stream of its own
+// (state 1, current seed 0 at first) instead of the process-wide one: a
+// worker of the render stage, whose runs each start from their own seed.
+class OwnRandomStream {
+public:
+    OwnRandomStream();
+    ~OwnRandomStream();
+    OwnRandomStream(const OwnRandomStream&) = delete;
+    OwnRandomStream& operator=(const OwnRandomStream&) = delete;
+
+    uint32_t m_State = 1;
+    int32_t m_Seed = 0;
+
+private:
+    OwnRandomStream* m_Previous;
+};

@@ -2,7 +2,8 @@
 // structure, rhythm, harmony and melody scripts with the model's linking
 // steps between them, per part the ornamentation, and the render scripts.
 // Every stage reseeds the one generator with its stored seed first, so each
-// stage's output depends only on its seed, its script and its input.
+// stage's output depends only on its seed, its script and its input. The
+// render parts may be made on several cores (RenderWorkers.h).
 #include "base/FrontEnd.h"
 #include "base/Log.h"
 #include "base/Random.h"
@@ -12,6 +13,8 @@
 #include "model/UniquePhrase.h"
 #include "model/RenderEvent.h"
 #include "model/RenderPart.h"
+#include "pipeline/ProjectOwner.h"
+#include "pipeline/RenderWorkers.h"
 #include "pipeline/StageScript.h"
 #include "script/ScriptRunner.h"
 #include "catalogue/ScriptCategory.h"
@@ -84,7 +87,10 @@ void Song::RunPartStages()
 void Song::RenderStage()
 {
     BuildRenderParts();
-    for (size_t i = 0; i < m_RenderParts.size(); ++i) {
+    // Workers make what they may; the rest is made here, in order.
+    ProjectOwner* owner = CurrentProjectOwner();
+    const size_t from = RenderOnWorkers(owner ? owner->ScriptEngine() : nullptr, m_RenderParts);
+    for (size_t i = from; i < m_RenderParts.size(); ++i) {
         RenderPart* renderPart = m_RenderParts[i];
         const RenderEvent* event = renderPart->GetRenderEvent();
         if (!event)

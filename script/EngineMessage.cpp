@@ -30,7 +30,19 @@ void Deliver(MessageKind kind, const std::string& line)
         frontEnd->AppendMessage(kind, line);
 }
 
+thread_local std::vector<HeldMessage>* t_Held = nullptr;
+
 }  // namespace
+
+MessageListHold::MessageListHold(std::vector<HeldMessage>& lines) : m_Previous(t_Held) { t_Held = &lines; }
+
+MessageListHold::~MessageListHold() { t_Held = m_Previous; }
+
+void DeliverMessages(const std::vector<HeldMessage>& lines)
+{
+    for (const HeldMessage& line : lines)
+        Deliver(line.m_Kind, line.m_Line);
+}
 
 void AppendToMessageList(MessageKind kind, const std::string& text, const char* prefix)
 {
@@ -40,6 +52,10 @@ void AppendToMessageList(MessageKind kind, const std::string& text, const char* 
     if (!shown.empty() && shown.back() == '\n')
         shown.pop_back();
     std::string line = prefix ? prefix + shown : shown;
+    if (t_Held) {
+        t_Held->push_back({kind, std::move(line)});
+        return;
+    }
     if (g_BuildDepth > 0) {
         g_Held.push_back({kind, std::move(line), g_InCompileMessage});
         return;

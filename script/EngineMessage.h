@@ -1,12 +1,14 @@
 #pragma once
 // The one channel for engine and loader messages: the log ("MESSAGE FROM
 // SCRIPT ENGINE: ...") and, when a front end is attached, the Output page's
-// message list, each line with its kind. UI thread (scripts are built and run there).
+// message list, each line with its kind. UI thread (scripts are built and run
+// there), except for the lines a render worker holds back (MessageListHold).
 #include "base/FrontEnd.h"
 
 #include <angelscript.h>
 
 #include <string>
+#include <vector>
 
 // Writes the log line and appends the text (at most 1023 characters, one
 // trailing line feed dropped) to the message list. `userData` is unused.
@@ -45,3 +47,26 @@ private:
 // cut at 1023 characters and without one trailing line feed, after `prefix`
 // (scripts' lines carry " msg: ").
 void AppendToMessageList(MessageKind kind, const std::string& text, const char* prefix = "");
+
+// A message-list line kept back, with its kind.
+struct HeldMessage {
+    MessageKind m_Kind;
+    std::string m_Line;
+};
+
+// While one lives, the lines its thread appends to the message list are kept in
+// `lines` instead: a render part that runs beside others has them delivered
+// afterwards, in the song's order (DeliverMessages). The innermost takes them.
+class MessageListHold {
+public:
+    explicit MessageListHold(std::vector<HeldMessage>& lines);
+    ~MessageListHold();
+    MessageListHold(const MessageListHold&) = delete;
+    MessageListHold& operator=(const MessageListHold&) = delete;
+
+private:
+    std::vector<HeldMessage>* m_Previous;
+};
+
+// Appends held lines to the message list as they stand. UI thread.
+void DeliverMessages(const std::vector<HeldMessage>& lines);

@@ -4,6 +4,7 @@
 // template that reads the arguments of the native signature from the engine's
 // generic call and stores its result, instead of a hand-written wrapper per method.
 #include "model/Time.h"
+#include "script/SharedModel.h"
 
 #include <angelscript.h>
 
@@ -16,6 +17,8 @@
 // The engine keeps script values in 4-byte stack slots, so a Time it hands over
 // may sit at an address that is not 8-byte aligned: copy bytes, never dereference.
 static_assert(std::is_trivially_copyable_v<Time>);
+
+class RenderPart;
 
 // How one argument or result type crosses a generic call.
 template <typename T>
@@ -92,11 +95,19 @@ void Finish(AngelScript::asIScriptGeneric* gen, Call&& call)
 template <typename>
 struct Signature;
 
+// A method that changes its object: on a thread that shares the song with other
+// render workers it refuses, except on the render part, whose notes are its own.
 template <typename C, typename R, typename... A>
 struct Signature<R (C::*)(A...)> {
     template <auto Method, size_t... I>
     static void Call(AngelScript::asIScriptGeneric* gen, std::index_sequence<I...>)
     {
+        if constexpr (!std::is_same_v<C, RenderPart>) {
+            if (ModelIsShared()) {
+                RefuseSharedModelChange(gen);
+                return;
+            }
+        }
         C* self = static_cast<C*>(gen->GetObject());
         Finish<R>(gen, [&]() -> R { return (self->*Method)(GenericValue<Plain<A>>::Arg(gen, I)...); });
     }

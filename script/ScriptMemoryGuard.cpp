@@ -15,11 +15,12 @@ struct RunAccount {
     bool m_Active;
     bool m_OverBytes;
     std::size_t m_Used;
+    std::size_t m_Peak;   // most of m_Used in this run
     std::size_t m_Limit;  // of this run
     std::size_t m_Kept;   // by the earlier runs of the regeneration
     bool m_Refusing;      // every allocation of the run fails
 };
-thread_local RunAccount t_Run = {false, false, 0, 0, 0, false};
+thread_local RunAccount t_Run = {false, false, 0, 0, 0, 0, false};
 
 std::atomic<std::size_t> g_ByteBudget{std::size_t{512} << 20};
 std::atomic<std::size_t> g_RegenerationBudget{std::size_t{768} << 20};
@@ -27,6 +28,24 @@ std::atomic<std::size_t> g_RegenerationBudget{std::size_t{768} << 20};
 // a relative count: frees of memory from before the allocator was installed
 // take it below the true number.
 std::atomic<long> g_EngineLive{0};
+// Each thread counts in a number of its own and adds it to the shared one in steps
+// of kEngineCountStep: script strings are engine allocations, and render workers
+// making and freeing them on every core kept the shared count's cache line moving
+// between the cores (a third of the render time on eight threads). The shared count
+// lags by less than a step per thread, nothing against a limit of half a million.
+constexpr long kEngineCountStep = 256;
+thread_local long t_EngineLive = 0;
+
+void CountEngineObjects(long change)
+{
+    t_EngineLive += change;
+    if (t_EngineLive >= kEngineCountStep || t_EngineLive <= -kEngineCountStep) {
+        g_EngineLive.fetch_add(t_EngineLive, std::memory_order_relaxed);
+        t_EngineLive = 0;
+    }
+}
+
+long EngineObjectsLive() { return g_EngineLive.load(std::memory_order_relaxed) + t_EngineLive; }
 
 // Past the budget, allocations from this size on are refused at once (a string
 // resized to gigabytes must never be tried); smaller ones still succeed and the
@@ -50,8 +69,11 @@ void* PlainAllocate(std::size_t size)
 
 void Charge(void* p)
 {
-    if (p && t_Run.m_Active)
+    if (p && t_Run.m_Active) {
         t_Run.m_Used += malloc_usable_size(p);
+        if (t_Run.m_Used > t_Run.m_Peak)
+            t_Run.m_Peak = t_Run.m_Used;
+    }
 }
 
 void Refund(void* p)
@@ -93,7 +115,7 @@ void* EngineAllocate(std::size_t size)
 {
     void* p = std::malloc(size);
     if (p) {
-        g_EngineLive.fetch_add(1, std::memory_order_relaxed);
+        CountEngineObjects(1);
         Charge(p);
     }
     return p;
@@ -103,7 +125,7 @@ void EngineFree(void* p)
 {
     if (!p)
         return;
-    g_EngineLive.fetch_sub(1, std::memory_order_relaxed);
+    CountEngineObjects(-1);
     Refund(p);
     std::free(p);
 }
@@ -116,11 +138,12 @@ ScriptMemoryGuard::ScriptMemoryGuard()
         m_Outermost = true;
         t_Run.m_Limit = RunLimit();
         t_Run.m_Used = 0;
+        t_Run.m_Peak = 0;
         t_Run.m_OverBytes = false;
         t_Run.m_Refusing = false;
         t_Run.m_Active = true;
     }
-    m_LiveAtStart = g_EngineLive.load(std::memory_order_relaxed);
+    m_LiveAtStart = EngineObjectsLive();
 }
 
 ScriptMemoryGuard::~ScriptMemoryGuard()
@@ -137,7 +160,7 @@ ScriptMemoryGuard::Excess ScriptMemoryGuard::Exceeded() const
 {
     if (t_Run.m_OverBytes)
         return Excess::Bytes;
-    const long live = g_EngineLive.load(std::memory_order_relaxed);
+    const long live = EngineObjectsLive();
     if (live > kMaxLiveEngineObjects && live > m_LiveAtStart)
         return Excess::Objects;
     return Excess::None;
@@ -170,6 +193,10 @@ std::size_t ScriptMemoryGuard::RegenerationBudget() { return g_RegenerationBudge
 void ScriptMemoryGuard::BeginRegeneration() { t_Run.m_Kept = 0; }
 
 std::size_t ScriptMemoryGuard::RegenerationKept() { return t_Run.m_Kept; }
+
+std::size_t ScriptMemoryGuard::LastRunPeak() { return t_Run.m_Peak; }
+
+void ScriptMemoryGuard::Keep(std::size_t bytes) { t_Run.m_Kept += bytes; }
 
 std::size_t ScriptMemoryGuard::RunLimit()
 {

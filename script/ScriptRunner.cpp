@@ -1,6 +1,7 @@
 #include "script/ScriptRunner.h"
 
 #include "script/EngineMessage.h"
+#include "script/FirstValues.h"
 #include "script/ScriptMemoryGuard.h"
 
 #include <atomic>
@@ -377,6 +378,34 @@ ScriptRunResult Execute(asIScriptContext* context, asIScriptFunction* function, 
 
 constexpr const char* kDescriptionDeclaration = "string GetDescription()";
 
+// Sets the module's global variables to their first values on `context`, under budgets
+// of their own, as a run would be.
+bool ResetGlobals(asIScriptContext* context, asIScriptModule* module, const std::string& scriptName,
+                  const ScriptRunOptions& options)
+{
+    RunWatch watch;
+    watch.Start(context->GetEngine(), BudgetOf(options), StepsOf(options));
+    watch.m_ScriptName = scriptName;
+    int result = asERROR;
+    {
+        CurrentRun current(&watch);
+        ScriptMemoryGuard memory;
+        watch.m_Memory = &memory;
+        context->SetLineCallback(asFUNCTION(LineCallback), &watch, asCALL_CDECL);
+        try {
+            result = RestoreFirstValues(module, context);
+        } catch (...) {
+            result = asERROR;
+        }
+        context->ClearLineCallback();
+    }
+    if (result >= 0)
+        return true;
+    EngineMessagef(MessageKind::RunFault, "Script <%s>: its global variables could not be set to their first values",
+                   scriptName.c_str());
+    return false;
+}
+
 }  // namespace
 
 void SetDefaultScriptTimeBudget(double seconds)
@@ -400,6 +429,11 @@ void BeginScriptRegeneration()
     g_Stopped.clear();
     g_SkipAnnounced.clear();
     ScriptMemoryGuard::BeginRegeneration();
+}
+
+bool ScriptStoppedInRegeneration(asIScriptEngine* engine, const ScriptEntry& entry)
+{
+    return g_Stopped.count(StopKey(engine, entry)) > 0;
 }
 
 void RequestScriptStop() { g_StopRequested.store(true); }
@@ -428,8 +462,10 @@ bool ScriptRunMayLog(size_t bytes)
 
 void InstallEngineContextCallbacks(asIScriptEngine* engine)
 {
-    if (engine)
-        engine->SetContextCallbacks(RequestEngineContext, ReturnEngineContext, nullptr);
+    if (!engine)
+        return;
+    engine->SetContextCallbacks(RequestEngineContext, ReturnEngineContext, nullptr);
+    InstallFirstValuesCleanup(engine);
 }
 
 ScriptRunResult RunScriptFunction(asIScriptEngine* engine, const ScriptEntry& entry, const char* declaration,
@@ -439,8 +475,8 @@ ScriptRunResult RunScriptFunction(asIScriptEngine* engine, const ScriptEntry& en
         return ScriptRunResult::Failed;
     if (g_StopRequested.load())
         return ScriptRunResult::Interrupted;
-    const std::string key = StopKey(engine, entry);
-    if (g_Stopped.count(key)) {
+    const std::string key = options.m_Detached ? std::string() : StopKey(engine, entry);
+    if (!options.m_Detached && g_Stopped.count(key)) {
         if (g_SkipAnnounced.insert(key).second)
             EngineMessagef(MessageKind::RunFault,
                            "Script <%s> was stopped by a budget in this regeneration and is not run again in it",
@@ -455,10 +491,12 @@ ScriptRunResult RunScriptFunction(asIScriptEngine* engine, const ScriptEntry& en
     asIScriptModule* module = engine->GetModule(entry.m_Module.c_str(), asGM_ONLY_IF_EXISTS);
     asIScriptFunction* function = module ? module->GetFunctionByDecl(declaration) : nullptr;
     ScriptRunResult result = ScriptRunResult::NoFunction;
-    if (function)
+    if (function && options.m_ResetGlobals && !ResetGlobals(context, module, entry.m_Name, options))
+        result = ScriptRunResult::Failed;
+    else if (function)
         result = Execute(context, function, entry.m_Name, objectArgs, options);
     context->Release();
-    if (result == ScriptRunResult::Aborted)
+    if (result == ScriptRunResult::Aborted && !options.m_Detached)
         g_Stopped.insert(key);
     return result;
 }

@@ -36,6 +36,13 @@ struct ScriptRunOptions {
     double m_TimeBudgetSeconds = 0.0;
     // Steps of the run; zero takes DefaultScriptStepBudget().
     uint64_t m_StepBudget = 0;
+    // The module's global variables are set to their first values before the run (under
+    // the run's budgets), so the run does not depend on what earlier runs left in them.
+    bool m_ResetGlobals = false;
+    // A run made on a worker beside others, which the caller takes over in order later:
+    // it neither skips a script stopped earlier in the regeneration nor marks one as
+    // stopped (the caller makes a run that did not finish again on its own thread).
+    bool m_Detached = false;
 };
 
 // Runs `declaration` of `entry`'s module with the given objects as arguments 0, 1, ...
@@ -55,7 +62,8 @@ ScriptRunResult RunDescriptionIn(AngelScript::asIScriptContext* context, AngelSc
                                  const ScriptRunOptions& options = {});
 
 // Gives the code the engine runs by itself (global variable initialisers, destructors run by
-// the garbage collector) contexts under the default time budget. Part of the registration.
+// the garbage collector) contexts under the default time budget, and lets the engine free
+// what the runner keeps per module (FirstValues.h). Part of the registration.
 void InstallEngineContextCallbacks(AngelScript::asIScriptEngine* engine);
 
 // The process-wide default budgets for every run: 10 seconds (the backstop) and
@@ -70,6 +78,9 @@ uint64_t DefaultScriptStepBudget();
 // A regeneration of the song begins: scripts stopped by a budget before may run
 // again, and the memory the runs keep in the song is counted from zero.
 void BeginScriptRegeneration();
+
+// Whether `entry`'s script was stopped by a budget in this regeneration (its next run is skipped).
+bool ScriptStoppedInRegeneration(AngelScript::asIScriptEngine* engine, const ScriptEntry& entry);
 
 // Asks every run to end soon and later runs not to start (safe in a signal handler).
 void RequestScriptStop();

@@ -11,6 +11,11 @@
 // Where the root in the bass would move in parallel fifths or octaves with
 // the tune, the chord is broken from its first or second inversion.
 
+// Each run depends only on its render part and its seed, never on what an
+// earlier run left in the variables below: the render stage may make this
+// script's parts on several cores at once.
+const bool kIndependentRuns = true;
+
 string GetDescription()
 {
     return "An Alberti bass (low, high, middle, high) through every chord, in sixteenths at slow tempos and eighths "

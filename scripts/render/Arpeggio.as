@@ -14,6 +14,11 @@
 // then a chord whose lowest tone would move in parallel fifths or octaves
 // with the tune is taken from the next inversion.
 
+// Each run depends only on its render part and its seed, never on what an
+// earlier run left in the variables below: the render stage may make this
+// script's parts on several cores at once.
+const bool kIndependentRuns = true;
+
 string GetDescription()
 {
     return "Arpeggiates each chord in the order of \"pattern\" (chord tones from the bottom, 0 a rest) in notes of "

@@ -16,6 +16,11 @@
 // a chord whose lowest tone would move in parallel fifths or octaves with
 // the tune is taken from the next inversion.
 
+// Each run depends only on its render part and its seed, never on what an
+// earlier run left in the variables below: the render stage may make this
+// script's parts on several cores at once.
+const bool kIndependentRuns = true;
+
 string GetDescription()
 {
     return "Block chords with smooth voice leading; reads \"rhythm\" (hold, beats, offbeat, pulse, comp or waltz), "

@@ -13,6 +13,11 @@
 // whichever is one), and it stays inside the instrument's playable range
 // (GetProgramRange): a note that fits nowhere is left out.
 
+// Each run depends only on its render part and its seed, never on what an
+// earlier run left in the variables below: the render stage may make this
+// script's parts on several cores at once.
+const bool kIndependentRuns = true;
+
 string GetDescription()
 {
     return "A counter-melody a diatonic third or sixth under the lead in longer values; reads \"interval\" (3 or 6), "

@@ -7,6 +7,11 @@
 // (default 80), "humanize" 0..1 (default 0.3), "ending" 1 for the song's
 // last part: its last bar is a single cymbal and kick on the downbeat.
 
+// Each run depends only on its render part and its seed, never on what an
+// earlier run left in the variables below: the render stage may make this
+// script's parts on several cores at once.
+const bool kIndependentRuns = true;
+
 string GetDescription()
 {
     return "Jazz drums for 4/4 and 3/4: swung ride pattern, hi-hat pedal, feathered kick and brushed snare "

@@ -13,6 +13,11 @@
 // "humanize" 0..1 (default 0.3), "ending" 1 for the song's last part: the
 // fill comes a bar early and the last bar is one crash on its downbeat.
 
+// Each run depends only on its render part and its seed, never on what an
+// earlier run left in the variables below: the render stage may make this
+// script's parts on several cores at once.
+const bool kIndependentRuns = true;
+
 string GetDescription()
 {
     return "Pop/rock drums for 4/4 and 3/4 (a waltz pattern) with crashes, ride in choruses and fills at part "

@@ -10,6 +10,11 @@
 // "registers" twelve digits, the octave shift per key (see Lift).
 // Every note lies inside the track's instrument range (GetProgramRange).
 
+// Each run depends only on its render part and its seed, never on what an
+// earlier run left in the variables below: the render stage may make this
+// script's parts on several cores at once.
+const bool kIndependentRuns = true;
+
 string GetDescription()
 {
     return "Plays the melody, silent in parts with the No Melody hint; reads \"velocity\", \"legato\", \"swing\", "

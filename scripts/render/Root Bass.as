@@ -16,6 +16,11 @@
 // "ending" 1 marks the song's last part: its final chord is held as one
 // sound instead of the figure.
 
+// Each run depends only on its render part and its seed, never on what an
+// earlier run left in the variables below: the render stage may make this
+// script's parts on several cores at once.
+const bool kIndependentRuns = true;
+
 string GetDescription()
 {
     return "A root bass in MIDI 28..55 inside the instrument's range; reads \"style\" (root, pulse, rootfifth or octave), \"velocity\" and "

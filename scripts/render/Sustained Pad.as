@@ -13,6 +13,11 @@
 // "ending" 1 marks the song's last part: its final chord is the plain
 // triad in root position.
 
+// Each run depends only on its render part and its seed, never on what an
+// earlier run left in the variables below: the render stage may make this
+// script's parts on several cores at once.
+const bool kIndependentRuns = true;
+
 string GetDescription()
 {
     return "Holds every chord as a soft pad with smooth voice leading; reads \"voices\", \"voice\" (play only one "

@@ -12,6 +12,11 @@
 // "ending" 1 marks the song's last part: its final chord is held as one
 // sound instead of the figure.
 
+// Each run depends only on its render part and its seed, never on what an
+// earlier run left in the variables below: the render stage may make this
+// script's parts on several cores at once.
+const bool kIndependentRuns = true;
+
 string GetDescription()
 {
     return "A walking bass: roots on chord changes, scale steps in between and a step approach to each next root, "

@@ -34,7 +34,7 @@ TEST_F(SongTest, NewPartsTakeTheirDefaultsAndDrawNothing)
         EXPECT_EQ(p->GetTranspose(), 0);
         EXPECT_EQ(p->GetArrHint(), 1);
         EXPECT_EQ(p->GetScale(), "major (natural)");
-        EXPECT_EQ(p->m_RefCount, 1);
+        EXPECT_EQ(p->m_RefCount.load(), 1);
     }
 }
 
@@ -337,7 +337,7 @@ TEST_F(SongTest, AHandleHeldByAScriptOutlivesTheOwnersList)
     Part* held = song->GetPart(1);
     held->AddRef();  // what a script handle does
     song->SetParts(0);
-    EXPECT_EQ(held->m_RefCount, 1);
+    EXPECT_EQ(held->m_RefCount.load(), 1);
     held->SetTranspose(3);  // still a live object
     EXPECT_EQ(held->GetTranspose(), 3);
     held->Release();

@@ -70,7 +70,7 @@ TEST_F(UniquePartTest, ConstructionDrawsTenNumbersInItsOrder)
     EXPECT_EQ(u->GetUniquePhrases(), 0);
     EXPECT_EQ(u->GetEvents(), 0);
     EXPECT_EQ(u->GetBars(), 0);
-    EXPECT_EQ(u->m_RefCount, 1);
+    EXPECT_EQ(u->m_RefCount.load(), 1);
 
     // Without a catalogue (and so with no scripts) the same ten numbers are drawn.
     SetCurrentCatalogue(nullptr);
