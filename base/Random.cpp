@@ -5,14 +5,26 @@ uint32_t g_RandomState = 1;
 int32_t g_CurrentSeed = 0;
 thread_local OwnRandomStream* t_Own = nullptr;
 
-uint32_t& State() { return t_Own ? t_Own->m_State : g_RandomState; }
-int32_t& Seed() { return t_Own ? t_Own->m_Seed : g_CurrentSeed; }
+uint32_t& State()
+{
+    if (!t_Own)
+        return g_RandomState;
+    t_Own->m_Used = true;
+    return t_Own->m_State;
+}
+
+int32_t& Seed()
+{
+    if (!t_Own)
+        return g_CurrentSeed;
+    t_Own->m_Used = true;
+    return t_Own->m_Seed;
+}
 }  // namespace
 
 OwnRandomStream::OwnRandomStream() : m_Previous(t_Own) { t_Own = this; }
 
 OwnRandomStream::~OwnRandomStream() { t_Own = m_Previous; }
-
 
 int RandomDraw()
 {

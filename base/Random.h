@@ -31,6 +31,7 @@ public:
 
     uint32_t m_State = 1;
     int32_t m_Seed = 0;
+    bool m_Used = false;  // set by every seed, draw or look at the state
 
 private:
     OwnRandomStream* m_Previous;

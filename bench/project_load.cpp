@@ -15,7 +15,7 @@
 #include "model/ProjectFile.h"
 #include "model/Song.h"
 #include "pipeline/Project.h"
-#include "pipeline/RenderWorkers.h"
+#include "pipeline/StageWorkers.h"
 #include "script/ScriptRunner.h"
 
 #include <chrono>
@@ -29,7 +29,7 @@ int main(int argc, char** argv)
     const int parts = argc > 1 ? std::atoi(argv[1]) : 10000;
     const std::string arrangement = argc > 2 ? argv[2] : "Band (Pop)";
     if (argc > 4)
-        SetRenderWorkers(std::atoi(argv[4]));
+        SetStageWorkers(std::atoi(argv[4]));
     const auto folder = bench::MakeProgramFolder("load");
     std::filesystem::copy(std::filesystem::path(KANTRIX_SOURCE_DIR) / "scripts", folder / "scripts",
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
@@ -111,9 +111,12 @@ int main(int argc, char** argv)
     std::printf("  regenerated again in %.3f s: inner structure to ornamentation %.3f s, arrangement %.3f s, "
                 "render scripts %.3f s, note collection %.3f s\n",
                 whole, partStages, whole - partStages - render - collect, render, collect);
-    const RenderWorkersReport report = LastRenderWorkersReport();
-    std::printf("  render stage on %d threads: %zu render parts taken over, %zu made again in order\n",
-                report.m_Threads, report.m_TakenOver, report.m_MadeAgain);
+    static const char* const kStageNames[] = {"unique parts", "parts to ornament", "render parts"};
+    for (int stage = 0; stage < kWorkerStages; ++stage) {
+        const StageWorkersReport report = LastStageWorkersReport(static_cast<WorkerStage>(stage));
+        std::printf("  %s on %d threads: %zu taken over, %zu made again in order\n", kStageNames[stage],
+                    report.m_Threads, report.m_TakenOver, report.m_MadeAgain);
+    }
     std::filesystem::remove_all(folder);
     return 0;
 }

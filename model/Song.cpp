@@ -164,6 +164,13 @@ const PartLayout& Song::Layout() const
     return m_Layout;
 }
 
+void Song::FillPositionCaches() const
+{
+    Layout();
+    for (const UniquePart* unique : m_UniqueParts)
+        unique->PhraseStartBars();
+}
+
 int Song::GetPartStartBar(int i) const
 {
     if (i <= 0)

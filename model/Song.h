@@ -68,6 +68,9 @@ public:
     // collection answer without walking the parts. User-interface thread only:
     // the playback thread reads the Timeline it was started with.
     const PartLayout& Layout() const;
+    // Works out the layout and every unique part's phrase starts now: threads that
+    // make parts at once read them and must not be the ones to fill them.
+    void FillPositionCaches() const;
     // The Struct page's edits. Each answers false (reported) for a bad index.
     bool RemovePart(int i);
     bool DuplicatePart(int i);

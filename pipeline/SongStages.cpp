@@ -3,7 +3,8 @@
 // steps between them, per part the ornamentation, and the render scripts.
 // Every stage reseeds the one generator with its stored seed first, so each
 // stage's output depends only on its seed, its script and its input. The
-// render parts may be made on several cores (RenderWorkers.h).
+// unique parts, the parts and the render parts may each be made on
+// several cores (StageWorkers.h).
 #include "base/FrontEnd.h"
 #include "base/Log.h"
 #include "base/Random.h"
@@ -14,9 +15,10 @@
 #include "model/RenderEvent.h"
 #include "model/RenderPart.h"
 #include "pipeline/ProjectOwner.h"
-#include "pipeline/RenderWorkers.h"
+#include "pipeline/StageWorkers.h"
 #include "pipeline/StageScript.h"
 #include "script/ScriptRunner.h"
+#include "script/SharedModel.h"
 #include "catalogue/ScriptCategory.h"
 
 void UniquePart::RunStages()
@@ -47,7 +49,8 @@ void UniquePart::RunStages()
     Log::Write(" Harmony...");
     // The one entry function checked during generation: a rebuild may have left the
     // harmony script without it, and the melody stage still runs.
-    if (RunStageScript(m_HarmonyScript, Harmony, {this}) == ScriptRunResult::NoFunction)
+    // (On a stage worker the unique part is made again in order, where the box may open.)
+    if (RunStageScript(m_HarmonyScript, Harmony, {this}) == ScriptRunResult::NoFunction && !OnStageWorker())
         ShowMessage(nullptr, MB_OK, "Error", "Can not find GenerateHarmony");
 
     SetSeed(m_MelodySeed);
@@ -55,18 +58,94 @@ void UniquePart::RunStages()
     RunStageScript(m_MelodyScript, Melody, {this});
 }
 
+namespace {
+
+AngelScript::asIScriptEngine* StageEngine()
+{
+    ProjectOwner* owner = CurrentProjectOwner();
+    return owner ? owner->ScriptEngine() : nullptr;
+}
+
+// Makes the items on workers where they may be, the rest here in order.
+void MakeItems(const WorkerItems& items)
+{
+    for (size_t i = MakeOnWorkers(StageEngine(), items); i < items.m_Count; ++i)
+        items.m_Make(i);
+}
+
+// What the scripts of a unique part's stages may change of it beside its structure
+// (which its stages make anew): put back before it is made again in order.
+struct UniquePartSettings {
+    int32_t m_Metrum = 4;
+    ScriptEntry* m_Scripts[kScriptCategoryCount] = {};
+    int32_t m_Seeds[kScriptCategoryCount] = {};
+};
+
+// The same of a part, for its ornamentation.
+struct PartSettings {
+    int32_t m_UniquePart = 0;
+    double m_TempoFactor = 1.0;
+    const Scale* m_Scale = nullptr;
+    int32_t m_Transpose = 0;
+    int32_t m_ArrHint = 1;
+};
+
+constexpr int kUniquePartStageScripts[] = {InnerStructure, Rhythm, Harmony, Melody, Ornamentation};
+
+}  // namespace
+
 void Song::RunPartStages()
 {
     BeginScriptRegeneration();
     Log::Write(" Unique Parts = %d, Parts = %d", GetUniqueParts(), GetParts());
 
+    // Each unique part's stages read and write that unique part alone.
+    std::vector<UniquePartSettings> uniqueBefore(m_UniqueParts.size());
+    WorkerItems uniques;
+    uniques.m_Stage = WorkerStage::UniqueParts;
+    uniques.m_Count = m_UniqueParts.size();
     for (size_t i = 0; i < m_UniqueParts.size(); ++i) {
+        const UniquePart* unique = m_UniqueParts[i];
+        UniquePartSettings& settings = uniqueBefore[i];
+        settings.m_Metrum = unique->m_Metrum;
+        for (int category : kUniquePartStageScripts) {
+            settings.m_Scripts[category] = unique->StageScript(category);
+            settings.m_Seeds[category] = unique->StageSeed(category);
+            if (category != Ornamentation)
+                uniques.m_Scripts.push_back(unique->StageScript(category));
+        }
+    }
+    uniques.m_Make = [this](size_t i) {
         Log::Write("Running scripts on unique part %d...", static_cast<int>(i));
         m_UniqueParts[i]->RunStages();
         Log::Write("Running scripts on unique part %d... DONE", static_cast<int>(i));
-    }
+    };
+    uniques.m_Undo = [this, &uniqueBefore](size_t i) {
+        UniquePart* unique = m_UniqueParts[i];
+        const UniquePartSettings& settings = uniqueBefore[i];
+        unique->m_Metrum = settings.m_Metrum;
+        for (int category : kUniquePartStageScripts) {
+            unique->SetStageScript(category, settings.m_Scripts[category]);
+            unique->SetStageSeed(category, settings.m_Seeds[category]);
+        }
+        unique->ResetStructure();
+    };
+    MakeItems(uniques);
+    FillPositionCaches();
 
+    // A part's ornamentation writes that part's events and reads its unique part,
+    // which the other parts of that unique part read too.
+    std::vector<PartSettings> partBefore(m_Parts.size());
+    WorkerItems parts;
+    parts.m_Stage = WorkerStage::Ornamentation;
+    parts.m_Count = m_Parts.size();
     for (size_t i = 0; i < m_Parts.size(); ++i) {
+        const Part* part = m_Parts[i];
+        partBefore[i] = {part->m_UniquePart, part->m_TempoFactor, part->m_Scale, part->m_Transpose, part->m_ArrHint};
+        if (const UniquePart* unique = PartUniquePart(static_cast<int>(i)))
+            parts.m_Scripts.push_back(unique->m_OrnamentationScript);
+    }
+    parts.m_Make = [this](size_t i) {
         Part* part = m_Parts[i];
         part->m_Events.clear();
         UniquePart* unique = PartUniquePart(static_cast<int>(i));
@@ -74,29 +153,52 @@ void Song::RunPartStages()
             // A part may name a unique part that does not exist; there is nothing to ornament.
             Log::Write("Part %d names no unique part (%d): ornamentation skipped", static_cast<int>(i),
                        part->m_UniquePart);
-            continue;
+            return;
         }
         // Every occurrence of a unique part starts from the same seed.
         SetSeed(unique->m_OrnamentationSeed);
         Log::Write("Running ornamentation on part %d...", static_cast<int>(i));
-        RunStageScript(unique->m_OrnamentationScript, Ornamentation, {unique, part});
+        {
+            SharedModelScope shared(part);
+            RunStageScript(unique->m_OrnamentationScript, Ornamentation, {unique, part});
+        }
         Log::Write("Running ornamentation on part %d... DONE", static_cast<int>(i));
-    }
+    };
+    parts.m_Undo = [this, &partBefore](size_t i) {
+        Part* part = m_Parts[i];
+        const PartSettings& settings = partBefore[i];
+        part->m_UniquePart = settings.m_UniquePart;
+        part->m_TempoFactor = settings.m_TempoFactor;
+        part->m_Scale = settings.m_Scale;
+        part->m_Transpose = settings.m_Transpose;
+        part->m_ArrHint = settings.m_ArrHint;
+        EventList().swap(part->m_Events);
+    };
+    MakeItems(parts);
 }
 
 void Song::RenderStage()
 {
     BuildRenderParts();
-    // Workers make what they may; the rest is made here, in order.
-    ProjectOwner* owner = CurrentProjectOwner();
-    const size_t from = RenderOnWorkers(owner ? owner->ScriptEngine() : nullptr, m_RenderParts);
-    for (size_t i = from; i < m_RenderParts.size(); ++i) {
+    // The render parts read the whole song; each writes its own notes.
+    WorkerItems renders;
+    renders.m_Stage = WorkerStage::Render;
+    renders.m_Count = m_RenderParts.size();
+    for (const RenderPart* renderPart : m_RenderParts)
+        if (const RenderEvent* event = renderPart->GetRenderEvent())
+            renders.m_Scripts.push_back(event->m_Script);
+    renders.m_Make = [this](size_t i) {
         RenderPart* renderPart = m_RenderParts[i];
         const RenderEvent* event = renderPart->GetRenderEvent();
         if (!event)
-            continue;
+            return;
         // Render parts of one render event receive identical random sequences.
         SetSeed(event->m_Seed);
+        SharedModelScope shared(renderPart);
         RunStageScript(event->m_Script, Render, {renderPart});
-    }
+    };
+    // Freed, not just emptied, so that the runs in order allocate (and count) their notes.
+    renders.m_Undo = [this](size_t i) { std::vector<Note>().swap(m_RenderParts[i]->m_Notes); };
+    FillPositionCaches();
+    MakeItems(renders);
 }

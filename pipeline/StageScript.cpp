@@ -2,7 +2,7 @@
 
 #include "base/Log.h"
 #include "pipeline/ProjectOwner.h"
-#include "pipeline/RenderWorkers.h"
+#include "pipeline/StageWorkers.h"
 #include "catalogue/ScriptCategory.h"
 #include "catalogue/ScriptEntry.h"
 
@@ -19,9 +19,11 @@ ScriptRunResult RunStageScript(const ScriptEntry* script, int category, std::ini
         Log::Write("No script engine: %s stage skipped", info.m_DisplayName);
         return ScriptRunResult::Failed;
     }
-    // A render script whose runs stand alone starts each from its variables' first values,
-    // here as on the render stage's workers.
+    if (OnStageWorker())
+        return RunOnStageWorker(*script, category, objectArgs);
+    // A script whose runs stand alone starts each from its variables' first values,
+    // here as on the stage workers.
     ScriptRunOptions options;
-    options.m_ResetGlobals = category == Render && RunsIndependently(engine, *script);
+    options.m_ResetGlobals = RunsIndependently(engine, *script);
     return RunScriptFunction(engine, *script, info.m_EntryDeclaration, objectArgs, options);
 }

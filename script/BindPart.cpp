@@ -9,7 +9,7 @@ using namespace AngelScript;
 bool RegisterPartMethods(asIScriptEngine* engine)
 {
     MethodRegistrar part(engine, "Part");
-    part.Generic<&Part::SetUniquePart>("void SetUniquePart(int)")
+    part.Shaping<&Part::SetUniquePart>("void SetUniquePart(int)")
         .Generic<&Part::SetTempoMod>("void SetTempoMod(double)")
         .Generic<&Part::SetTranspose>("void SetTranspose(int)")
         .Method("void SetScale(string &in)", asMETHOD(Part, SetScale))

@@ -18,8 +18,6 @@
 // may sit at an address that is not 8-byte aligned: copy bytes, never dereference.
 static_assert(std::is_trivially_copyable_v<Time>);
 
-class RenderPart;
-
 // How one argument or result type crosses a generic call.
 template <typename T>
 struct GenericValue;
@@ -96,19 +94,17 @@ template <typename>
 struct Signature;
 
 // A method that changes its object: on a thread that shares the song with other
-// render workers it refuses, except on the render part, whose notes are its own.
+// workers it refuses, except on the object the worker makes (SharedModel.h).
 template <typename C, typename R, typename... A>
 struct Signature<R (C::*)(A...)> {
     template <auto Method, size_t... I>
     static void Call(AngelScript::asIScriptGeneric* gen, std::index_sequence<I...>)
     {
-        if constexpr (!std::is_same_v<C, RenderPart>) {
-            if (ModelIsShared()) {
-                RefuseSharedModelChange(gen);
-                return;
-            }
-        }
         C* self = static_cast<C*>(gen->GetObject());
+        if (!MayChange(self)) {
+            RefuseSharedModelChange(gen);
+            return;
+        }
         Finish<R>(gen, [&]() -> R { return (self->*Method)(GenericValue<Plain<A>>::Arg(gen, I)...); });
     }
     static constexpr size_t kArgs = sizeof...(A);

@@ -2,6 +2,7 @@
 // Registers the methods of one script type in order, remembering whether the
 // engine accepted every one.
 #include "script/GenericTime.h"
+#include "script/SharedModel.h"
 
 #include <angelscript.h>
 
@@ -23,9 +24,27 @@ public:
         return Add(declaration, asFUNCTION(GenericCall<Method>), AngelScript::asCALL_GENERIC);
     }
 
+    // The same for a method that changes the song's shape (the bar positions every
+    // reader shares): refused on a thread that shares the song, even on its own object.
+    template <auto Method>
+    MethodRegistrar& Shaping(const char* declaration)
+    {
+        return Add(declaration, asFUNCTION(ShapingCall<Method>), AngelScript::asCALL_GENERIC);
+    }
+
     bool Ok() const { return m_Ok; }
 
 private:
+    template <auto Method>
+    static void ShapingCall(AngelScript::asIScriptGeneric* gen)
+    {
+        if (ModelIsShared()) {
+            RefuseSharedModelChange(gen);
+            return;
+        }
+        GenericCall<Method>(gen);
+    }
+
     MethodRegistrar& Add(const char* declaration, const AngelScript::asSFuncPtr& function,
                          AngelScript::asDWORD convention)
     {

@@ -488,8 +488,11 @@ ScriptRunResult RunScriptFunction(asIScriptEngine* engine, const ScriptEntry& en
         OnEngineMessage("Failed to create the context.");
         return ScriptRunResult::Failed;
     }
-    asIScriptModule* module = engine->GetModule(entry.m_Module.c_str(), asGM_ONLY_IF_EXISTS);
-    asIScriptFunction* function = module ? module->GetFunctionByDecl(declaration) : nullptr;
+    asIScriptFunction* function = options.m_Function;
+    asIScriptModule* module = function ? function->GetModule()
+                                       : engine->GetModule(entry.m_Module.c_str(), asGM_ONLY_IF_EXISTS);
+    if (!function && module)
+        function = module->GetFunctionByDecl(declaration);
     ScriptRunResult result = ScriptRunResult::NoFunction;
     if (function && options.m_ResetGlobals && !ResetGlobals(context, module, entry.m_Name, options))
         result = ScriptRunResult::Failed;

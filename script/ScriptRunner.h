@@ -43,6 +43,9 @@ struct ScriptRunOptions {
     // it neither skips a script stopped earlier in the regeneration nor marks one as
     // stopped (the caller makes a run that did not finish again on its own thread).
     bool m_Detached = false;
+    // The function to run when the caller has it at hand (a stage worker keeps its copies'
+    // entry functions): looking it up by name and declaration costs microseconds per run.
+    AngelScript::asIScriptFunction* m_Function = nullptr;
 };
 
 // Runs `declaration` of `entry`'s module with the given objects as arguments 0, 1, ...

@@ -4,15 +4,17 @@
 
 using namespace AngelScript;
 
-namespace {
+namespace shared_model_detail {
 thread_local SharedModelScope* t_Scope = nullptr;
 }
 
-SharedModelScope::SharedModelScope() : m_Previous(t_Scope) { t_Scope = this; }
+using shared_model_detail::t_Scope;
+
+SharedModelScope::SharedModelScope(const void* own) : m_Previous(t_Scope), m_Own(own) { t_Scope = this; }
 
 SharedModelScope::~SharedModelScope() { t_Scope = m_Previous; }
 
-bool ModelIsShared() { return t_Scope != nullptr; }
+bool SharedModelTouched() { return t_Scope && t_Scope->m_Touched; }
 
 void RefuseSharedModelChange(asIScriptGeneric* gen)
 {
@@ -21,7 +23,7 @@ void RefuseSharedModelChange(asIScriptGeneric* gen)
     t_Scope->m_Touched = true;
     const asIScriptFunction* function = gen ? gen->GetFunction() : nullptr;
     const std::string text = std::string(function ? function->GetName() : "A method") +
-                             ": the song is shared by render parts running at once";
+                             ": the song is shared by parts being made at once";
     if (asIScriptContext* context = asGetActiveContext())
         context->SetException(text.c_str());
 }

@@ -3,6 +3,11 @@
 // cadence through ... vi - ii - V. Longer phrases start further out on the
 // circle (IV - vii - iii - vi ...), and some links carry their seventh.
 
+// Each run depends only on what it is given and its seed, never on what an
+// earlier run left in the variables below: the stage may be made on several
+// cores at once.
+const bool kIndependentRuns = true;
+
 string GetDescription()
 {
     return "Circle-of-fifths harmony (... IV-vii-iii-vi-ii-V-I), a chord a bar or two in short phrases, ending on V "

@@ -4,6 +4,11 @@
 // authentic cadence (V - I) where a sentence or the part ends, and a broad
 // ii - V7 - I with the final tonic where the part ends the song.
 
+// Each run depends only on what it is given and its seed, never on what an
+// earlier run left in the variables below: the stage may be made on several
+// cores at once.
+const bool kIndependentRuns = true;
+
 string GetDescription()
 {
     return "Functional T-S-D-T harmony, one chord a bar: half cadences inside sentences, authentic cadences at "

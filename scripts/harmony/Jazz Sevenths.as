@@ -3,6 +3,11 @@
 // V7 inside a sentence), and the bars before are filled with turnarounds
 // such as Imaj7 - vi7 - ii7 - V7, two chords a bar in 4/4 now and then.
 
+// Each run depends only on what it is given and its seed, never on what an
+// earlier run left in the variables below: the stage may be made on several
+// cores at once.
+const bool kIndependentRuns = true;
+
 string GetDescription()
 {
     return "Jazz harmony of seventh chords: ii7-V7-Imaj7 cadences at sentence and part ends, ii7-V7 half cadences "

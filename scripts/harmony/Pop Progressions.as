@@ -2,6 +2,11 @@
 // relatives), a chord a bar, with the loop bent at phrase ends into a half
 // cadence (ending on V) or an authentic cadence (V - I).
 
+// Each run depends only on what it is given and its seed, never on what an
+// earlier run left in the variables below: the stage may be made on several
+// cores at once.
+const bool kIndependentRuns = true;
+
 string GetDescription()
 {
     return "Pop progressions: one four-chord loop per section (I-V-vi-IV, I-vi-IV-V, vi-IV-I-V, I-IV-vi-V), a chord "

@@ -5,6 +5,11 @@
 //   plan   - two digits per phrase: its bars and its unique phrase id
 //   counts - one digit per sentence: how many phrases it holds
 
+// Each run depends only on what it is given and its seed, never on what an
+// earlier run left in the variables below: the stage may be made on several
+// cores at once.
+const bool kIndependentRuns = true;
+
 string GetDescription()
 {
     return "A freer form: a 4-, 8- or 16-bar section of sentences of 4 or 8 bars, built from phrases of 2 or 4 bars "

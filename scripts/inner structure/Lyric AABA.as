@@ -1,6 +1,11 @@
 // The lyric form of many song choruses inside one section: a phrase, its
 // repetition, a contrasting phrase and the first phrase once more.
 
+// Each run depends only on what it is given and its seed, never on what an
+// earlier run left in the variables below: the stage may be made on several
+// cores at once.
+const bool kIndependentRuns = true;
+
 string GetDescription()
 {
     return "A lyric a a b a section: four phrases of two bars (8 bars) or of four bars (16 bars), "

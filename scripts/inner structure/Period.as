@@ -2,6 +2,11 @@
 // cadence) answered by a consequent that closes. In a parallel period the
 // consequent is the same unique phrase, so its rhythm and melody come back.
 
+// Each run depends only on what it is given and its seed, never on what an
+// earlier run left in the variables below: the stage may be made on several
+// cores at once.
+const bool kIndependentRuns = true;
+
 string GetDescription()
 {
     return "A period: antecedent and consequent of four bars (an 8-bar section), sometimes a double period of "

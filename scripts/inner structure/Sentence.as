@@ -1,6 +1,11 @@
 // A sentence (a a' b): a basic idea, its repetition, and a continuation as
 // long as both together that drives to the cadence.
 
+// Each run depends only on what it is given and its seed, never on what an
+// earlier run left in the variables below: the stage may be made on several
+// cores at once.
+const bool kIndependentRuns = true;
+
 string GetDescription()
 {
     return "A sentence a a' b: a basic idea of two bars, its repetition and a four-bar continuation (8 bars); "

@@ -7,6 +7,11 @@
 // unique phrase was heard before takes up that melody again, re-aligned to
 // the chords it now meets and closed with its own cadence.
 
+// Each run depends only on what it is given and its seed, never on what an
+// earlier run left in the variables below: the stage may be made on several
+// cores at once.
+const bool kIndependentRuns = true;
+
 string GetDescription()
 {
     return "A melody whose phrases rise to a peak and fall to the cadence, chord tones on the beats, steps between them, the tonic at authentic cadences and a returning motif where a phrase comes back; keeps to a tenth above the tonic. Reads no parameters.";

@@ -7,6 +7,11 @@
 // unique phrase was heard before takes up that melody again, re-aligned to
 // the chords it now meets and closed with its own cadence.
 
+// Each run depends only on what it is given and its seed, never on what an
+// earlier run left in the variables below: the stage may be made on several
+// cores at once.
+const bool kIndependentRuns = true;
+
 string GetDescription()
 {
     return "A melody built from a short motif that is repeated in sequence, a step lower or higher, when its phrase returns; chord tones on the beats, steps between, cadences on the tonic or the dominant. Reads no parameters.";

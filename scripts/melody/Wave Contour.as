@@ -7,6 +7,11 @@
 // unique phrase was heard before takes up that melody again, re-aligned to
 // the chords it now meets and closed with its own cadence.
 
+// Each run depends only on what it is given and its seed, never on what an
+// earlier run left in the variables below: the stage may be made on several
+// cores at once.
+const bool kIndependentRuns = true;
+
 string GetDescription()
 {
     return "A melody that rises and falls in one or two waves per phrase, chord tones on the beats, passing and neighbour notes between them and cadences on the tonic or the dominant; phrases that come back bring their melody back. Reads no parameters.";

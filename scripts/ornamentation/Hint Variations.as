@@ -8,6 +8,11 @@
 // Each figure decorates about six in ten of the notes it fits.
 // Scale changes (a minor variation) already come with the part's scale.
 
+// Each run depends only on what it is given and its seed, never on what an
+// earlier run left in the variables below: the stage may be made on several
+// cores at once.
+const bool kIndependentRuns = true;
+
 string GetDescription()
 {
     return "Varies each occurrence by its arrangement hint and key: plain, divisions into eighths, passing notes, "

@@ -3,6 +3,11 @@
 // a half or more, mostly on downbeats. The main note keeps the beat; the quick notes follow it.
 // At fast tempos the figure is played in eighths instead of sixteenths.
 
+// Each run depends only on what it is given and its seed, never on what an
+// earlier run left in the variables below: the stage may be made on several
+// cores at once.
+const bool kIndependentRuns = true;
+
 string GetDescription()
 {
     return "Adds mordents (main note, neighbour, main note) at the start of long notes, in sixteenths or, at fast "

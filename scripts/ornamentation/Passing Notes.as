@@ -4,6 +4,11 @@
 // the next one (when it leaps). Ornaments always start between beats, so the
 // beats keep their chord tones, and the last note of the part is left alone.
 
+// Each run depends only on what it is given and its seed, never on what an
+// earlier run left in the variables below: the stage may be made on several
+// cores at once.
+const bool kIndependentRuns = true;
+
 string GetDescription()
 {
     return "Adds passing notes, neighbour notes and step approaches in the last eighth of longer notes, off the "

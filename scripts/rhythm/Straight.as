@@ -11,6 +11,11 @@
 // last place too high, which would put the sixteenth a hair off its grid.
 const double DOTTED_EIGHTH = 3.0 / 4.0;
 
+// Each run depends only on what it is given and its seed, never on what an
+// earlier run left in the variables below: the stage may be made on several
+// cores at once.
+const bool kIndependentRuns = true;
+
 string GetDescription()
 {
     return "Straight quarters and eighths with a rhythmic motif that returns every other bar, a quarter-note pick-up at sentence starts and long notes at phrase and part ends; reads the metrum, the sentence and part flags and the tempo.";

@@ -10,7 +10,7 @@
 #include "model/Song.h"
 #include "model/Track.h"
 #include "pipeline/Project.h"
-#include "pipeline/RenderWorkers.h"
+#include "pipeline/StageWorkers.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ TEST(RenderOnWorkers, ShippedRenderScriptsGiveTheSameSongOnManyThreads)
     for (int a = 0; a < app.Scripts().Count(Arrangement); ++a) {
         ScriptEntry* arrangement = app.Scripts().At(Arrangement, a);
         SCOPED_TRACE(arrangement->m_Name);
-        SetRenderWorkers(1);
+        SetStageWorkers(1);
         ScriptEntry* structure = app.Scripts().At(Structure, a % app.Scripts().Count(Structure));
         Project* project = new Project(structure, 5 + a, arrangement, 6 + a, true);
         Song& song = *project->m_Song;
@@ -52,12 +52,12 @@ TEST(RenderOnWorkers, ShippedRenderScriptsGiveTheSameSongOnManyThreads)
         for (const RenderPart* part : song.m_RenderParts)
             withScript += part->GetRenderEvent() && part->GetRenderEvent()->m_Script;
 
-        SetRenderWorkers(4);
-        SetRenderWorkersFrom(1);
+        SetStageWorkers(4);
+        SetStageWorkersFrom(1);
         project->RunScripts(true);
-        const RenderWorkersReport report = LastRenderWorkersReport();
-        SetRenderWorkers(0);
-        SetRenderWorkersFrom(200);
+        const StageWorkersReport report = LastStageWorkersReport(WorkerStage::Render);
+        SetStageWorkers(0);
+        SetStageWorkersFrom(200);
         EXPECT_EQ(report.m_Threads, 4);
         EXPECT_EQ(report.m_TakenOver, withScript);
         EXPECT_EQ(report.m_MadeAgain, 0u);

@@ -8,7 +8,7 @@
 
 #include "base/Random.h"
 #include "model/RenderEvent.h"
-#include "pipeline/RenderWorkers.h"
+#include "pipeline/StageWorkers.h"
 #include "script/ScriptRunner.h"
 
 #include <gtest/gtest.h>
@@ -74,14 +74,14 @@ struct StageResult {
     std::vector<std::string> m_Messages;
     uint32_t m_RandomState = 0;
     int32_t m_Seed = 0;
-    RenderWorkersReport m_Report;
+    StageWorkersReport m_Report;
 };
 
 // The part stages and the render stage again (the arrangement kept), on `threads` threads.
 StageResult Render(Song& song, int threads)
 {
-    SetRenderWorkers(threads);
-    SetRenderWorkersFrom(1);
+    SetStageWorkers(threads);
+    SetStageWorkersFrom(1);
     testing_support::RecordingFrontEnd frontEnd;
     StageResult result;
     song.RunPartStages();
@@ -90,14 +90,14 @@ StageResult Render(Song& song, int threads)
         song.RenderStage();
         result.m_Log = log.Lines();
     }
-    result.m_Report = LastRenderWorkersReport();
+    result.m_Report = LastStageWorkersReport(WorkerStage::Render);
     result.m_RandomState = RandomState();
     result.m_Seed = CurrentSeed();
     result.m_Messages = frontEnd.Messages();
     for (const RenderPart* r : song.m_RenderParts)
         result.m_Notes += EventsText(r->m_Notes) + "\n";
-    SetRenderWorkers(0);
-    SetRenderWorkersFrom(200);
+    SetStageWorkers(0);
+    SetStageWorkersFrom(200);
     return result;
 }
 

@@ -1,17 +1,12 @@
-#include "pipeline/RenderWorkers.h"
+#include "pipeline/StageWorkers.h"
 
 #include "base/Log.h"
 #include "base/Random.h"
 #include "catalogue/ScriptCategory.h"
 #include "catalogue/ScriptEntry.h"
-#include "model/RenderEvent.h"
-#include "model/RenderPart.h"
-#include "model/Song.h"
-#include "model/UniquePart.h"
 #include "script/EngineMessage.h"
 #include "script/FirstValues.h"
 #include "script/ScriptMemoryGuard.h"
-#include "script/ScriptRunner.h"
 #include "script/SharedModel.h"
 
 #include <algorithm>
@@ -28,11 +23,11 @@ namespace {
 
 std::atomic<int> g_Threads{0};
 std::atomic<size_t> g_From{200};
-RenderWorkersReport g_Report;
+StageWorkersReport g_Reports[kWorkerStages];
 
 // Module user data (plain numbers, so the engine has nothing to free).
-constexpr asPWORD kSerialTag = 0x4B525331;       // a number given to each module the workers copy
-constexpr asPWORD kCopyOfTag = 0x4B525332;       // on a copy: the number of the module it copies
+constexpr asPWORD kSerialTag = 0x4B525331;        // a number given to each module the workers copy
+constexpr asPWORD kCopyOfTag = 0x4B525332;        // on a copy: the number of the module it copies
 constexpr asPWORD kIndependenceTag = 0x4B525333;  // 1: declares independent runs, 2: does not
 uintptr_t g_NextSerial = 1;
 
@@ -102,89 +97,94 @@ bool PrepareCopy(asIScriptEngine* engine, const ScriptEntry& entry, int worker, 
     return true;
 }
 
-// What one render part's run on a worker left for the take-over.
-struct Outcome {
-    bool m_Ran = false;
-    bool m_Clean = false;  // finished, and changed nothing but its own notes
-    std::vector<std::string> m_Log;
-    std::vector<HeldMessage> m_Messages;
+// One script run of an item: what it needed and kept of the memory account.
+struct RunMemory {
     size_t m_Peak = 0;
     size_t m_Kept = 0;
+};
+
+// What one item's making on a worker left for the take-over.
+struct Outcome {
+    bool m_Made = false;
+    bool m_Clean = true;  // every run finished, and changed nothing it was not given to change
+    bool m_Random = false;  // it seeded or drew
+    std::vector<std::string> m_Log;
+    std::vector<HeldMessage> m_Messages;
+    std::vector<RunMemory> m_Runs;
     uint32_t m_RandomState = 0;
+    int32_t m_Seed = 0;
 };
 
 struct Stage {
     asIScriptEngine* m_Engine = nullptr;
-    const std::vector<RenderPart*>* m_Parts = nullptr;
+    const WorkerItems* m_Items = nullptr;
     std::vector<Outcome> m_Outcomes;
-    // Per worker: the entry of each script as its copy (the module's name changed).
-    std::vector<std::map<const ScriptEntry*, ScriptEntry>> m_Copies;
+    // Per worker: each script as its copy (the module's name changed) and the copy's entry function.
+    struct Copy {
+        ScriptEntry m_Entry;
+        asIScriptFunction* m_Function;
+    };
+    std::vector<std::map<const ScriptEntry*, Copy>> m_Copies;
     std::atomic<size_t> m_Next{0};
     std::atomic<size_t> m_FirstUnclean{SIZE_MAX};
 };
 
-void Work(Stage& stage, int worker)
+// The worker a thread is, while it is one.
+struct Worker {
+    Stage* m_Stage;
+    int m_Index;
+    Outcome* m_Outcome;
+};
+thread_local Worker* t_Worker = nullptr;
+
+void MarkUnclean(Stage& stage, size_t i)
+{
+    size_t first = stage.m_FirstUnclean.load(std::memory_order_relaxed);
+    while (i < first && !stage.m_FirstUnclean.compare_exchange_weak(first, i))
+        ;
+}
+
+void Work(Stage& stage, int index)
 {
     {
         OwnRandomStream stream;
-        SharedModelScope shared;
-        const std::vector<RenderPart*>& parts = *stage.m_Parts;
-        ScriptRunOptions options;
-        options.m_ResetGlobals = true;
-        options.m_Detached = true;
+        Worker worker{&stage, index, nullptr};
+        t_Worker = &worker;
+        const WorkerItems& items = *stage.m_Items;
         for (;;) {
             const size_t i = stage.m_Next.fetch_add(1, std::memory_order_relaxed);
-            // Past a run that did not finish cleanly everything is made again in order.
-            if (i >= parts.size() || i > stage.m_FirstUnclean.load(std::memory_order_relaxed))
+            // Past an item that did not finish cleanly everything is made again in order.
+            if (i >= items.m_Count || i > stage.m_FirstUnclean.load(std::memory_order_relaxed))
                 break;
-            RenderPart* part = parts[i];
-            const RenderEvent* event = part->GetRenderEvent();
-            if (!event)
-                continue;
             Outcome& outcome = stage.m_Outcomes[i];
-            const ScriptEntry& copy = stage.m_Copies[worker].at(event->m_Script);
-            shared.Clear();
-            ScriptMemoryGuard::BeginRegeneration();
-            ScriptRunResult result;
+            worker.m_Outcome = &outcome;
+            stream.m_Used = false;
             {
                 Log::Hold log(outcome.m_Log);
                 MessageListHold messages(outcome.m_Messages);
-                SetSeed(event->m_Seed);
-                result = RunScriptFunction(stage.m_Engine, copy, CategoryInfo(Render).m_EntryDeclaration, {part},
-                                           options);
+                try {
+                    items.m_Make(i);
+                } catch (...) {
+                    outcome.m_Clean = false;
+                }
             }
-            outcome.m_Peak = ScriptMemoryGuard::LastRunPeak();
-            outcome.m_Kept = ScriptMemoryGuard::RegenerationKept();
-            outcome.m_RandomState = RandomState();
-            outcome.m_Clean = result == ScriptRunResult::Finished && !shared.Touched();
-            outcome.m_Ran = true;
-            if (!outcome.m_Clean) {
-                size_t first = stage.m_FirstUnclean.load(std::memory_order_relaxed);
-                while (i < first && !stage.m_FirstUnclean.compare_exchange_weak(first, i))
-                    ;
-            }
+            outcome.m_Random = stream.m_Used;
+            outcome.m_RandomState = stream.m_State;
+            outcome.m_Seed = stream.m_Seed;
+            outcome.m_Made = true;
+            if (!outcome.m_Clean)
+                MarkUnclean(stage, i);
         }
+        t_Worker = nullptr;
     }
     asThreadCleanup();
 }
 
-// The shared objects the workers read whose positions are worked out on first use:
-// worked out now, so that no worker writes them.
-void FillPositionCaches(const std::vector<RenderPart*>& parts)
-{
-    for (RenderPart* part : parts) {
-        if (part->m_Song)
-            part->m_Song->Layout();
-        if (part->m_UniquePart)
-            part->m_UniquePart->PhraseStartBars();
-    }
-}
-
 }  // namespace
 
-void SetRenderWorkers(int threads) { g_Threads.store(threads > 0 ? threads : 0); }
+void SetStageWorkers(int threads) { g_Threads.store(threads > 0 ? threads : 0); }
 
-int RenderWorkers()
+int StageWorkers()
 {
     const int threads = g_Threads.load();
     if (threads > 0)
@@ -193,7 +193,7 @@ int RenderWorkers()
     return cores > 0 ? static_cast<int>(cores) : 1;
 }
 
-void SetRenderWorkersFrom(size_t renderParts) { g_From.store(renderParts); }
+void SetStageWorkersFrom(size_t items) { g_From.store(items); }
 
 bool RunsIndependently(asIScriptEngine* engine, const ScriptEntry& entry)
 {
@@ -210,13 +210,42 @@ bool RunsIndependently(asIScriptEngine* engine, const ScriptEntry& entry)
     return known == 1;
 }
 
-RenderWorkersReport LastRenderWorkersReport() { return g_Report; }
+StageWorkersReport LastStageWorkersReport(WorkerStage stage) { return g_Reports[static_cast<int>(stage)]; }
 
-size_t RenderOnWorkers(asIScriptEngine* engine, const std::vector<RenderPart*>& parts)
+bool OnStageWorker() { return t_Worker != nullptr; }
+
+ScriptRunResult RunOnStageWorker(const ScriptEntry& script, int category, std::initializer_list<void*> objectArgs)
 {
-    g_Report = {};
-    const int threads = std::min<int>(RenderWorkers(), static_cast<int>(std::min<size_t>(parts.size(), 1024)));
-    if (!engine || threads < 2 || parts.size() < g_From.load() || parts.empty() || ScriptStopRequested())
+    Worker& worker = *t_Worker;
+    Outcome& outcome = *worker.m_Outcome;
+    const auto& copies = worker.m_Stage->m_Copies[static_cast<size_t>(worker.m_Index)];
+    const auto copy = copies.find(&script);
+    if (copy == copies.end()) {
+        // A script the stage did not copy (an inner structure chose another): made in order.
+        outcome.m_Clean = false;
+        return ScriptRunResult::Failed;
+    }
+    ScriptRunOptions options;
+    options.m_ResetGlobals = true;
+    options.m_Detached = true;
+    options.m_Function = copy->second.m_Function;
+    // Each run on a worker starts from an empty account, so that its limit is the largest;
+    // the take-over checks what it used against the limit it would have had in order.
+    ScriptMemoryGuard::BeginRegeneration();
+    const ScriptRunResult result = RunScriptFunction(worker.m_Stage->m_Engine, copy->second.m_Entry,
+                                                     CategoryInfo(category).m_EntryDeclaration, objectArgs, options);
+    outcome.m_Runs.push_back({ScriptMemoryGuard::LastRunPeak(), ScriptMemoryGuard::RegenerationKept()});
+    if (result != ScriptRunResult::Finished || SharedModelTouched())
+        outcome.m_Clean = false;
+    return result;
+}
+
+size_t MakeOnWorkers(asIScriptEngine* engine, const WorkerItems& items)
+{
+    StageWorkersReport& report = g_Reports[static_cast<int>(items.m_Stage)];
+    report = {};
+    const int threads = static_cast<int>(std::min<size_t>(static_cast<size_t>(StageWorkers()), items.m_Count));
+    if (!engine || threads < 2 || items.m_Count < g_From.load() || ScriptStopRequested() || OnStageWorker())
         return 0;
 
     // Every script of the stage must declare its runs independent, have its copies and
@@ -224,30 +253,25 @@ size_t RenderOnWorkers(asIScriptEngine* engine, const std::vector<RenderPart*>& 
     Stage stage;
     stage.m_Copies.resize(static_cast<size_t>(threads));
     std::map<const ScriptEntry*, ByteStream> code;
-    for (RenderPart* part : parts) {
-        const RenderEvent* event = part->GetRenderEvent();
-        if (!event)
-            continue;
-        const ScriptEntry* entry = event->m_Script;
-        if (!entry)
-            return 0;
-        if (stage.m_Copies[0].count(entry))
+    for (const ScriptEntry* entry : items.m_Scripts) {
+        if (!entry || stage.m_Copies[0].count(entry))
             continue;
         if (!RunsIndependently(engine, *entry) || ScriptStoppedInRegeneration(engine, *entry))
             return 0;
         for (int worker = 0; worker < threads; ++worker) {
             if (!PrepareCopy(engine, *entry, worker, code[entry]))
                 return 0;
-            ScriptEntry copy = *entry;
-            copy.m_Module = CopyName(*entry, worker);
+            Stage::Copy copy{*entry, nullptr};
+            copy.m_Entry.m_Module = CopyName(*entry, worker);
+            asIScriptModule* module = engine->GetModule(copy.m_Entry.m_Module.c_str(), asGM_ONLY_IF_EXISTS);
+            copy.m_Function = module->GetFunctionByDecl(CategoryInfo(entry->m_Category).m_EntryDeclaration);
             stage.m_Copies[static_cast<size_t>(worker)].emplace(entry, std::move(copy));
         }
     }
 
-    FillPositionCaches(parts);
     stage.m_Engine = engine;
-    stage.m_Parts = &parts;
-    stage.m_Outcomes.resize(parts.size());
+    stage.m_Items = &items;
+    stage.m_Outcomes.resize(items.m_Count);
     asPrepareMultithread();
     {
         std::vector<std::thread> workers;
@@ -257,30 +281,38 @@ size_t RenderOnWorkers(asIScriptEngine* engine, const std::vector<RenderPart*>& 
         for (std::thread& worker : workers)
             worker.join();
     }
-    g_Report.m_Threads = threads;
+    report.m_Threads = threads;
 
-    // The take-over, in the song's order, as if each part had run here.
-    for (size_t i = 0; i < parts.size(); ++i) {
-        const RenderEvent* event = parts[i]->GetRenderEvent();
-        if (!event)
-            continue;
+    // The take-over, in the song's order, as if each item had been made here.
+    Log& log = Log::Instance();
+    for (size_t i = 0; i < items.m_Count; ++i) {
         const Outcome& outcome = stage.m_Outcomes[i];
-        if (!outcome.m_Ran || !outcome.m_Clean || outcome.m_Peak >= ScriptMemoryGuard::RunLimit() ||
-            ScriptStopRequested()) {
-            // Freed, not just emptied, so that the runs in order allocate (and count) their notes.
-            for (size_t j = i; j < parts.size(); ++j)
-                std::vector<Note>().swap(parts[j]->m_Notes);
-            g_Report.m_MadeAgain = parts.size() - i;
+        bool clean = outcome.m_Made && outcome.m_Clean && !ScriptStopRequested();
+        // Each run in order may use half of what the regeneration has left.
+        const size_t keptBefore = ScriptMemoryGuard::RegenerationKept();
+        for (const RunMemory& run : outcome.m_Runs) {
+            clean = clean && run.m_Peak < ScriptMemoryGuard::RunLimit();
+            if (!clean)
+                break;
+            ScriptMemoryGuard::Keep(run.m_Kept);
+        }
+        if (!clean) {
+            // The runs in order count what they keep themselves.
+            ScriptMemoryGuard::BeginRegeneration();
+            ScriptMemoryGuard::Keep(keptBefore);
+            for (size_t j = i; j < items.m_Count; ++j)
+                items.m_Undo(j);
+            report.m_MadeAgain = items.m_Count - i;
             return i;
         }
-        Log& log = Log::Instance();
         for (const std::string& line : outcome.m_Log)
             log.WriteLine(line);
         DeliverMessages(outcome.m_Messages);
-        ScriptMemoryGuard::Keep(outcome.m_Kept);
-        SetSeed(event->m_Seed);
-        RandomSeed(outcome.m_RandomState);
-        ++g_Report.m_TakenOver;
+        if (outcome.m_Random) {
+            SetSeed(outcome.m_Seed);
+            RandomSeed(outcome.m_RandomState);
+        }
+        ++report.m_TakenOver;
     }
-    return parts.size();
+    return items.m_Count;
 }
