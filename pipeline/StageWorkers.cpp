@@ -127,7 +127,29 @@ struct Stage {
     std::vector<std::map<const ScriptEntry*, Copy>> m_Copies;
     std::atomic<size_t> m_Next{0};
     std::atomic<size_t> m_FirstUnclean{SIZE_MAX};
+    int m_Threads = 0;
+    // The memory account: what the regeneration kept before the stage, and what the
+    // workers' runs have kept since. Each run on a worker may use a share of what is
+    // left, so that all of them together stay within what one run in order may use.
+    size_t m_KeptBefore = 0;
+    std::atomic<size_t> m_KeptOnWorkers{0};
+    // The lines held for the take-over; past kMaxHeldBytes the workers stop and the
+    // rest is made in order, so a script that floods the log cannot fill the memory.
+    std::atomic<size_t> m_HeldBytes{0};
+    std::atomic<bool> m_Full{false};
 };
+
+constexpr size_t kMaxHeldBytes = size_t{64} << 20;
+
+size_t HeldBytes(const Outcome& outcome)
+{
+    size_t bytes = 0;
+    for (const std::string& line : outcome.m_Log)
+        bytes += line.size() + sizeof(std::string);
+    for (const HeldMessage& message : outcome.m_Messages)
+        bytes += message.m_Line.size() + sizeof(HeldMessage);
+    return bytes;
+}
 
 // The worker a thread is, while it is one.
 struct Worker {
@@ -154,7 +176,8 @@ void Work(Stage& stage, int index)
         for (;;) {
             const size_t i = stage.m_Next.fetch_add(1, std::memory_order_relaxed);
             // Past an item that did not finish cleanly everything is made again in order.
-            if (i >= items.m_Count || i > stage.m_FirstUnclean.load(std::memory_order_relaxed))
+            if (i >= items.m_Count || i > stage.m_FirstUnclean.load(std::memory_order_relaxed) ||
+                stage.m_Full.load(std::memory_order_relaxed))
                 break;
             Outcome& outcome = stage.m_Outcomes[i];
             worker.m_Outcome = &outcome;
@@ -174,6 +197,8 @@ void Work(Stage& stage, int index)
             outcome.m_Made = true;
             if (!outcome.m_Clean)
                 MarkUnclean(stage, i);
+            if (stage.m_HeldBytes.fetch_add(HeldBytes(outcome), std::memory_order_relaxed) > kMaxHeldBytes)
+                stage.m_Full.store(true, std::memory_order_relaxed);
         }
         t_Worker = nullptr;
     }
@@ -229,12 +254,20 @@ ScriptRunResult RunOnStageWorker(const ScriptEntry& script, int category, std::i
     options.m_ResetGlobals = true;
     options.m_Detached = true;
     options.m_Function = copy->second.m_Function;
-    // Each run on a worker starts from an empty account, so that its limit is the largest;
-    // the take-over checks what it used against the limit it would have had in order.
+    // Each run on a worker may use a share of what the regeneration has left; the take-over
+    // checks what it used against the limit it would have had in order.
+    Stage& stage = *worker.m_Stage;
+    const size_t budget = ScriptMemoryGuard::RegenerationBudget();
+    const size_t kept = stage.m_KeptBefore + stage.m_KeptOnWorkers.load(std::memory_order_relaxed);
+    const size_t share = (kept < budget ? budget - kept : 0) / 2 / static_cast<size_t>(stage.m_Threads);
     ScriptMemoryGuard::BeginRegeneration();
-    const ScriptRunResult result = RunScriptFunction(worker.m_Stage->m_Engine, copy->second.m_Entry,
+    ScriptMemoryGuard::SetThreadRunCap(share > 0 ? share : 1);
+    const ScriptRunResult result = RunScriptFunction(stage.m_Engine, copy->second.m_Entry,
                                                      CategoryInfo(category).m_EntryDeclaration, objectArgs, options);
-    outcome.m_Runs.push_back({ScriptMemoryGuard::LastRunPeak(), ScriptMemoryGuard::RegenerationKept()});
+    ScriptMemoryGuard::SetThreadRunCap(0);
+    const size_t runKept = ScriptMemoryGuard::RegenerationKept();
+    stage.m_KeptOnWorkers.fetch_add(runKept, std::memory_order_relaxed);
+    outcome.m_Runs.push_back({ScriptMemoryGuard::LastRunPeak(), runKept});
     if (result != ScriptRunResult::Finished || SharedModelTouched())
         outcome.m_Clean = false;
     return result;
@@ -271,6 +304,8 @@ size_t MakeOnWorkers(asIScriptEngine* engine, const WorkerItems& items)
 
     stage.m_Engine = engine;
     stage.m_Items = &items;
+    stage.m_Threads = threads;
+    stage.m_KeptBefore = ScriptMemoryGuard::RegenerationKept();
     stage.m_Outcomes.resize(items.m_Count);
     asPrepareMultithread();
     {

@@ -21,6 +21,7 @@ struct RunAccount {
     bool m_Refusing;      // every allocation of the run fails
 };
 thread_local RunAccount t_Run = {false, false, 0, 0, 0, 0, false};
+thread_local std::size_t t_RunCap = 0;
 
 std::atomic<std::size_t> g_ByteBudget{std::size_t{512} << 20};
 std::atomic<std::size_t> g_RegenerationBudget{std::size_t{768} << 20};
@@ -198,13 +199,16 @@ std::size_t ScriptMemoryGuard::LastRunPeak() { return t_Run.m_Peak; }
 
 void ScriptMemoryGuard::Keep(std::size_t bytes) { t_Run.m_Kept += bytes; }
 
+void ScriptMemoryGuard::SetThreadRunCap(std::size_t bytes) { t_RunCap = bytes; }
+
 std::size_t ScriptMemoryGuard::RunLimit()
 {
     const std::size_t budget = g_RegenerationBudget.load();
     const std::size_t left = t_Run.m_Kept < budget ? budget - t_Run.m_Kept : 0;
     const std::size_t half = left / 2;
     const std::size_t perRun = g_ByteBudget.load();
-    return half < perRun ? half : perRun;
+    const std::size_t limit = half < perRun ? half : perRun;
+    return t_RunCap > 0 && t_RunCap < limit ? t_RunCap : limit;
 }
 
 namespace {

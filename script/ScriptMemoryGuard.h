@@ -69,6 +69,9 @@ public:
     static std::size_t LastRunPeak();
     // Adds what a run made on another thread keeps to the calling thread's regeneration.
     static void Keep(std::size_t bytes);
+    // Caps RunLimit() on the calling thread (0: no cap): the runs of a stage worker, made
+    // beside others, share what the regeneration has left.
+    static void SetThreadRunCap(std::size_t bytes);
 
     // The engine asserts when one type has a million live instances; runs stop well below.
     static constexpr long kMaxLiveEngineObjects = 500000;

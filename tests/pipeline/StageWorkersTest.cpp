@@ -9,6 +9,7 @@
 #include "base/Random.h"
 #include "model/RenderEvent.h"
 #include "pipeline/StageWorkers.h"
+#include "script/ScriptMemoryGuard.h"
 #include "script/ScriptRunner.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,10 @@ void Render(RenderPart@ r)
             r.GetUniquePart().SetEventPitch(0, 40 + r.GetEndBar());
         } catch {
         }
+    }
+    if (r.GetParam("flood") == "1") {
+        for (int k = 0; k < 150000; k++)
+            r.AddNote(CreateTime(0, 0), CreateTime(0, 1), 60, 1);
     }
     Log("bars " + r.GetStartBar() + ".." + r.GetEndBar() + " run " + g_Runs + " " + g_Seen + " draw " + RndInt(0, 999));
     int first = r.GetUniquePart().GetEventPitch(0);
@@ -111,20 +116,22 @@ void ExpectSameStage(const StageResult& one, const StageResult& many)
     EXPECT_EQ(one.m_Report.m_Threads, 0);
 }
 
-// A song of the fixture whose every render event plays `script`, with `parameter` set on the second event.
-Project* SongOf(ScriptEntry* script, const std::string& parameter = "")
+// A song of the fixture whose every render event plays `script`, with `parameter` set on
+// the second event (or on every one).
+Project* SongOf(ScriptEntry* script, const std::string& parameter = "", bool everyEvent = false)
 {
     Project* project = NewCurrentProject("abacus", 9, "band", 10);
     project->RunScripts(true);
     Song& song = *project->m_Song;
     for (RenderEvent& event : song.m_RenderEvents)
         event.m_Script = script;
-    if (!parameter.empty())
-        song.m_RenderEvents.at(1).m_Parameters[parameter] = "1";
+    for (size_t e = 0; e < song.m_RenderEvents.size() && !parameter.empty(); ++e)
+        if (everyEvent || e == 1)
+            song.m_RenderEvents[e].m_Parameters[parameter] = "1";
     return project;
 }
 
-TEST(RenderWorkers, ManyThreadsGiveWhatOneGives)
+TEST(StageWorkers, ManyThreadsGiveWhatOneGives)
 {
     ScriptEntry* script = LoadRenderScript("independent runs", kIndependent);
     ASSERT_NE(script, nullptr);
@@ -148,7 +155,7 @@ TEST(RenderWorkers, ManyThreadsGiveWhatOneGives)
 // A run that throws, or one that would change the unique part the others read, is made
 // again in order with every render part after it: the song, the log and the messages are
 // those of one thread (the change reaches the later runs).
-TEST(RenderWorkers, ARunThatThrowsOrChangesTheSongIsMadeAgainInOrder)
+TEST(StageWorkers, ARunThatThrowsOrChangesTheSongIsMadeAgainInOrder)
 {
     ScriptEntry* script = LoadRenderScript("independent runs", kIndependent);
     ASSERT_NE(script, nullptr);
@@ -164,7 +171,29 @@ TEST(RenderWorkers, ARunThatThrowsOrChangesTheSongIsMadeAgainInOrder)
     }
 }
 
-TEST(RenderWorkers, AScriptWithoutTheDeclarationStaysOnOneThreadAndKeepsItsVariables)
+// Runs that keep many notes: on workers each may use a share of what the update has left,
+// so a run that needs more is made again in order, where the account stops the runs as
+// it would have stopped them one after another.
+TEST(StageWorkers, RunsThatFloodTheSongAreStoppedAsInOrder)
+{
+    ScriptEntry* script = LoadRenderScript("independent runs", kIndependent);
+    ASSERT_NE(script, nullptr);
+    Song& song = *SongOf(script, "flood", true)->m_Song;
+    const size_t budget = ScriptMemoryGuard::RegenerationBudget();
+    ScriptMemoryGuard::SetRegenerationBudget(size_t{64} << 20);
+    const StageResult one = Render(song, 1);
+    const StageResult many = Render(song, 2);
+    ScriptMemoryGuard::SetRegenerationBudget(budget);
+    ExpectSameStage(one, many);
+    EXPECT_GT(many.m_Report.m_TakenOver, 0u);
+    EXPECT_GT(many.m_Report.m_MadeAgain, 0u);
+    bool stopped = false;
+    for (const std::string& line : one.m_Messages)
+        stopped = stopped || line.find("was stopped") != std::string::npos;
+    EXPECT_TRUE(stopped);
+}
+
+TEST(StageWorkers, AScriptWithoutTheDeclarationStaysOnOneThreadAndKeepsItsVariables)
 {
     ScriptEntry* script = LoadRenderScript("carrying runs", kCarrying);
     ASSERT_NE(script, nullptr);
