@@ -4,7 +4,7 @@
 // of the load and the peak memory.
 //
 //   bench_project_load [parts] [arrangement] [song.mid] [threads]
-//       (default 10000, "Band (Pop)", no file, the machine's cores)
+//       (default 10000, "Band (Pop)", no file ("" for none), the machine's cores)
 //
 // The MIDI file of the loaded song, when named, shows that a change of speed
 // left the music alone.
@@ -88,7 +88,7 @@ int main(int argc, char** argv)
                 std::filesystem::file_size(path) / 1e6, project->m_Song->GetBars(), notes, arrangement.c_str(), took,
                 bench::PeakMiB());
     std::fflush(stdout);
-    if (argc > 3 && !project->m_Song->ExportMidi(argv[3])) {
+    if (argc > 3 && *argv[3] && !project->m_Song->ExportMidi(argv[3])) {
         std::printf("could not write %s\n", argv[3]);
         return 1;
     }

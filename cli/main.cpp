@@ -16,6 +16,7 @@
 #include "cli/SongOutputs.h"
 #include "base/Log.h"
 #include "output/SoundFont.h"
+#include "pipeline/StageWorkers.h"
 #include "catalogue/ScriptCategory.h"
 
 #include <cstdio>
@@ -96,8 +97,11 @@ int main(int argc, char** argv)
         std::fputs(HelpText::Version().c_str(), stdout);
         return kExitOk;
     }
-    if (options.m_BatchWorker > 0)
+    if (options.m_BatchWorker > 0) {
         Log::SetFileName("log-worker-" + std::to_string(options.m_BatchWorker) + ".txt");
+        // The batch already keeps every core busy with one worker process each.
+        SetStageWorkers(1);
+    }
     try {
         const int status = RunCommand(options);
         // The commands say "interrupted"; the status tells which signal asked.
