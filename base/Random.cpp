@@ -20,6 +20,12 @@ int32_t& Seed()
     t_Own->m_Used = true;
     return t_Own->m_Seed;
 }
+
+void NoteUnseededUse()
+{
+    if (t_Own && !t_Own->m_Seeded)
+        t_Own->m_Unseeded = true;
+}
 }  // namespace
 
 OwnRandomStream::OwnRandomStream() : m_Previous(t_Own) { t_Own = this; }
@@ -28,12 +34,18 @@ OwnRandomStream::~OwnRandomStream() { t_Own = m_Previous; }
 
 int RandomDraw()
 {
+    NoteUnseededUse();
     uint32_t& state = State();
     state = state * 214013u + 2531011u;
     return static_cast<int>((state >> 16) & 0x7FFF);
 }
 
-void RandomSeed(uint32_t value) { State() = value; }
+void RandomSeed(uint32_t value)
+{
+    State() = value;
+    if (t_Own)
+        t_Own->m_Seeded = true;
+}
 
 uint32_t RandomState() { return State(); }
 
@@ -43,6 +55,14 @@ void SetSeed(int32_t seed)
     RandomSeed(static_cast<uint32_t>(seed));
 }
 
-int32_t CurrentSeed() { return Seed(); }
+int32_t CurrentSeed()
+{
+    NoteUnseededUse();
+    return Seed();
+}
 
-void ReseedFromCurrentSeed() { RandomSeed(static_cast<uint32_t>(Seed())); }
+void ReseedFromCurrentSeed()
+{
+    NoteUnseededUse();
+    RandomSeed(static_cast<uint32_t>(Seed()));
+}

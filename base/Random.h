@@ -31,7 +31,10 @@ public:
 
     uint32_t m_State = 1;
     int32_t m_Seed = 0;
-    bool m_Used = false;  // set by every seed, draw or look at the state
+    bool m_Used = false;      // set by every seed, draw or look at the state
+    bool m_Seeded = false;    // set by every seed
+    bool m_Unseeded = false;  // a draw or a look at the seed before any seed: it would
+                              // have continued another stream
 
 private:
     OwnRandomStream* m_Previous;

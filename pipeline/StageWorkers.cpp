@@ -22,7 +22,7 @@ using namespace AngelScript;
 namespace {
 
 std::atomic<int> g_Threads{0};
-std::atomic<size_t> g_From{200};
+std::atomic<size_t> g_From{kStageWorkersFrom};
 StageWorkersReport g_Reports[kWorkerStages];
 
 // Module user data (plain numbers, so the engine has nothing to free).
@@ -182,6 +182,8 @@ void Work(Stage& stage, int index)
             Outcome& outcome = stage.m_Outcomes[i];
             worker.m_Outcome = &outcome;
             stream.m_Used = false;
+            stream.m_Seeded = false;
+            stream.m_Unseeded = false;
             {
                 Log::Hold log(outcome.m_Log);
                 MessageListHold messages(outcome.m_Messages);
@@ -192,6 +194,9 @@ void Work(Stage& stage, int index)
                 }
             }
             outcome.m_Random = stream.m_Used;
+            // An item that drew before seeding continues the stream of the items before it.
+            if (stream.m_Unseeded)
+                outcome.m_Clean = false;
             outcome.m_RandomState = stream.m_State;
             outcome.m_Seed = stream.m_Seed;
             outcome.m_Made = true;

@@ -29,8 +29,9 @@ struct ScriptEntry;
 // The threads a stage may use; 0 (at start) takes the machine's cores.
 void SetStageWorkers(int threads);
 int StageWorkers();
-// Stages with fewer items than this stay on one thread (at start 200): below it,
-// starting the workers costs about what they save.
+// Stages with fewer items than this stay on one thread (at start kStageWorkersFrom):
+// below it, starting the workers costs about what they save.
+constexpr size_t kStageWorkersFrom = 200;
 void SetStageWorkersFrom(size_t items);
 
 // Whether the script declares "const bool kIndependentRuns = true" (asked once per module).

@@ -77,7 +77,7 @@ Generation Generate(Project& project, int threads)
     for (int stage = 0; stage < kWorkerStages; ++stage)
         generation.m_Reports[stage] = LastStageWorkersReport(static_cast<WorkerStage>(stage));
     SetStageWorkers(0);
-    SetStageWorkersFrom(200);
+    SetStageWorkersFrom(kStageWorkersFrom);
     return generation;
 }
 

@@ -102,7 +102,7 @@ StageResult Render(Song& song, int threads)
     for (const RenderPart* r : song.m_RenderParts)
         result.m_Notes += EventsText(r->m_Notes) + "\n";
     SetStageWorkers(0);
-    SetStageWorkersFrom(200);
+    SetStageWorkersFrom(kStageWorkersFrom);
     return result;
 }
 
