@@ -2,6 +2,7 @@
 
 #include "base/FrontEnd.h"
 #include "base/ProgramFolder.h"
+#include "base/UncountedMemory.h"
 
 #include <cstdarg>
 
@@ -83,6 +84,7 @@ void Log::WriteLine(std::string_view text)
     if (text.size() > kMaxLineLength)
         text = text.substr(0, kMaxLineLength);
     if (t_Held) {
+        UncountedMemory uncounted;
         t_Held->emplace_back(text);
         return;
     }

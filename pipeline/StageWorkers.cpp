@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "base/Random.h"
+#include "base/UncountedMemory.h"
 #include "catalogue/ScriptCategory.h"
 #include "catalogue/ScriptEntry.h"
 #include "script/EngineMessage.h"
@@ -85,6 +86,8 @@ bool PrepareCopy(asIScriptEngine* engine, const ScriptEntry& entry, int worker, 
     if (code.Empty() && original->SaveByteCode(&code) < 0)
         return false;
     code.Rewind();
+    // The copy's variables are the program's making, not a run's: outside the memory account.
+    UncountedMemory uncounted;
     copy = engine->GetModule(name.c_str(), asGM_ALWAYS_CREATE);
     const bool initialised = engine->GetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD) != 0;
     if (!copy || copy->LoadByteCode(&code) < 0 || (!initialised && copy->ResetGlobalVars() < 0)) {
@@ -166,8 +169,26 @@ void MarkUnclean(Stage& stage, size_t i)
         ;
 }
 
+// The engine makes some data of its own for a thread the first time a script runs
+// on it; a worker has it made before its first item, so that no item's memory
+// account holds it (in order, the user-interface thread made it long ago).
+void WarmUp(Stage& stage, int index)
+{
+    const auto& copies = stage.m_Copies[static_cast<size_t>(index)];
+    if (copies.empty())
+        return;
+    const ScriptEntry& entry = copies.begin()->second.m_Entry;
+    std::string description;
+    std::vector<std::string> lines;
+    std::vector<HeldMessage> messages;
+    Log::Hold log(lines);
+    MessageListHold held(messages);
+    RunDescription(stage.m_Engine, entry.m_Module, entry.m_Name, description);
+}
+
 void Work(Stage& stage, int index)
 {
+    WarmUp(stage, index);
     {
         OwnRandomStream stream;
         Worker worker{&stage, index, nullptr};

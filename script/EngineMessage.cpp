@@ -2,6 +2,7 @@
 
 #include "base/FrontEnd.h"
 #include "base/Log.h"
+#include "base/UncountedMemory.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -24,10 +25,14 @@ int g_BuildDepth = 0;
 std::vector<HeldLine> g_Held;
 bool g_InCompileMessage = false;
 
+// What the front end keeps of a line is the program's, not the script's: a run's memory
+// account must not depend on which front end shows it.
 void Deliver(MessageKind kind, const std::string& line)
 {
-    if (FrontEnd* frontEnd = CurrentFrontEnd())
+    if (FrontEnd* frontEnd = CurrentFrontEnd()) {
+        UncountedMemory uncounted;
         frontEnd->AppendMessage(kind, line);
+    }
 }
 
 thread_local std::vector<HeldMessage>* t_Held = nullptr;
@@ -53,7 +58,10 @@ void AppendToMessageList(MessageKind kind, const std::string& text, const char* 
         shown.pop_back();
     std::string line = prefix ? prefix + shown : shown;
     if (t_Held) {
-        t_Held->push_back({kind, std::move(line)});
+        // A copy made outside the run's account: the line itself is freed here, as it
+        // would be once delivered.
+        UncountedMemory uncounted;
+        t_Held->push_back({kind, line});
         return;
     }
     if (g_BuildDepth > 0) {

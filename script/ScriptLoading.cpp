@@ -10,6 +10,7 @@
 
 #include "base/FrontEnd.h"
 #include "script/EngineMessage.h"
+#include "script/FirstValues.h"
 #include "script/ScriptBuild.h"
 #include "script/ScriptFile.h"
 #include "script/ScriptRunner.h"
@@ -104,6 +105,9 @@ BuildOutcome BuildScript(asIScriptEngine* engine, asIScriptModule* module, int c
         EngineMessagef(MessageKind::BuildFailure, "Build() failed <%s>", subject.c_str());
         return BuildOutcome::BuildFailed;
     }
+    // Just built: the variables hold the first values that runs of a script whose runs
+    // stand alone start from (kept now, outside any run's memory account).
+    RecordFirstValues(module);
     asIScriptContext* context = engine->CreateContext();
     if (!context) {
         OnEngineMessage("Failed to create the context.");

@@ -1,5 +1,7 @@
 #include "script/ScriptMemoryGuard.h"
 
+#include "base/UncountedMemory.h"
+
 #include <angelscript.h>
 
 #include <atomic>
@@ -70,7 +72,7 @@ void* PlainAllocate(std::size_t size)
 
 void Charge(void* p)
 {
-    if (p && t_Run.m_Active) {
+    if (p && t_Run.m_Active && !UncountedMemory::Active()) {
         t_Run.m_Used += malloc_usable_size(p);
         if (t_Run.m_Used > t_Run.m_Peak)
             t_Run.m_Peak = t_Run.m_Used;
@@ -79,7 +81,7 @@ void Charge(void* p)
 
 void Refund(void* p)
 {
-    if (!p || !t_Run.m_Active)
+    if (!p || !t_Run.m_Active || UncountedMemory::Active())
         return;
     const std::size_t size = malloc_usable_size(p);
     t_Run.m_Used = size < t_Run.m_Used ? t_Run.m_Used - size : 0;
@@ -89,7 +91,7 @@ void Refund(void* p)
 
 void* ScriptMemoryGuard::Allocate(std::size_t size)
 {
-    if (t_Run.m_Active) {
+    if (t_Run.m_Active && !UncountedMemory::Active()) {
         if (t_Run.m_Refusing)
             throw std::bad_alloc();
         const std::size_t budget = t_Run.m_Limit;

@@ -79,6 +79,7 @@ struct StageResult {
     std::vector<std::string> m_Messages;
     uint32_t m_RandomState = 0;
     int32_t m_Seed = 0;
+    size_t m_Kept = 0;  // what the update's runs keep, in bytes
     StageWorkersReport m_Report;
 };
 
@@ -98,6 +99,7 @@ StageResult Render(Song& song, int threads)
     result.m_Report = LastStageWorkersReport(WorkerStage::Render);
     result.m_RandomState = RandomState();
     result.m_Seed = CurrentSeed();
+    result.m_Kept = ScriptMemoryGuard::RegenerationKept();
     result.m_Messages = frontEnd.Messages();
     for (const RenderPart* r : song.m_RenderParts)
         result.m_Notes += EventsText(r->m_Notes) + "\n";
@@ -137,12 +139,16 @@ TEST(StageWorkers, ManyThreadsGiveWhatOneGives)
     ASSERT_NE(script, nullptr);
     Song& song = *SongOf(script)->m_Song;
     ASSERT_GT(song.m_RenderParts.size(), 4u);
+    Render(song, 1);  // what the process makes once, at the first run of anything, is made now
     const StageResult one = Render(song, 1);
     const StageResult many = Render(song, 4);
     ExpectSameStage(one, many);
     EXPECT_EQ(many.m_Report.m_Threads, 4);
     EXPECT_EQ(many.m_Report.m_TakenOver, song.m_RenderParts.size());
     EXPECT_EQ(many.m_Report.m_MadeAgain, 0u);
+    // The runs' memory account holds what the scripts keep and nothing of the program's
+    // own (the module copies, the lines held back for the take-over).
+    EXPECT_EQ(one.m_Kept, many.m_Kept);
     // Every run began from the variables' first values, on either path.
     for (const std::string& line : many.m_Log) {
         if (line.find("MESSAGE FROM SCRIPT: bars") == 0) {
