@@ -16,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <system_error>
 #include <thread>
 
 using namespace AngelScript;
@@ -337,12 +338,19 @@ size_t MakeOnWorkers(asIScriptEngine* engine, const WorkerItems& items)
     {
         std::vector<std::thread> workers;
         workers.reserve(static_cast<size_t>(threads));
-        for (int worker = 0; worker < threads; ++worker)
-            workers.emplace_back(Work, std::ref(stage), worker);
+        // A machine out of threads makes the items with those it has started; with none,
+        // nothing is made and every item is made in order below.
+        for (int worker = 0; worker < threads; ++worker) {
+            try {
+                workers.emplace_back(Work, std::ref(stage), worker);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
         for (std::thread& worker : workers)
             worker.join();
+        report.m_Threads = static_cast<int>(workers.size());
     }
-    report.m_Threads = threads;
 
     // The take-over, in the song's order, as if each item had been made here.
     Log& log = Log::Instance();
