@@ -21,6 +21,8 @@
 #include "script/SharedModel.h"
 #include "catalogue/ScriptCategory.h"
 
+#include <optional>
+
 void UniquePart::RunStages()
 {
     ResetStructure();
@@ -159,7 +161,10 @@ void Song::RunPartStages()
         SetSeed(unique->m_OrnamentationSeed);
         Log::Write("Running ornamentation on part %d...", static_cast<int>(i));
         {
-            SharedModelScope shared(part);
+            // Beside other workers, only the part may change; in order, as ever, anything.
+            std::optional<SharedModelScope> shared;
+            if (OnStageWorker())
+                shared.emplace(part);
             RunStageScript(unique->m_OrnamentationScript, Ornamentation, {unique, part});
         }
         Log::Write("Running ornamentation on part %d... DONE", static_cast<int>(i));
@@ -194,7 +199,9 @@ void Song::RenderStage()
             return;
         // Render parts of one render event receive identical random sequences.
         SetSeed(event->m_Seed);
-        SharedModelScope shared(renderPart);
+        std::optional<SharedModelScope> shared;
+        if (OnStageWorker())
+            shared.emplace(renderPart);
         RunStageScript(event->m_Script, Render, {renderPart});
     };
     // Freed, not just emptied, so that the runs in order allocate (and count) their notes.

@@ -209,5 +209,8 @@ TEST(StagesOnWorkers, ItemsThatCannotBeMadeOnAWorkerAreMadeAgainInOrder)
         const Generation many = Generate(*project, 4);
         ExpectSame(one, many);
         EXPECT_GT(many.m_Reports[static_cast<int>(c.m_Stage)].m_MadeAgain, 0u);
+        // In order a script may change what it reaches, as it always could.
+        for (const std::string& line : one.m_Messages)
+            EXPECT_EQ(line.find("Reaching Ornament> stopped"), std::string::npos) << line;
     }
 }

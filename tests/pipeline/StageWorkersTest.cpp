@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -35,6 +36,7 @@ void Render(RenderPart@ r)
     if (r.GetParam("change") == "1") {
         try {
             r.GetUniquePart().SetEventPitch(0, 40 + r.GetEndBar());
+            Log("changed");
         } catch {
         }
     }
@@ -174,6 +176,10 @@ TEST(StageWorkers, ARunThatThrowsOrChangesTheSongIsMadeAgainInOrder)
         EXPECT_EQ(many.m_Report.m_Threads, 4);
         EXPECT_GT(many.m_Report.m_MadeAgain, 0u);
         EXPECT_EQ(many.m_Report.m_TakenOver + many.m_Report.m_MadeAgain, song.m_RenderParts.size());
+        // In order the change is made, as it always was.
+        if (std::string(parameter) == "change") {
+            EXPECT_NE(std::find(one.m_Log.begin(), one.m_Log.end(), "MESSAGE FROM SCRIPT: changed"), one.m_Log.end());
+        }
     }
 }
 
