@@ -379,9 +379,10 @@ ScriptRunResult Execute(asIScriptContext* context, asIScriptFunction* function, 
 constexpr const char* kDescriptionDeclaration = "string GetDescription()";
 
 // Sets the module's global variables to their first values on `context`, under budgets
-// of their own, as a run would be.
-bool ResetGlobals(asIScriptContext* context, asIScriptModule* module, const std::string& scriptName,
-                  const ScriptRunOptions& options)
+// of their own, as a run would be. Aborted when a budget stopped an initialiser (the
+// script is then stopped for the regeneration, as a run would be).
+ScriptRunResult ResetGlobals(asIScriptContext* context, asIScriptModule* module, const std::string& scriptName,
+                             const ScriptRunOptions& options)
 {
     RunWatch watch;
     watch.Start(context->GetEngine(), BudgetOf(options), StepsOf(options));
@@ -400,10 +401,10 @@ bool ResetGlobals(asIScriptContext* context, asIScriptModule* module, const std:
         context->ClearLineCallback();
     }
     if (result >= 0)
-        return true;
+        return ScriptRunResult::Finished;
     EngineMessagef(MessageKind::RunFault, "Script <%s>: its global variables could not be set to their first values",
                    scriptName.c_str());
-    return false;
+    return watch.Stopped() ? ScriptRunResult::Aborted : ScriptRunResult::Failed;
 }
 
 }  // namespace
@@ -493,10 +494,10 @@ ScriptRunResult RunScriptFunction(asIScriptEngine* engine, const ScriptEntry& en
                                        : engine->GetModule(entry.m_Module.c_str(), asGM_ONLY_IF_EXISTS);
     if (!function && module)
         function = module->GetFunctionByDecl(declaration);
-    ScriptRunResult result = ScriptRunResult::NoFunction;
-    if (function && options.m_ResetGlobals && !ResetGlobals(context, module, entry.m_Name, options))
-        result = ScriptRunResult::Failed;
-    else if (function)
+    ScriptRunResult result = function ? ScriptRunResult::Finished : ScriptRunResult::NoFunction;
+    if (function && options.m_ResetGlobals)
+        result = ResetGlobals(context, module, entry.m_Name, options);
+    if (result == ScriptRunResult::Finished)
         result = Execute(context, function, entry.m_Name, objectArgs, options);
     context->Release();
     if (result == ScriptRunResult::Aborted && !options.m_Detached)
