@@ -95,3 +95,23 @@ void Log::WriteLine(std::string_view text)
     std::fputc('\n', m_File);
     std::fflush(m_File);
 }
+
+void Log::WriteLines(const std::vector<std::string>& lines)
+{
+    if (lines.empty())
+        return;
+    if (t_Held) {
+        for (const std::string& line : lines)
+            WriteLine(line);
+        return;
+    }
+    std::lock_guard lock(m_Lock);
+    if (!m_File)
+        return;
+    for (const std::string& line : lines) {
+        const std::string_view text = std::string_view(line).substr(0, kMaxLineLength);
+        std::fwrite(text.data(), 1, text.size(), m_File);
+        std::fputc('\n', m_File);
+    }
+    std::fflush(m_File);
+}

@@ -19,6 +19,9 @@ public:
 
     // Appends text as it stands (cut at 255 characters) as one line.
     void WriteLine(std::string_view text);
+    // Appends each as WriteLine does, with one flush after the last: lines that were
+    // held back (Hold) and are written afterwards all at once.
+    void WriteLines(const std::vector<std::string>& lines);
 
     // Closes the file and opens "log.txt" afresh in the current program folder.
     // The program opens it once; tests reopen it in a folder of their own.

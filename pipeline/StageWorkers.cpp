@@ -374,8 +374,7 @@ size_t MakeOnWorkers(asIScriptEngine* engine, const WorkerItems& items)
             report.m_MadeAgain = items.m_Count - i;
             return i;
         }
-        for (const std::string& line : outcome.m_Log)
-            log.WriteLine(line);
+        log.WriteLines(outcome.m_Log);
         DeliverMessages(outcome.m_Messages);
         if (outcome.m_Random) {
             SetSeed(outcome.m_Seed);
