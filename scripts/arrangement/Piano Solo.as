@@ -64,6 +64,20 @@ void KeepLength(Song@ song)
         factor = seconds / 450;
     else if (seconds > 0 && seconds < 25)
         factor = seconds / 30;
+    // Never past the tempi a project file holds, 1 to 60,000,000 beats per
+    // minute for every part: a song tempo far out of the usual range would
+    // otherwise be scaled out of it, and the saved project would not load.
+    // A part already at a bound stays as it is, so that running the arrangement
+    // again still changes nothing.
+    for (int i = 0; i < song.GetParts(); i++) {
+        double played = song.GetTempo() * song.GetPart(i).GetTempoMod();
+        double lowest = 1.001 / played;
+        double highest = 59990000 / played;
+        if (factor < lowest)
+            factor = lowest > 0.999999 ? 1.0 : lowest;
+        if (factor > highest)
+            factor = highest < 1.000001 ? 1.0 : highest;
+    }
     if (factor == 1)
         return;
     for (int i = 0; i < song.GetParts(); i++) {

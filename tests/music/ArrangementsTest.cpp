@@ -5,11 +5,14 @@
 #include "music/LibraryApp.h"
 
 #include "model/Part.h"
+#include "model/ProjectFile.h"
 #include "model/Song.h"
 #include "pipeline/Project.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 using namespace music_test;
@@ -61,6 +64,38 @@ TEST(Arrangements, KeepTheLengthWithinBoundsAtExtremeTempos)
             project->RunScripts(true);
             EXPECT_EQ(Factors(song), scaled);
         }
+    }
+}
+
+// A project at a song tempo far out of the usual range (a file a fuzzer made: 6,553,599
+// bpm) is very short, and the arrangement slows it down; it must not slow it below the
+// tempi a project file holds, or the saved project would not load again.
+TEST(Arrangements, AtAnExtremeTempoTheSavedProjectLoadsAgain)
+{
+    App& app = LibraryApp();
+    const auto fixture =
+        std::filesystem::path(KANTRIX_FIXTURES) / "repro" / "load-crash-605fcc3f6bc5a56f19339aa8df56626afd57586b.ktr";
+    testing_support::TempDir dir;
+    for (int a = 0; a < app.Scripts().Count(Arrangement); ++a) {
+        const ScriptEntry* arrangement = app.Scripts().At(Arrangement, a);
+        SCOPED_TRACE(arrangement->m_Name);
+        ProjectFile file;
+        std::string error;
+        ASSERT_TRUE(file.Read(fixture, error)) << error;
+        file.m_ArrangementScript = arrangement->m_Name;
+        ASSERT_TRUE(file.Write(dir / "input.ktr", error)) << error;
+        Project* project = Project::Load((dir / "input.ktr").string(), error);
+        ASSERT_NE(project, nullptr) << error;
+        for (const Part* part : project->m_Song->m_Parts) {
+            const double played = project->m_Song->m_Tempo * part->m_TempoFactor;
+            EXPECT_GE(played, ProjectFile::kMinTempo);
+            EXPECT_LE(played, ProjectFile::kMaxTempo);
+        }
+        const std::string once = project->ToFile().Encode();
+        ASSERT_TRUE(project->Save((dir / "saved.ktr").string(), error)) << error;
+        Project* again = Project::Load((dir / "saved.ktr").string(), error);
+        ASSERT_NE(again, nullptr) << error;
+        EXPECT_EQ(again->ToFile().Encode(), once);
     }
 }
 
