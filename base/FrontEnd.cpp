@@ -6,7 +6,12 @@
 
 namespace {
 std::atomic<FrontEnd*> g_FrontEnd{nullptr};
+thread_local NoMessageBoxes* t_NoBoxes = nullptr;
 }
+
+NoMessageBoxes::NoMessageBoxes() : m_Previous(t_NoBoxes) { t_NoBoxes = this; }
+
+NoMessageBoxes::~NoMessageBoxes() { t_NoBoxes = m_Previous; }
 
 FrontEnd* CurrentFrontEnd() { return g_FrontEnd.load(std::memory_order_acquire); }
 
@@ -36,6 +41,10 @@ int ShowMessage(WindowHandle owner, unsigned style, const char* caption, const c
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
 
+    if (t_NoBoxes) {
+        t_NoBoxes->m_Asked = true;
+        return DefaultButton(style);
+    }
     if (FrontEnd* frontEnd = CurrentFrontEnd())
         return frontEnd->ShowMessageBox(owner, style, caption ? caption : "", text);
 

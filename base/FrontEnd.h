@@ -82,3 +82,23 @@ void AttachFrontEnd(FrontEnd* frontEnd);
 // Headless: prints "caption: text" to stderr and answers the default button. UI thread.
 int ShowMessage(WindowHandle owner, unsigned style, const char* caption, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
+
+// While one lives on a thread, ShowMessage there shows nothing, answers the default
+// button and marks the scope: a stage worker, whose item is then made again in order,
+// where the box opens in its place among the others.
+class NoMessageBoxes {
+public:
+    NoMessageBoxes();
+    ~NoMessageBoxes();
+    NoMessageBoxes(const NoMessageBoxes&) = delete;
+    NoMessageBoxes& operator=(const NoMessageBoxes&) = delete;
+
+    // Whether a box was asked for since the scope began or since Clear.
+    bool Asked() const { return m_Asked; }
+    void Clear() { m_Asked = false; }
+
+private:
+    friend int ShowMessage(WindowHandle, unsigned, const char*, const char*, ...);
+    NoMessageBoxes* m_Previous;
+    bool m_Asked = false;
+};

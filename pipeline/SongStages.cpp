@@ -51,8 +51,7 @@ void UniquePart::RunStages()
     Log::Write(" Harmony...");
     // The one entry function checked during generation: a rebuild may have left the
     // harmony script without it, and the melody stage still runs.
-    // (On a stage worker the unique part is made again in order, where the box may open.)
-    if (RunStageScript(m_HarmonyScript, Harmony, {this}) == ScriptRunResult::NoFunction && !OnStageWorker())
+    if (RunStageScript(m_HarmonyScript, Harmony, {this}) == ScriptRunResult::NoFunction)
         ShowMessage(nullptr, MB_OK, "Error", "Can not find GenerateHarmony");
 
     SetSeed(m_MelodySeed);

@@ -1,5 +1,6 @@
 #include "pipeline/StageWorkers.h"
 
+#include "base/FrontEnd.h"
 #include "base/Log.h"
 #include "base/Random.h"
 #include "base/UncountedMemory.h"
@@ -192,6 +193,7 @@ void Work(Stage& stage, int index)
     WarmUp(stage, index);
     {
         OwnRandomStream stream;
+        NoMessageBoxes boxes;
         Worker worker{&stage, index, nullptr};
         t_Worker = &worker;
         const WorkerItems& items = *stage.m_Items;
@@ -206,6 +208,7 @@ void Work(Stage& stage, int index)
             stream.m_Used = false;
             stream.m_Seeded = false;
             stream.m_Unseeded = false;
+            boxes.Clear();
             {
                 Log::Hold log(outcome.m_Log);
                 MessageListHold messages(outcome.m_Messages);
@@ -216,8 +219,9 @@ void Work(Stage& stage, int index)
                 }
             }
             outcome.m_Random = stream.m_Used;
-            // An item that drew before seeding continues the stream of the items before it.
-            if (stream.m_Unseeded)
+            // An item that drew before seeding continues the stream of the items before it;
+            // one that asked for a message box shows it when it is made in order.
+            if (stream.m_Unseeded || boxes.Asked())
                 outcome.m_Clean = false;
             outcome.m_RandomState = stream.m_State;
             outcome.m_Seed = stream.m_Seed;

@@ -13,7 +13,7 @@
 // left it, so the song, the log and the messages are those of making the
 // items one after another. The first item that did not finish cleanly (an
 // exception, a budget, a change of the shared song, a script without its
-// copy, more memory than a run would have had in order) ends the take-over:
+// copy, more memory than a run would have had in order, a message box) ends the take-over:
 // it and every item after it are put back as they were and made again in order.
 #include "script/ScriptRunner.h"
 

@@ -2,9 +2,9 @@
 // unique parts, parts and render parts are made on several threads. They must
 // all be taken over (none may throw or reach for the shared song), and the
 // song must be the one the items give one after another on one thread. Items
-// that throw, choose a script the workers have no copy of, or reach for what
-// other items read are made again in order, with the same song, log and
-// messages as on one thread.
+// that throw, choose a script the workers have no copy of, reach for what
+// other items read or ask for a message box are made again in order, with
+// the same song, log, messages and boxes as on one thread.
 #include "music/LibraryApp.h"
 
 #include "catalogue/ScriptEntry.h"
@@ -145,6 +145,18 @@ void Ornament(UniquePart@ u, Part@ p)
 }
 )";
 
+// Asks for a scale that does not exist in some parts: a warning box each time.
+constexpr const char* kScaleOrnament = R"(
+const bool kIndependentRuns = true;
+void Ornament(UniquePart@ u, Part@ p)
+{
+    if (p.GetArrHint() == 2)
+        p.SetScale("no such scale");
+    for (int i = 0; i < u.GetEvents(); i++)
+        p.AddEvent(u.GetEventStart(i), u.GetEventEnd(i), p.ComputePitch(u.GetEventPitch(i)));
+}
+)";
+
 }  // namespace
 
 TEST(StagesOnWorkers, ShippedScriptsGiveTheSameSongOnManyThreads)
@@ -182,6 +194,7 @@ TEST(StagesOnWorkers, ItemsThatCannotBeMadeOnAWorkerAreMadeAgainInOrder)
         {Melody, "Throwing Melody", kThrowingMelody, WorkerStage::UniqueParts},
         {InnerStructure, "Switching Structure", kSwitchingStructure, WorkerStage::UniqueParts},
         {Ornamentation, "Reaching Ornament", kReachingOrnament, WorkerStage::Ornamentation},
+        {Ornamentation, "Scale Ornament", kScaleOrnament, WorkerStage::Ornamentation},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_Name);
@@ -209,6 +222,10 @@ TEST(StagesOnWorkers, ItemsThatCannotBeMadeOnAWorkerAreMadeAgainInOrder)
         const Generation many = Generate(*project, 4);
         ExpectSame(one, many);
         EXPECT_GT(many.m_Reports[static_cast<int>(c.m_Stage)].m_MadeAgain, 0u);
+        // The boxes open on the user-interface thread, in the song's order.
+        if (c.m_Text == kScaleOrnament) {
+            EXPECT_GT(one.m_Boxes, 0u);
+        }
         // In order a script may change what it reaches, as it always could.
         for (const std::string& line : one.m_Messages)
             EXPECT_EQ(line.find("Reaching Ornament> stopped"), std::string::npos) << line;
