@@ -79,39 +79,38 @@ void Log::Write(const char* format, ...)
     Instance().WriteLine(line);
 }
 
+void Log::AppendLocked(std::string_view text)
+{
+    text = text.substr(0, kMaxLineLength);
+    std::fwrite(text.data(), 1, text.size(), m_File);
+    std::fputc('\n', m_File);
+}
+
 void Log::WriteLine(std::string_view text)
 {
-    if (text.size() > kMaxLineLength)
-        text = text.substr(0, kMaxLineLength);
     if (t_Held) {
         UncountedMemory uncounted;
-        t_Held->emplace_back(text);
+        t_Held->emplace_back(text.substr(0, kMaxLineLength));
         return;
     }
     std::lock_guard lock(m_Lock);
     if (!m_File)
         return;
-    std::fwrite(text.data(), 1, text.size(), m_File);
-    std::fputc('\n', m_File);
+    AppendLocked(text);
     std::fflush(m_File);
 }
 
 void Log::WriteLines(const std::vector<std::string>& lines)
 {
-    if (lines.empty())
-        return;
     if (t_Held) {
         for (const std::string& line : lines)
             WriteLine(line);
         return;
     }
     std::lock_guard lock(m_Lock);
-    if (!m_File)
+    if (!m_File || lines.empty())
         return;
-    for (const std::string& line : lines) {
-        const std::string_view text = std::string_view(line).substr(0, kMaxLineLength);
-        std::fwrite(text.data(), 1, text.size(), m_File);
-        std::fputc('\n', m_File);
-    }
+    for (const std::string& line : lines)
+        AppendLocked(line);
     std::fflush(m_File);
 }

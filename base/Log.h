@@ -58,6 +58,8 @@ private:
     Log();
     ~Log();
     void OpenLocked();
+    // One line, cut at kMaxLineLength, without the flush; m_Lock held, the file open.
+    void AppendLocked(std::string_view text);
 
     mutable std::mutex m_Lock;
     std::FILE* m_File = nullptr;

@@ -2,7 +2,7 @@
 // The one process-wide pseudo-random generator. Its arithmetic is part of the
 // music: a stored project only sounds the same with the same stream of draws.
 // Only the user-interface thread (or the thread it lends itself to) draws from
-// or seeds it; a worker of the render stage draws from a stream of its own.
+// or seeds it; a stage worker draws from a stream of its own.
 #include <cstdint>
 
 // One step: state = state * 214013 + 2531011 (mod 2^32); answers bits 16..30 (0..32767).
@@ -21,7 +21,7 @@ void ReseedFromCurrentSeed();
 
 // While one lives, the calling thread seeds and draws a stream of its own
 // (state 1, current seed 0 at first) instead of the process-wide one: a
-// worker of the render stage, whose runs each start from their own seed.
+// stage worker, whose items each start from their own seeds.
 class OwnRandomStream {
 public:
     OwnRandomStream();

@@ -17,6 +17,7 @@
 #include "pipeline/ProjectOwner.h"
 #include "pipeline/StageWorkers.h"
 #include "pipeline/StageScript.h"
+#include "pipeline/UniquePartStages.h"
 #include "script/ScriptRunner.h"
 #include "script/SharedModel.h"
 #include "catalogue/ScriptCategory.h"
@@ -91,8 +92,6 @@ struct PartSettings {
     int32_t m_ArrHint = 1;
 };
 
-constexpr int kUniquePartStageScripts[] = {InnerStructure, Rhythm, Harmony, Melody, Ornamentation};
-
 }  // namespace
 
 void Song::RunPartStages()
@@ -109,11 +108,11 @@ void Song::RunPartStages()
         const UniquePart* unique = m_UniqueParts[i];
         UniquePartSettings& settings = uniqueBefore[i];
         settings.m_Metrum = unique->m_Metrum;
-        for (int category : kUniquePartStageScripts) {
-            settings.m_Scripts[category] = unique->StageScript(category);
-            settings.m_Seeds[category] = unique->StageSeed(category);
-            if (category != Ornamentation)
-                uniques.m_Scripts.push_back(unique->StageScript(category));
+        for (const UniquePartStage& stage : kUniquePartStages) {
+            settings.m_Scripts[stage.m_Category] = unique->StageScript(stage.m_Category);
+            settings.m_Seeds[stage.m_Category] = unique->StageSeed(stage.m_Category);
+            if (stage.m_Category != Ornamentation)
+                uniques.m_Scripts.push_back(unique->StageScript(stage.m_Category));
         }
     }
     uniques.m_Make = [this](size_t i) {
@@ -125,9 +124,9 @@ void Song::RunPartStages()
         UniquePart* unique = m_UniqueParts[i];
         const UniquePartSettings& settings = uniqueBefore[i];
         unique->m_Metrum = settings.m_Metrum;
-        for (int category : kUniquePartStageScripts) {
-            unique->SetStageScript(category, settings.m_Scripts[category]);
-            unique->SetStageSeed(category, settings.m_Seeds[category]);
+        for (const UniquePartStage& stage : kUniquePartStages) {
+            unique->SetStageScript(stage.m_Category, settings.m_Scripts[stage.m_Category]);
+            unique->SetStageSeed(stage.m_Category, settings.m_Seeds[stage.m_Category]);
         }
         unique->ResetStructure();
     };
