@@ -1,16 +1,16 @@
 #include "app/App.h"
 
-#include "model/AppContext.h"
-#include "model/Song.h"
-#include "output/PlaybackLoop.h"
-#include "script/ScriptInterface.h"
 #include "base/Log.h"
 #include "base/ProgramFolder.h"
 #include "base/Scale.h"
 #include "base/ThreadCheck.h"
-#include "output/MidiOutputDevice.h"
-#include "pipeline/Project.h"
 #include "catalogue/ScriptCategory.h"
+#include "model/AppContext.h"
+#include "model/Song.h"
+#include "output/MidiOutputDevice.h"
+#include "output/PlaybackLoop.h"
+#include "pipeline/Project.h"
+#include "script/ScriptInterface.h"
 
 #include <cstdio>
 #include <thread>

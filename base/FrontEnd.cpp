@@ -22,14 +22,10 @@ int DefaultButton(unsigned style)
     const unsigned buttons = style & 0xF;
     const unsigned defaultIndex = (style & 0xF00) >> 8;  // 0 = first button
     switch (buttons) {
-    case MB_OKCANCEL:
-        return defaultIndex == 1 ? IDCANCEL : IDOK;
-    case MB_YESNO:
-        return defaultIndex == 1 ? IDNO : IDYES;
-    case MB_YESNOCANCEL:
-        return defaultIndex == 1 ? IDNO : defaultIndex == 2 ? IDCANCEL : IDYES;
-    default:
-        return IDOK;
+    case MB_OKCANCEL: return defaultIndex == 1 ? IDCANCEL : IDOK;
+    case MB_YESNO: return defaultIndex == 1 ? IDNO : IDYES;
+    case MB_YESNOCANCEL: return defaultIndex == 1 ? IDNO : defaultIndex == 2 ? IDCANCEL : IDYES;
+    default: return IDOK;
     }
 }
 

@@ -50,7 +50,11 @@ public:
     virtual int ShowMessageBox(WindowHandle owner, unsigned style, const std::string& caption,
                                const std::string& text) = 0;
     // Appends one line of that kind to the Output page's message list. UI thread.
-    virtual void AppendMessage(MessageKind kind, const std::string& line) { (void)kind; (void)line; }
+    virtual void AppendMessage(MessageKind kind, const std::string& line)
+    {
+        (void)kind;
+        (void)line;
+    }
     // Empties the Output page's message list (at the start of every script update). UI thread.
     virtual void ClearMessages() {}
     // Brings the Output page to the front (after a failed build). UI thread.
@@ -63,7 +67,11 @@ public:
     // The song was regenerated (new notes, tracks, length). UI thread.
     virtual void SongRegenerated() {}
     // Length display "Length: %d mins %d sec". UI thread.
-    virtual void ShowLength(int minutes, int seconds) { (void)minutes; (void)seconds; }
+    virtual void ShowLength(int minutes, int seconds)
+    {
+        (void)minutes;
+        (void)seconds;
+    }
     // The main window's caption; called only when a main window exists. UI thread.
     virtual void SetCaption(const std::string& caption) { (void)caption; }
     // Asks every page to store its edits into the project (UM_STOREPAGE). UI thread.

@@ -1,11 +1,11 @@
 #include "base/SafeFileWriter.h"
 
-#include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 
 namespace fs = std::filesystem;
 
@@ -188,8 +188,7 @@ bool SafeFileWriter::OpenTarget(std::string& error)
     if (m_Existed) {
         // The owner and group can only be kept where the system allows it (the
         // superuser, or a group the user is in); the permission bits always are.
-        if (::geteuid() == 0 ? (info.st_uid != 0 || info.st_gid != ::getegid())
-                             : info.st_gid != ::getegid()) {
+        if (::geteuid() == 0 ? (info.st_uid != 0 || info.st_gid != ::getegid()) : info.st_gid != ::getegid()) {
             const uid_t owner = ::geteuid() == 0 ? info.st_uid : uid_t(-1);
             if (::fchown(m_Fd, owner, info.st_gid) != 0) {
                 // Then the new file is the user's own, as any file they create.

@@ -93,17 +93,16 @@ public:
 
 private:
     enum class Kind {
-        None,        // not opened
-        Replace,     // temporary file beside m_Final, renamed over it
-        Device,      // Stream mode: written straight into the opened device
-        CopyDevice,  // Staged mode: the temporary file is copied into the device at Commit
-        Descriptor,  // Stream mode: written straight into m_Descriptor
+        None,            // not opened
+        Replace,         // temporary file beside m_Final, renamed over it
+        Device,          // Stream mode: written straight into the opened device
+        CopyDevice,      // Staged mode: the temporary file is copied into the device at Commit
+        Descriptor,      // Stream mode: written straight into m_Descriptor
         CopyDescriptor,  // Staged mode: copied into m_Descriptor at Commit
     };
 
     bool OpenTarget(std::string& error);
-    bool CreateTemp(const std::filesystem::path& folder, const std::string& name, unsigned mode,
-                    std::string& error);
+    bool CreateTemp(const std::filesystem::path& folder, const std::string& name, unsigned mode, std::string& error);
     bool CopyTempInto(int out, std::string& error);
     void CloseFile();
     void RemoveTemp();

@@ -5,8 +5,8 @@
 #include <string>
 
 struct Scale {
-    const char* m_Name = "";          // a constant text of the system
-    std::array<bool, 12> m_Steps{};   // member flags for the semitones 0..11 above the root
+    const char* m_Name = "";         // a constant text of the system
+    std::array<bool, 12> m_Steps{};  // member flags for the semitones 0..11 above the root
 
     int MemberCount() const;
     // Semitone offset from the root of any integer degree (0 = root), across octaves.

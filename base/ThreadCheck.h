@@ -24,7 +24,6 @@ public:
     ~UiThreadLoan();
     UiThreadLoan(const UiThreadLoan&) = delete;
     UiThreadLoan& operator=(const UiThreadLoan&) = delete;
-
 };
 
 // Writes "<function> (<file>:<line>) is for the UI thread only, called from another thread"

@@ -20,8 +20,8 @@ namespace bench {
 
 inline std::filesystem::path MakeProgramFolder(const char* what)
 {
-    const auto folder =
-        std::filesystem::temp_directory_path() / ("kantrix_bench_" + std::string(what) + "_" + std::to_string(getpid()));
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("kantrix_bench_" + std::string(what) + "_" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder / "scripts");
     return folder;

@@ -49,7 +49,8 @@ inline Song* BuildSong(double seconds)
         double step;    // beats between notes
         double length;  // beats
         int pitch;
-    } voices[] = {{"Lead", 0.5, 0.4, 72}, {"Chords", 1.0, 0.9, 60}, {"Bass", 2.0, 1.5, 40}, {"Drums", 1.0 / 3, 0.1, 42}};
+    } voices[] = {
+        {"Lead", 0.5, 0.4, 72}, {"Chords", 1.0, 0.9, 60}, {"Bass", 2.0, 1.5, 40}, {"Drums", 1.0 / 3, 0.1, 42}};
     uint32_t random = 12345;
     for (const auto& voice : voices) {
         song->AddTrack(voice.name, 1, 100, 64);

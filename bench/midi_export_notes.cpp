@@ -42,10 +42,11 @@ int main(int argc, char** argv)
     }
     std::sort(times.begin(), times.end());
     const double median = times[times.size() / 2];
-    std::printf("kantrix Song::ExportMidi: %zu notes, %ju bytes, median of 5: %.3f s (min %.3f, max %.3f), "
-                "%.2f M notes/s\n",
-                notes, uintmax_t(std::filesystem::file_size(path)), median, times.front(), times.back(),
-                double(notes) / median / 1e6);
+    std::printf(
+        "kantrix Song::ExportMidi: %zu notes, %ju bytes, median of 5: %.3f s (min %.3f, max %.3f), "
+        "%.2f M notes/s\n",
+        notes, uintmax_t(std::filesystem::file_size(path)), median, times.front(), times.back(),
+        double(notes) / median / 1e6);
     song->Release();
     if (argc <= 2)
         std::filesystem::remove(path);

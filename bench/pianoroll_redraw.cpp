@@ -102,7 +102,8 @@ int main(int argc, char** argv)
             const auto start = std::chrono::steady_clock::now();
             view.PaintRoll(painter, image.size());
             painter.end();
-            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            times.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }
         std::printf("%-28s %7d note rectangles  median %8.3f ms  (beats %.0f..%.0f)\n", level.name,
                     view.LastPaintNoteCount(), MedianMs(times), view.VisibleStartBeat(), view.VisibleEndBeat());
@@ -117,10 +118,11 @@ int main(int argc, char** argv)
             const auto start = std::chrono::steady_clock::now();
             view.PaintRoll(painter, image.size(), strip);
             painter.end();
-            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            times.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }
-        std::printf("%-28s %7d note rectangles  median %8.3f ms\n", "playhead strip, whole song", view.LastPaintNoteCount(),
-                    MedianMs(times));
+        std::printf("%-28s %7d note rectangles  median %8.3f ms\n", "playhead strip, whole song",
+                    view.LastPaintNoteCount(), MedianMs(times));
     }
     view.SetSong(nullptr);
     song->Release();

@@ -91,12 +91,12 @@ int main(int argc, char** argv)
     std::atomic<bool> stop{false};
     // The loop's clock starts when it creates its timer, just after this reading
     // (after one log line): the lateness below is, if anything, overstated by that.
-    timespec cpuBefore {};
+    timespec cpuBefore{};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuBefore);
     const auto start = std::chrono::steady_clock::now();
     RunPlaybackLoop(BenchSong, stop, device);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    timespec cpuAfter {};
+    timespec cpuAfter{};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuAfter);
     const double cpu = double(cpuAfter.tv_sec - cpuBefore.tv_sec) + double(cpuAfter.tv_nsec - cpuBefore.tv_nsec) / 1e9;
 

@@ -108,9 +108,10 @@ int main(int argc, char** argv)
     BeginScriptRegeneration();
     const double render = time([&] { project->m_Song->RenderStage(); });
     const double collect = time([&] { project->m_Song->CollectNotes(); });
-    std::printf("  regenerated again in %.3f s: inner structure to ornamentation %.3f s, arrangement %.3f s, "
-                "render scripts %.3f s, note collection %.3f s\n",
-                whole, partStages, whole - partStages - render - collect, render, collect);
+    std::printf(
+        "  regenerated again in %.3f s: inner structure to ornamentation %.3f s, arrangement %.3f s, "
+        "render scripts %.3f s, note collection %.3f s\n",
+        whole, partStages, whole - partStages - render - collect, render, collect);
     static const char* const kStageNames[] = {"unique parts", "parts to ornament", "render parts"};
     for (int stage = 0; stage < kWorkerStages; ++stage) {
         const StageWorkersReport report = LastStageWorkersReport(static_cast<WorkerStage>(stage));

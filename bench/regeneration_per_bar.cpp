@@ -169,8 +169,8 @@ int main(int argc, char** argv)
         return 0;
     }
     const int sizes[] = {16, 128, 1000, 4000, 10000};
-    std::printf("%-9s %6s %6s %9s %12s %12s %8s %10s\n", "shape", "bars", "parts", "notes", "regen (s)",
-                "per bar (us)", "x at 16", "peak MiB");
+    std::printf("%-9s %6s %6s %9s %12s %12s %8s %10s\n", "shape", "bars", "parts", "notes", "regen (s)", "per bar (us)",
+                "x at 16", "peak MiB");
     for (const char* shape : {"repeated", "unique"}) {
         double first = 0;
         for (int bars : sizes) {

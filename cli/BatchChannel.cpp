@@ -1,8 +1,8 @@
 #include "cli/BatchChannel.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <charconv>
-#include <unistd.h>
 
 namespace {
 
@@ -112,9 +112,9 @@ bool BatchChannel::TakeField(std::string_view& payload, std::string& field)
 std::string BatchChannel::EncodeRow(const SongRow& row)
 {
     std::string payload;
-    for (const std::string& text : {row.m_File, row.m_Structure, std::to_string(row.m_Seed), row.m_Arrangement,
-                                    std::to_string(row.m_Tempo), std::to_string(row.m_Length),
-                                    std::to_string(row.m_Parts), row.m_Form, std::to_string(row.m_Tracks.size())})
+    for (const std::string& text :
+         {row.m_File, row.m_Structure, std::to_string(row.m_Seed), row.m_Arrangement, std::to_string(row.m_Tempo),
+          std::to_string(row.m_Length), std::to_string(row.m_Parts), row.m_Form, std::to_string(row.m_Tracks.size())})
         PutField(payload, text);
     for (const SongSummary::TrackStats& track : row.m_Tracks) {
         PutField(payload, track.m_Name);

@@ -1,18 +1,18 @@
 #include "cli/BatchCommand.h"
 
+#include "catalogue/ScriptEntry.h"
 #include "cli/BatchSong.h"
 #include "cli/BatchWorker.h"
 #include "cli/BatchWorkers.h"
 #include "cli/CliSession.h"
 #include "cli/ExitStatus.h"
 #include "cli/InterruptHandler.h"
-#include "cli/TempFileRegistry.h"
 #include "cli/ProgressLine.h"
 #include "cli/ProjectSource.h"
 #include "cli/Reporter.h"
 #include "cli/SeedDrawer.h"
 #include "cli/SongTable.h"
-#include "catalogue/ScriptEntry.h"
+#include "cli/TempFileRegistry.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -130,8 +130,7 @@ int BatchCommand::Run(const CliOptions& options, CliSession& session, Reporter& 
     if (!table.Current() && (replacedAny || !fs::exists(table.Path(), exists)))
         table.Write();
     if (table.Current())
-        reporter.Info("Wrote table: " + table.Path().string() + " (" + std::to_string(table.Rows().size()) +
-                      " songs)");
+        reporter.Info("Wrote table: " + table.Path().string() + " (" + std::to_string(table.Rows().size()) + " songs)");
     if (table.Failed() && status == kExitOk)
         status = kExitFailure;
     return status;

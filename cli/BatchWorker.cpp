@@ -5,11 +5,11 @@
 #include "cli/InterruptHandler.h"
 #include "cli/Reporter.h"
 
-#include <csignal>
-#include <cstdio>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstdio>
 
 namespace {
 

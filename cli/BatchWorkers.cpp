@@ -9,23 +9,23 @@
 #include "cli/Reporter.h"
 #include "cli/SongTable.h"
 
-#include <atomic>
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstring>
-#include <algorithm>
 #include <fcntl.h>
-#include <filesystem>
-#include <map>
-#include <memory>
 #include <poll.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <thread>
 
 extern char** environ;
 
@@ -84,8 +84,8 @@ struct Worker {
     int m_Answers = -1;   // its standard output
     int m_Capture = -1;   // its standard error, a memory file
     std::unique_ptr<BatchChannel::Reader> m_Reader;
-    int m_Song = -1;       // the song it is making
-    bool m_Dropped = false;  // its song was told to stop
+    int m_Song = -1;           // the song it is making
+    bool m_Dropped = false;    // its song was told to stop
     bool m_Replacing = false;  // its song was told to replace its files
     bool m_Reaped = false;
     int m_Status = 0;
@@ -136,12 +136,12 @@ std::vector<std::string> WorkerArguments(const CliOptions& options, const BatchP
     std::vector<std::string> args{"kantrix-cli"};
     if (options.m_Verbose)
         args.push_back("--verbose");
-    args.insert(args.end(), {"batch", "--count=" + std::to_string(plan.m_Count), "--out=" + options.m_OutDir,
-                             "--first-seed=" + std::to_string(plan.m_FirstSeed),
-                             // The names the scripts were resolved to: the worker takes the same ones.
-                             "--structure=" + plan.m_Scripts.m_Structure->m_Name,
-                             "--arrangement=" + plan.m_Scripts.m_Arrangement->m_Name,
-                             "--batch-worker=" + std::to_string(number)});
+    args.insert(args.end(),
+                {"batch", "--count=" + std::to_string(plan.m_Count), "--out=" + options.m_OutDir,
+                 "--first-seed=" + std::to_string(plan.m_FirstSeed),
+                 // The names the scripts were resolved to: the worker takes the same ones.
+                 "--structure=" + plan.m_Scripts.m_Structure->m_Name,
+                 "--arrangement=" + plan.m_Scripts.m_Arrangement->m_Name, "--batch-worker=" + std::to_string(number)});
     if (plan.m_Wav)
         args.push_back("--wav");
     if (plan.m_NoNormalize)
@@ -340,9 +340,7 @@ int BatchWorkers::Run(const CliOptions& options, const BatchPlan& plan, int jobs
                 fail("");  // the worker's own message says why
             }
             break;
-        default:
-            fail("a worker process sent an unknown answer");
-            return;
+        default: fail("a worker process sent an unknown answer"); return;
         }
         said[message.m_Index] = std::move(song);
         give(worker);
@@ -409,10 +407,10 @@ int BatchWorkers::Run(const CliOptions& options, const BatchPlan& plan, int jobs
                 // Killed while it replaced the song's files, it may have replaced some of
                 // them: the song has no row then, as when the tool itself is killed there.
                 const std::string name = BatchSong::Name(worker.m_Song + 1, plan.m_Width);
-                fail("the worker process making song " + std::to_string(worker.m_Song + 1) + " " +
-                     HowItEnded(worker.m_Status) + (words.empty() ? "" : ": " + words) +
-                     (worker.m_Replacing ? " (while replacing the files of " + name + ", which may now be a mix)"
-                                         : ""));
+                fail(
+                    "the worker process making song " + std::to_string(worker.m_Song + 1) + " " +
+                    HowItEnded(worker.m_Status) + (words.empty() ? "" : ": " + words) +
+                    (worker.m_Replacing ? " (while replacing the files of " + name + ", which may now be a mix)" : ""));
             }
             worker.m_Song = -1;
         }

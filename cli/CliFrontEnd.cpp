@@ -129,7 +129,6 @@ std::string CliFrontEnd::FormatPosition(const PlayPosition& position)
     if (!position.m_Playing)
         return "00:00:00";
     char text[48];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", position.m_Part + 1, position.m_Bar + 1,
-                  position.m_Beat + 1);
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", position.m_Part + 1, position.m_Bar + 1, position.m_Beat + 1);
     return text;
 }

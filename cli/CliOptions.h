@@ -8,7 +8,7 @@
 
 enum class CliCommand {
     None,
-    Help,     // the tool's help, or a command's help
+    Help,  // the tool's help, or a command's help
     Version,
     New,
     Load,
@@ -32,8 +32,8 @@ struct CliOutputs {
 
 // The choices of a new project, as the new-project dialog has them.
 struct CliNewProject {
-    std::string m_Structure;    // empty: the first structure script in catalogue order
-    std::string m_Arrangement;  // empty: the first arrangement script
+    std::string m_Structure;                   // empty: the first structure script in catalogue order
+    std::string m_Arrangement;                 // empty: the first arrangement script
     std::optional<int32_t> m_StructureSeed;    // none: drawn from the clock
     std::optional<int32_t> m_ArrangementSeed;  // none: drawn from the clock
 };
@@ -44,7 +44,6 @@ struct CliOptions {
     bool m_Verbose = false;
     // A soundfont to use instead of the standard ones (audio export, device 0).
     std::string m_SoundFont;
-
 
     // load, play FILE
     std::string m_ProjectFile;
@@ -61,6 +60,6 @@ struct CliOptions {
     std::optional<int32_t> m_FirstSeed;
     std::string m_OutDir;
     bool m_BatchWav = false;
-    int m_Jobs = 0;  // worker processes; 0: one per core
+    int m_Jobs = 0;         // worker processes; 0: one per core
     int m_BatchWorker = 0;  // internal: this process is worker number N of a batch (1 ..)
 };

@@ -60,20 +60,25 @@ void NewOptions(OptionReader& c, CliCommand command, bool seeds)
             return true;
         };
     };
-    c.Text("--structure", [&o](const std::string& v) { o.m_New.m_Structure = v; }, allowed("--structure"));
-    c.Text("--arrangement", [&o](const std::string& v) { o.m_New.m_Arrangement = v; }, allowed("--arrangement"));
+    c.Text(
+        "--structure", [&o](const std::string& v) { o.m_New.m_Structure = v; }, allowed("--structure"));
+    c.Text(
+        "--arrangement", [&o](const std::string& v) { o.m_New.m_Arrangement = v; }, allowed("--arrangement"));
     if (!seeds)
         return;
-    c.Int("--structure-seed", [&o](int32_t seed) { o.m_New.m_StructureSeed = seed; }, allowed("--structure-seed"));
-    c.Int("--arrangement-seed", [&o](int32_t seed) { o.m_New.m_ArrangementSeed = seed; },
-          allowed("--arrangement-seed"));
+    c.Int(
+        "--structure-seed", [&o](int32_t seed) { o.m_New.m_StructureSeed = seed; }, allowed("--structure-seed"));
+    c.Int(
+        "--arrangement-seed", [&o](int32_t seed) { o.m_New.m_ArrangementSeed = seed; }, allowed("--arrangement-seed"));
 }
 
 void Outputs(OptionReader& c)
 {
     CliOptions& o = c.o;
-    for (const auto& [name, slot] : {std::pair{"--midi", &o.m_Outputs.m_Midi}, {"--wav", &o.m_Outputs.m_Wav},
-                                     {"--audio", &o.m_Outputs.m_Audio}, {"--save", &o.m_Outputs.m_Save},
+    for (const auto& [name, slot] : {std::pair{"--midi", &o.m_Outputs.m_Midi},
+                                     {"--wav", &o.m_Outputs.m_Wav},
+                                     {"--audio", &o.m_Outputs.m_Audio},
+                                     {"--save", &o.m_Outputs.m_Save},
                                      {"--json", &o.m_Outputs.m_Json}}) {
         const std::string option = name;
         std::string* target = slot;
@@ -100,14 +105,16 @@ void LoudnessOptions(OptionReader& c)
         else
             o.m_Outputs.m_Loudness = lufs;
     });
-    c.Flag("--no-normalize", [&o] { o.m_Outputs.m_NoNormalize = true; }, "option '--no-normalize' takes no value");
+    c.Flag(
+        "--no-normalize", [&o] { o.m_Outputs.m_NoNormalize = true; }, "option '--no-normalize' takes no value");
 }
 
 // The options of each command.
 void Declare(OptionReader& c, CliCommand command)
 {
     CliOptions& o = c.o;
-    c.Flag("--verbose", [&o] { o.m_Verbose = true; }, "option '--verbose' takes no value");
+    c.Flag(
+        "--verbose", [&o] { o.m_Verbose = true; }, "option '--verbose' takes no value");
     if (command != CliCommand::Scripts && command != CliCommand::Devices)
         c.Text("--soundfont", [&o](const std::string& file) { o.m_SoundFont = file; });
     if (command == CliCommand::New || command == CliCommand::Load || command == CliCommand::Play ||
@@ -148,8 +155,9 @@ void Declare(OptionReader& c, CliCommand command)
         // The scripts as for a new project; every song gets its own seeds.
         NewOptions(c, command, false);
         c.Text("--out", [&o](const std::string& dir) { o.m_OutDir = dir; });
-        c.Flag("--wav", [&o] { o.m_BatchWav = true; },
-               "option '--wav' takes no value in batch (the files are named after the songs)");
+        c.Flag(
+            "--wav", [&o] { o.m_BatchWav = true; },
+            "option '--wav' takes no value in batch (the files are named after the songs)");
         // --batch-worker is how the tool starts its own worker processes; not for users.
         for (const auto& [name, slot] : {std::pair{"--jobs", &o.m_Jobs}, {"--batch-worker", &o.m_BatchWorker}}) {
             const std::string option = name;
@@ -162,8 +170,7 @@ void Declare(OptionReader& c, CliCommand command)
             });
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -188,14 +195,13 @@ std::string Finish(const CliOptions& o, CliCommand command, bool fileKnown)
         if (o.m_FirstSeed && int64_t(*o.m_FirstSeed) + o.m_Count - 1 > INT32_MAX)
             return "option '--first-seed' too large for " + std::to_string(o.m_Count) + " songs";
         break;
-    default:
-        break;
+    default: break;
     }
     if (!o.m_Outputs.m_Audio.empty() && AudioFileType(o.m_Outputs.m_Audio).empty())
         return "option '--audio' wants a file ending in .wav, .flac or .ogg";
     int toStdout = 0;
-    for (const std::string* out : {&o.m_Outputs.m_Midi, &o.m_Outputs.m_Wav, &o.m_Outputs.m_Audio, &o.m_Outputs.m_Save,
-                                   &o.m_Outputs.m_Json})
+    for (const std::string* out :
+         {&o.m_Outputs.m_Midi, &o.m_Outputs.m_Wav, &o.m_Outputs.m_Audio, &o.m_Outputs.m_Save, &o.m_Outputs.m_Json})
         toStdout += *out == "-";
     if (toStdout > 1)
         return "only one output can go to standard output ('-')";
@@ -319,8 +325,8 @@ const char* CommandLine::CommandName(CliCommand command)
 
 CliCommand CommandLine::CommandFromName(std::string_view name)
 {
-    for (CliCommand c : {CliCommand::Help, CliCommand::New, CliCommand::Load, CliCommand::Play,
-                         CliCommand::Devices, CliCommand::Scripts, CliCommand::Batch})
+    for (CliCommand c : {CliCommand::Help, CliCommand::New, CliCommand::Load, CliCommand::Play, CliCommand::Devices,
+                         CliCommand::Scripts, CliCommand::Batch})
         if (name == CommandName(c))
             return c;
     return CliCommand::None;

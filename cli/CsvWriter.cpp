@@ -2,9 +2,9 @@
 
 std::string CsvWriter::Field(std::string_view text)
 {
-    const bool needsQuotes = text.find_first_of(",\"\r\n") != std::string_view::npos ||
-                             (!text.empty() && (text.front() == ' ' || text.back() == ' ' ||
-                                                text.front() == '\t' || text.back() == '\t'));
+    const bool needsQuotes =
+        text.find_first_of(",\"\r\n") != std::string_view::npos ||
+        (!text.empty() && (text.front() == ' ' || text.back() == ' ' || text.front() == '\t' || text.back() == '\t'));
     if (!needsQuotes)
         return std::string(text);
     std::string out = "\"";

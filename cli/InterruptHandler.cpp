@@ -3,9 +3,9 @@
 #include "cli/TempFileRegistry.h"
 #include "script/ScriptRunner.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <csignal>
-#include <unistd.h>
 
 namespace {
 std::atomic<int> g_Signal{0};

@@ -125,8 +125,7 @@ std::string JsonWriter::Dump(const Document& document)
 {
     // Every text went through Text, so nothing is replaced here; "replace" only keeps
     // a stray byte from throwing.
-    const std::string text =
-        RewriteDoubles(document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
+    const std::string text = RewriteDoubles(document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
     std::string out;
     out.reserve(text.size() + 1);
     // nlohmann-json leaves DEL as it is; it has always been escaped here. A 0x7F byte

@@ -77,20 +77,23 @@ void OptionReader::Flag(const std::string& name, std::function<void()> take, con
 void OptionReader::Text(const std::string& name, std::function<void(const std::string&)> take,
                         std::function<bool()> allowed)
 {
-    m_App.add_option_function<std::string>(name, [this, name, take, allowed](const std::string& value) {
-             if (allowed && !allowed())
-                 return;
-             // Something that looks like an option is a forgotten value, not a strange
-             // file name; "-" alone means standard output.
-             const bool inlineValue = value.rfind(kInline, 0) == 0;
-             const std::string text = inlineValue ? value.substr(kInline.size()) : value;
-             if (value == kNoValue || text.empty() ||
-                 (!inlineValue &&
-                  (text.rfind("--", 0) == 0 || (IsOptionLike(text) && !CommandLine::ParseInt32(text)))))
-                 Fail("option '" + name + "' needs a value");
-             else
-                 take(text);
-         })
+    m_App
+        .add_option_function<std::string>(
+            name,
+            [this, name, take, allowed](const std::string& value) {
+                if (allowed && !allowed())
+                    return;
+                // Something that looks like an option is a forgotten value, not a strange
+                // file name; "-" alone means standard output.
+                const bool inlineValue = value.rfind(kInline, 0) == 0;
+                const std::string text = inlineValue ? value.substr(kInline.size()) : value;
+                if (value == kNoValue || text.empty() ||
+                    (!inlineValue &&
+                     (text.rfind("--", 0) == 0 || (IsOptionLike(text) && !CommandLine::ParseInt32(text)))))
+                    Fail("option '" + name + "' needs a value");
+                else
+                    take(text);
+            })
         ->expected(0, 1)
         ->default_str(kNoValue)
         ->trigger_on_parse();

@@ -2,9 +2,9 @@
 
 #include "cli/TempFileRegistry.h"
 
-#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdio>
 
 namespace fs = std::filesystem;
 

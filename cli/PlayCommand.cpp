@@ -35,7 +35,8 @@ bool UseDevice(App& app, int device, Reporter& reporter)
         return false;
     }
     if (!app.OpenMidiDevice())
-        reporter.Warning("MIDI output device 0 (" + devices[0] + ") could not be opened; playing silently (see log.txt)");
+        reporter.Warning("MIDI output device 0 (" + devices[0] +
+                         ") could not be opened; playing silently (see log.txt)");
     return true;
 }
 
@@ -99,8 +100,8 @@ int PlayCommand::Run(const CliOptions& options, CliSession& session, Reporter& r
             interrupted = true;
             break;
         }
-        const int elapsed = int(std::chrono::duration_cast<std::chrono::seconds>(
-                                    std::chrono::steady_clock::now() - started).count());
+        const int elapsed =
+            int(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count());
         progress.Draw(ProgressText(app.CurrentPlayPosition(), elapsed, total));
         // The song's end wakes this at once; otherwise the line is redrawn after the interval.
         if (frontEnd.WaitForPlaybackEnd(kRedrawInterval))
@@ -112,8 +113,8 @@ int PlayCommand::Run(const CliOptions& options, CliSession& session, Reporter& r
     reporter.SetProgressLine(nullptr);
 
     char clock[32];
-    const int elapsed = int(std::chrono::duration_cast<std::chrono::seconds>(
-                                std::chrono::steady_clock::now() - started).count());
+    const int elapsed =
+        int(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count());
     reporter.Info(std::string(interrupted ? "Stopped after " : "Played ") + SongReport::Clock(elapsed, clock));
     return interrupted ? kExitInterrupted : kExitOk;
 }

@@ -1,17 +1,17 @@
 #include "cli/ProjectSource.h"
 
 #include "app/App.h"
+#include "catalogue/ScriptCategory.h"
+#include "catalogue/ScriptEntry.h"
 #include "cli/CliSession.h"
 #include "cli/Reporter.h"
 #include "cli/ScriptChoice.h"
 #include "cli/SeedDrawer.h"
-#include "pipeline/Project.h"
-#include "pipeline/UniquePartStages.h"
 #include "model/ProjectFile.h"
 #include "model/Song.h"
 #include "model/UniquePart.h"
-#include "catalogue/ScriptCategory.h"
-#include "catalogue/ScriptEntry.h"
+#include "pipeline/Project.h"
+#include "pipeline/UniquePartStages.h"
 
 #include <set>
 

@@ -2,9 +2,9 @@
 
 #include "app/App.h"
 #include "base/ProgramFolder.h"
-#include "cli/Reporter.h"
 #include "catalogue/ScriptCatalogue.h"
 #include "catalogue/ScriptCategory.h"
+#include "cli/Reporter.h"
 #include "script/ScriptBuild.h"
 #include "script/ScriptFile.h"
 

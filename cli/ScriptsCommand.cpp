@@ -1,10 +1,10 @@
 #include "cli/ScriptsCommand.h"
 
 #include "app/App.h"
+#include "catalogue/ScriptCategory.h"
 #include "cli/CliSession.h"
 #include "cli/ExitStatus.h"
 #include "cli/Reporter.h"
-#include "catalogue/ScriptCategory.h"
 
 int ScriptsCommand::Run(CliSession& session, Reporter& reporter)
 {

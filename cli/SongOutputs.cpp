@@ -42,9 +42,11 @@ std::string SoundFontList()
 
 bool SongOutputs::Check(const CliOutputs& outputs, std::string& error)
 {
-    std::vector<std::pair<const char*, std::string>> named{
-        {"--midi", outputs.m_Midi}, {"--wav", outputs.m_Wav},   {"--audio", outputs.m_Audio},
-        {"--save", outputs.m_Save}, {"--json", outputs.m_Json}};
+    std::vector<std::pair<const char*, std::string>> named{{"--midi", outputs.m_Midi},
+                                                           {"--wav", outputs.m_Wav},
+                                                           {"--audio", outputs.m_Audio},
+                                                           {"--save", outputs.m_Save},
+                                                           {"--json", outputs.m_Json}};
     for (size_t i = 0; i < named.size(); ++i) {
         for (size_t k = i + 1; k < named.size(); ++k) {
             const std::string& a = named[i].second;
@@ -97,8 +99,8 @@ SongOutputs::Result SongOutputs::Write(Project& project, const CliOutputs& outpu
     add(outputs.m_Wav, "audio file", exportAudio("wav"));
     add(outputs.m_Audio, "audio file", exportAudio(AudioFileType(outputs.m_Audio)));
     add(outputs.m_Json, "summary", [&](const fs::path& path, std::string& error) {
-        return SafeFileWriter::WriteFile(path, SongSummary::Json(project, audio.m_Normalized ? &audio.m_Loudness : nullptr),
-                                         error);
+        return SafeFileWriter::WriteFile(
+            path, SongSummary::Json(project, audio.m_Normalized ? &audio.m_Loudness : nullptr), error);
     });
 
     // Every target is checked before the first (and slowest) file is made.

@@ -24,8 +24,7 @@ void SongReport::Print(const Project& project, Reporter& reporter)
     const int length = project.LengthSeconds();
     reporter.Info(std::string("Song: ") + Clock(length, clock) + " (" + std::to_string(length) + " s) at tempo " +
                   std::to_string(song->m_Tempo) + ", " + std::to_string(song->m_Parts.size()) +
-                  (song->m_Parts.size() == 1 ? " part (" : " parts (") +
-                  SongSummary::Form(project) + ")");
+                  (song->m_Parts.size() == 1 ? " part (" : " parts (") + SongSummary::Form(project) + ")");
     std::string tracks = "Tracks:";
     const auto stats = SongSummary::Tracks(project);
     if (stats.empty())

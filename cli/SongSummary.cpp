@@ -1,6 +1,7 @@
 #include "cli/SongSummary.h"
 
 #include "base/Scale.h"
+#include "catalogue/ScriptEntry.h"
 #include "cli/JsonWriter.h"
 #include "cli/PlayingTime.h"
 #include "model/Part.h"
@@ -9,8 +10,6 @@
 #include "output/Loudness.h"
 #include "pipeline/Project.h"
 #include "pipeline/UniquePartStages.h"
-#include "catalogue/ScriptEntry.h"
-
 
 #include <algorithm>
 #include <cstdint>

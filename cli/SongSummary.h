@@ -20,7 +20,7 @@ public:
     struct TrackStats {
         std::string m_Name;
         int m_Notes = 0;
-        int m_Lowest = 0;   // MIDI note numbers; meaningful only with notes
+        int m_Lowest = 0;  // MIDI note numbers; meaningful only with notes
         int m_Highest = 0;
     };
 

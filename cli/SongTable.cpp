@@ -51,8 +51,8 @@ std::string SongTable::Table(const std::vector<SongRow>& rows)
 {
     const size_t tracks = MostTracks(rows);
     CsvWriter csv;
-    std::vector<std::string> header{"file", "structure", "structure_seed", "arrangement", "arrangement_seed",
-                                    "tempo", "length_seconds", "parts", "form", "tracks"};
+    std::vector<std::string> header{"file",  "structure",      "structure_seed", "arrangement", "arrangement_seed",
+                                    "tempo", "length_seconds", "parts",          "form",        "tracks"};
     for (size_t k = 1; k <= tracks; ++k)
         for (const char* column : {"_name", "_notes", "_lowest", "_highest"})
             header.push_back("track" + std::to_string(k) + column);

@@ -2,9 +2,9 @@
 
 #include "base/SafeFileWriter.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 
@@ -53,4 +53,7 @@ void TempFileRegistry::UnlinkAll()
             ::unlink(slot.m_Path);
 }
 
-void TempFileRegistry::WatchFileWriters() { SafeFileWriter::ObserveTempFiles(&TempFileRegistry::Add, &TempFileRegistry::Remove); }
+void TempFileRegistry::WatchFileWriters()
+{
+    SafeFileWriter::ObserveTempFiles(&TempFileRegistry::Add, &TempFileRegistry::Remove);
+}

@@ -1,4 +1,6 @@
 // kantrix-cli: the command-line front end on the Kantrix core.
+#include "base/Log.h"
+#include "catalogue/ScriptCategory.h"
 #include "cli/BatchCommand.h"
 #include "cli/CliFrontEnd.h"
 #include "cli/CliSession.h"
@@ -7,17 +9,15 @@
 #include "cli/ExitStatus.h"
 #include "cli/HelpText.h"
 #include "cli/InterruptHandler.h"
-#include "output/LibraryMessages.h"
 #include "cli/NewCommand.h"
 #include "cli/OutputFile.h"
 #include "cli/PlayCommand.h"
 #include "cli/Reporter.h"
 #include "cli/ScriptsCommand.h"
 #include "cli/SongOutputs.h"
-#include "base/Log.h"
+#include "output/LibraryMessages.h"
 #include "output/SoundFont.h"
 #include "pipeline/StageWorkers.h"
-#include "catalogue/ScriptCategory.h"
 
 #include <cstdio>
 #include <exception>

@@ -9,8 +9,8 @@
 #include <string>
 
 // Limits on the counts a script may ask for.
-constexpr int kMaxParts = 10000;          // parts, unique parts
-constexpr int kMaxListElements = 1000;    // sentences, phrases, unique phrases
+constexpr int kMaxParts = 10000;        // parts, unique parts
+constexpr int kMaxListElements = 1000;  // sentences, phrases, unique phrases
 
 using ModelErrorHandler = void (*)(const std::string& message);
 

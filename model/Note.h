@@ -14,6 +14,6 @@
 struct Note {
     Time start;
     Time end;
-    int32_t pitch = 0;      // MIDI note number
-    uint8_t velocity = 0;   // 0..127
+    int32_t pitch = 0;     // MIDI note number
+    uint8_t velocity = 0;  // 0..127
 };

@@ -58,12 +58,10 @@ void PartLayout::PartsOverlapping(int64_t from, int64_t to, int& first, int& end
         end = Parts();
         return;
     }
-    const auto begin = std::upper_bound(m_Spans.begin(), m_Spans.end(), from, [](int64_t f, const PartSpan& s) {
-        return f < s.m_SongBar + s.m_Bars;
-    });
-    const auto stop = std::lower_bound(begin, m_Spans.end(), to, [](const PartSpan& s, int64_t t) {
-        return s.m_SongBar < t;
-    });
+    const auto begin = std::upper_bound(m_Spans.begin(), m_Spans.end(), from,
+                                        [](int64_t f, const PartSpan& s) { return f < s.m_SongBar + s.m_Bars; });
+    const auto stop =
+        std::lower_bound(begin, m_Spans.end(), to, [](const PartSpan& s, int64_t t) { return s.m_SongBar < t; });
     first = static_cast<int>(begin - m_Spans.begin());
     end = static_cast<int>(stop - m_Spans.begin());
 }

@@ -23,7 +23,7 @@ public:
     UniquePhrase* Linked() const;
     void Detach();
 
-    UniquePart* m_Owner = nullptr;           // the unique part of its sentence; not owned
+    UniquePart* m_Owner = nullptr;  // the unique part of its sentence; not owned
     int32_t m_UniquePhraseID = 0;
     UniquePhrase* m_UniquePhrase = nullptr;  // link set by LinkPhrases; not owned
 

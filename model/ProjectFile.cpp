@@ -5,15 +5,15 @@
 #include "model/ModelError.h"
 #include "model/UniquePart.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <exception>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -236,9 +236,8 @@ bool ProjectFile::Decode(const std::string& bytes, std::string& error)
         u.m_Metrum = in.Int();
         // Scripts can only set metra the model accepts; anything else is a damaged file.
         if (!in.Failed() && (u.m_Metrum < UniquePart::kMinMetrum || u.m_Metrum > UniquePart::kMaxMetrum))
-            in.Fail("metrum " + std::to_string(u.m_Metrum) + " of unique part " + std::to_string(i) +
-                    " outside " + std::to_string(UniquePart::kMinMetrum) + ".." +
-                    std::to_string(UniquePart::kMaxMetrum));
+            in.Fail("metrum " + std::to_string(u.m_Metrum) + " of unique part " + std::to_string(i) + " outside " +
+                    std::to_string(UniquePart::kMinMetrum) + ".." + std::to_string(UniquePart::kMaxMetrum));
         u.m_HarmonySeed = in.Int();
         u.m_MelodySeed = in.Int();
         u.m_StructureSeed = in.Int();
@@ -294,8 +293,8 @@ bool ProjectFile::Read(const std::filesystem::path& path, std::string& error)
         return false;
     }
     if (info.st_size > kMaxFileBytes) {
-        error = prefix + "the file has " + std::to_string(info.st_size) + " bytes, far more than any project (at most " +
-                std::to_string(kMaxFileBytes >> 20) + " MiB)";
+        error = prefix + "the file has " + std::to_string(info.st_size) +
+                " bytes, far more than any project (at most " + std::to_string(kMaxFileBytes >> 20) + " MiB)";
         return false;
     }
     // A plain file opened without blocking reads as usual. It may still grow while it

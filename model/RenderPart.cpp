@@ -5,10 +5,10 @@
 #include "model/ModelError.h"
 #include "model/Part.h"
 #include "model/Pitch.h"
-#include "model/Song.h"
-#include "model/UniquePart.h"
 #include "model/RenderEvent.h"
+#include "model/Song.h"
 #include "model/Track.h"
+#include "model/UniquePart.h"
 
 #include <cmath>
 

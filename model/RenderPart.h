@@ -4,9 +4,9 @@
 // window a run of the unique part's harmony; both are views (a first index
 // and counts), never copies. The notes it collects are part-relative
 // timeline bars (see Note.h) until Song::CollectNotes files them.
+#include "model/Note.h"
 #include "model/RefCounted.h"
 #include "model/Time.h"
-#include "model/Note.h"
 
 #include <cstdint>
 #include <string>
@@ -30,7 +30,7 @@ public:
     Time GetEventStart(int i) const;  // empty Time (reported) outside the window
     Time GetEventEnd(int i) const;
     int GetEventPitch(int i) const;
-    int GetHarmonic(Time t) const;    // 0 on an empty window
+    int GetHarmonic(Time t) const;  // 0 on an empty window
     int GetHarmonicEvents() const;
     int GetHarmonicComponents(int i) const;
     int GetHarmonicEventPitch(int i, int n) const;
@@ -67,9 +67,9 @@ public:
     int32_t m_StartBar = 0;              // song bars
     int32_t m_EndBar = 0;
     int32_t m_PartStart = 0;
-    int32_t m_FirstEvent = 0;            // index into the part's events
+    int32_t m_FirstEvent = 0;  // index into the part's events
     int32_t m_EventCount = 0;
-    int32_t m_FirstHarmonic = 0;         // index into the unique part's harmony
+    int32_t m_FirstHarmonic = 0;  // index into the unique part's harmony
     int32_t m_HarmonicCount = 0;
     int32_t m_HarmonicTotal = 0;
     std::vector<Note> m_Notes;

@@ -22,7 +22,7 @@ public:
 
     void Detach();
 
-    UniquePart* m_Owner = nullptr;  // not owned
+    UniquePart* m_Owner = nullptr;   // not owned
     std::vector<Phrase*> m_Phrases;  // owned: one reference each
 
 private:

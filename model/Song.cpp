@@ -1,16 +1,16 @@
 #include "model/Song.h"
 
-#include "model/AppContext.h"
 #include "base/Log.h"
 #include "base/Random.h"
+#include "catalogue/ScriptCategory.h"
+#include "model/AppContext.h"
 #include "model/ModelError.h"
 #include "model/Part.h"
 #include "model/Pitch.h"
-#include "model/UniquePart.h"
 #include "model/RenderPart.h"
 #include "model/StructureVersion.h"
 #include "model/Timeline.h"
-#include "catalogue/ScriptCategory.h"
+#include "model/UniquePart.h"
 
 #include <algorithm>
 #include <cmath>
@@ -481,8 +481,9 @@ bool ToBeatTime(const Song& song, int32_t partStart, const Time& t, Time& out)
         }
     }
     const double limit = static_cast<double>(std::numeric_limits<int32_t>::max());
-    out.m_Bar = beat > limit ? std::numeric_limits<int32_t>::max()
-                             : beat < -limit ? -std::numeric_limits<int32_t>::max() : static_cast<int32_t>(beat);
+    out.m_Bar = beat > limit    ? std::numeric_limits<int32_t>::max()
+                : beat < -limit ? -std::numeric_limits<int32_t>::max()
+                                : static_cast<int32_t>(beat);
     out.m_Pos = fraction;
     return true;
 }
@@ -512,7 +513,6 @@ void Song::CollectNotes()
         }
     }
     for (Track& t : m_Tracks)
-        std::stable_sort(t.m_Notes.begin(), t.m_Notes.end(), [](const Note& a, const Note& b) {
-            return CompareTimes(a.start, b.start) < 0;
-        });
+        std::stable_sort(t.m_Notes.begin(), t.m_Notes.end(),
+                         [](const Note& a, const Note& b) { return CompareTimes(a.start, b.start) < 0; });
 }

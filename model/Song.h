@@ -4,9 +4,9 @@
 // parts) that the arrangement and render stages fill.
 #include "model/PartLayout.h"
 #include "model/RefCounted.h"
+#include "model/RenderEvent.h"
 #include "model/TempoMod.h"
 #include "model/Time.h"
-#include "model/RenderEvent.h"
 #include "model/Track.h"
 
 #include <cstdint>
@@ -36,7 +36,7 @@ public:
     // Replaces the parts by n new ones with their defaults; no draws.
     void SetParts(int n);
     int GetParts() const;
-    Part* GetPart(int i);  // null (reported) outside the list
+    Part* GetPart(int i);              // null (reported) outside the list
     int GetPartStartBar(int i) const;  // 0 for i <= 0; reported for i >= parts
     int GetPartEndBar(int i) const;    // 0 for i < 0; reported for i >= parts
     int GetBars() const;               // song length in bars, saturating at INT32_MAX
@@ -45,8 +45,8 @@ public:
     // the end of the previous bar) and logs "Added tempo mod: %d, %1.3f".
     void AddTempoMod(Time t, double factor);
     void AddTrack(const std::string& name, int program, int volume, int pan);
-    void AddRenderEvent(const std::string& scriptName, int seed, int track, int startBar, int endBar,
-                        int octave, Time shift, double velocityScale);
+    void AddRenderEvent(const std::string& scriptName, int seed, int track, int startBar, int endBar, int octave,
+                        Time shift, double velocityScale);
     // Sets a parameter of the last render event; before any, logs
     // "Error: can not SetParam before AddRenderEvent".
     void SetParam(const std::string& key, const std::string& value);
@@ -122,6 +122,6 @@ private:
     void ClearUniqueParts();
     void ClearParts();
 
-    mutable PartLayout m_Layout;          // see Layout
+    mutable PartLayout m_Layout;           // see Layout
     mutable uint64_t m_LayoutVersion = 0;  // StructureVersion it was worked out at
 };

@@ -46,7 +46,10 @@ int64_t Timeline::Ticks(double beats)
     return static_cast<int64_t>(std::clamp(ticks, -1e15, 1e15));
 }
 
-int64_t Timeline::BeatTick(const Time& beatTime) { return int64_t{beatTime.m_Bar} * kTicksPerBeat + Ticks(beatTime.m_Pos); }
+int64_t Timeline::BeatTick(const Time& beatTime)
+{
+    return int64_t{beatTime.m_Bar} * kTicksPerBeat + Ticks(beatTime.m_Pos);
+}
 
 uint32_t Timeline::Microseconds(double bpm)
 {

@@ -37,12 +37,12 @@ class Timeline {
 public:
     // One set tempo event of the MIDI file's tempo track, in the file's order.
     struct TempoEvent {
-        int m_Part = 0;             // the part in whose run the file writes it
-        int m_Mod = -1;             // index into the song's tempo changes; -1 for the part's own tempo
-        int64_t m_Bar = 0;          // timeline bar and position it stands at
+        int m_Part = 0;     // the part in whose run the file writes it
+        int m_Mod = -1;     // index into the song's tempo changes; -1 for the part's own tempo
+        int64_t m_Bar = 0;  // timeline bar and position it stands at
         double m_Position = 0.0;
-        int64_t m_Tick = 0;         // the tick it is due at (a change added out of order may lie before the one before it)
-        int64_t m_Delta = 0;        // ticks after the event before it, counted from their bars and positions
+        int64_t m_Tick = 0;   // the tick it is due at (a change added out of order may lie before the one before it)
+        int64_t m_Delta = 0;  // ticks after the event before it, counted from their bars and positions
         uint32_t m_Microseconds = 500000;  // per quarter note
     };
 
@@ -68,7 +68,10 @@ public:
     // Where a timeline bar starts (BarToBeat of the song).
     int64_t BarStartBeat(int64_t timelineBar) const { return m_Layout.BeatOfTimelineBar(timelineBar); }
     int64_t BarStartTick(int64_t timelineBar) const { return BarStartBeat(timelineBar) * kTicksPerBeat; }
-    double BarStartSeconds(int64_t timelineBar) const { return SecondsAtBeat(static_cast<double>(BarStartBeat(timelineBar))); }
+    double BarStartSeconds(int64_t timelineBar) const
+    {
+        return SecondsAtBeat(static_cast<double>(BarStartBeat(timelineBar)));
+    }
 
     // --- Ticks ---
     // The tick of a beat time (whole beat, fraction): beat x 480 plus the

@@ -14,9 +14,9 @@ public:
     static uint8_t ChannelFor(const std::string& name, int index);
 
     std::string m_Name;
-    int32_t m_Program = 1;  // counted from 1
-    int32_t m_Volume = 127; // at most 127
-    int32_t m_Pan = 64;     // at most 127
+    int32_t m_Program = 1;   // counted from 1
+    int32_t m_Volume = 127;  // at most 127
+    int32_t m_Pan = 64;      // at most 127
     uint8_t m_Channel = 0;
     std::vector<Note> m_Notes;
 };

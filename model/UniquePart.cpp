@@ -1,8 +1,10 @@
 #include "model/UniquePart.h"
 
-#include "model/AppContext.h"
 #include "base/Log.h"
 #include "base/Random.h"
+#include "catalogue/ScriptCatalogue.h"
+#include "catalogue/ScriptCategory.h"
+#include "model/AppContext.h"
 #include "model/ModelError.h"
 #include "model/Part.h"
 #include "model/Phrase.h"
@@ -11,8 +13,6 @@
 #include "model/Song.h"
 #include "model/StructureVersion.h"
 #include "model/UniquePhrase.h"
-#include "catalogue/ScriptCatalogue.h"
-#include "catalogue/ScriptCategory.h"
 
 namespace {
 
@@ -270,10 +270,7 @@ void UniquePart::SetStageSeed(int category, int32_t seed)
 
 // --- Harmony ---
 
-void UniquePart::AddHarmonic(Time t, int basis, const std::string& chord)
-{
-    m_Harmony.emplace_back(t, basis, chord);
-}
+void UniquePart::AddHarmonic(Time t, int basis, const std::string& chord) { m_Harmony.emplace_back(t, basis, chord); }
 
 int UniquePart::GetEventBasis(int i) const
 {
@@ -314,8 +311,8 @@ void UniquePart::LinkPhrases()
             Phrase* p = phrases[i];
             const int id = p->m_UniquePhraseID;
             if (id < 0 || id >= uniquePhrases) {
-                ReportModelError("LinkPhrases: sentence %d phrase %d names unique phrase %d (%d unique phrases)", s,
-                                 i, id, uniquePhrases);
+                ReportModelError("LinkPhrases: sentence %d phrase %d names unique phrase %d (%d unique phrases)", s, i,
+                                 id, uniquePhrases);
                 p->m_UniquePhrase = nullptr;
                 continue;
             }
@@ -369,6 +366,5 @@ void UniquePart::CollectEvents()
         }
     }
     if (full)
-        Log::Write("CollectEvents: more than %d events in the unique part; the rest are dropped",
-                   kMaxCollectedEvents);
+        Log::Write("CollectEvents: more than %d events in the unique part; the rest are dropped", kMaxCollectedEvents);
 }

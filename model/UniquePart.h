@@ -38,7 +38,7 @@ public:
     void SetUniquePhrases(int n);  // refused (reported) below 0 or above kMaxListElements
     int GetUniquePhrases() const;
     UniquePhrase* GetUniquePhrase(int i);  // null (reported) outside the list
-    void SetMetrum(int metrum);  // refused (reported) outside kMinMetrum..kMaxMetrum
+    void SetMetrum(int metrum);            // refused (reported) outside kMinMetrum..kMaxMetrum
     int GetMetrum() const;
     int GetBars() const;  // bars of every phrase's unique phrase, saturating at INT32_MAX
     // Bar offsets of its phrases, sentence after sentence: element k is the bar
@@ -75,7 +75,7 @@ public:
     int GetScriptOrnamentationSeed() const;
 
     void AddHarmonic(Time t, int basis, const std::string& chord);
-    int GetEventBasis(int i) const;         // 0 (reported) for a bad index; 0 without harmony
+    int GetEventBasis(int i) const;            // 0 (reported) for a bad index; 0 without harmony
     int AlignPitchToHarm(int i, int p) const;  // 0 (reported) for a bad index; p without harmony
 
     // --- Model steps of the pipeline ---

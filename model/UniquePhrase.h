@@ -21,7 +21,7 @@ public:
     // Script methods.
     void SetBars(int bars);  // refused (reported) outside 0..kMaxBars
     int GetBars() const;
-    int GetMetrum() const;   // the owner's metrum; 0 once detached from it
+    int GetMetrum() const;  // the owner's metrum; 0 once detached from it
     // Clamps the event to the phrase's range (from the pick-up beat before it
     // up to the start of its own last beat) or drops it; appends {start, end, 0, 127}.
     void AddEvent(Time start, Time end);

@@ -98,36 +98,23 @@ void FluidSynthBackend::Send(uint32_t message)
     // The synth's API takes its own lock per call (synth.threadsafe-api), so
     // both threads may send. Values out of MIDI's range are refused by it.
     switch (status & 0xF0) {
-    case 0x80:
-        fluid_synth_noteoff(m_Synth, channel, data1);
-        break;
+    case 0x80: fluid_synth_noteoff(m_Synth, channel, data1); break;
     case 0x90:
         if (data2 == 0)
             fluid_synth_noteoff(m_Synth, channel, data1);
         else
             fluid_synth_noteon(m_Synth, channel, data1, data2);
         break;
-    case 0xA0:
-        fluid_synth_key_pressure(m_Synth, channel, data1, data2);
-        break;
-    case 0xB0:
-        fluid_synth_cc(m_Synth, channel, data1, data2);
-        break;
-    case 0xC0:
-        fluid_synth_program_change(m_Synth, channel, data1);
-        break;
-    case 0xD0:
-        fluid_synth_channel_pressure(m_Synth, channel, data1);
-        break;
-    case 0xE0:
-        fluid_synth_pitch_bend(m_Synth, channel, (data1 & 0x7F) | ((data2 & 0x7F) << 7));
-        break;
+    case 0xA0: fluid_synth_key_pressure(m_Synth, channel, data1, data2); break;
+    case 0xB0: fluid_synth_cc(m_Synth, channel, data1, data2); break;
+    case 0xC0: fluid_synth_program_change(m_Synth, channel, data1); break;
+    case 0xD0: fluid_synth_channel_pressure(m_Synth, channel, data1); break;
+    case 0xE0: fluid_synth_pitch_bend(m_Synth, channel, (data1 & 0x7F) | ((data2 & 0x7F) << 7)); break;
     case 0xF0:
         if (status == 0xFF)
             fluid_synth_system_reset(m_Synth);
         break;
-    default:
-        break;  // a data byte without a status: nothing to play
+    default: break;  // a data byte without a status: nothing to play
     }
 }
 

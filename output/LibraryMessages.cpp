@@ -2,14 +2,14 @@
 
 #include "base/Log.h"
 
+#include <dlfcn.h>
+#include <fluidsynth.h>
 #include <cstdarg>
 #include <cstdio>
-#include <dlfcn.h>
 #include <iostream>
 #include <mutex>
 #include <streambuf>
 #include <string>
-#include <fluidsynth.h>
 
 namespace {
 
@@ -44,8 +44,10 @@ void GLibToLog(const char* domain, int level, const char* message, void*)
     // lines stay quiet, as GLib's own handler keeps them.
     if (!(level & ((1 << 2) | (1 << 3) | (1 << 4) | (1 << 5))))
         return;
-    const char* kind = (level & (1 << 2)) ? "error" : (level & (1 << 3)) ? "critical" : (level & (1 << 4)) ? "warning"
-                                                                                                           : "info";
+    const char* kind = (level & (1 << 2))   ? "error"
+                       : (level & (1 << 3)) ? "critical"
+                       : (level & (1 << 4)) ? "warning"
+                                            : "info";
     Log::Write("%s: %s: %s", domain ? domain : "glib", kind, message ? message : "");
 }
 

@@ -26,9 +26,9 @@ public:
     struct Settings {
         double targetLufs = -16.0;
         double ceilingDbtp = -1.0;
-        double lookAheadMs = 5.0;   // the limiter reaches full reduction this early
-        double releaseMs = 80.0;    // and lets go this slowly
-        double maxGainDb = 40.0;    // a nearly silent buffer is not blown up further
+        double lookAheadMs = 5.0;  // the limiter reaches full reduction this early
+        double releaseMs = 80.0;   // and lets go this slowly
+        double maxGainDb = 40.0;   // a nearly silent buffer is not blown up further
     };
 
     Loudness();

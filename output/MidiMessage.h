@@ -16,11 +16,8 @@ inline int MessageLength(uint8_t status)
         return (status & 0xE0) == 0xC0 ? 2 : 3;  // program change, channel pressure: one data byte
     switch (status) {
     case 0xF1:
-    case 0xF3:
-        return 2;
-    case 0xF2:
-        return 3;
-    default:
-        return 1;
+    case 0xF3: return 2;
+    case 0xF2: return 3;
+    default: return 1;
     }
 }

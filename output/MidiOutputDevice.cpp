@@ -19,10 +19,7 @@ std::unique_ptr<MidiBackend> OpenBackend(int deviceNumber)
 
 }  // namespace
 
-MidiOutputDevice::MidiOutputDevice(int deviceNumber) : m_Backend(OpenBackend(deviceNumber))
-{
-    Opened(deviceNumber);
-}
+MidiOutputDevice::MidiOutputDevice(int deviceNumber) : m_Backend(OpenBackend(deviceNumber)) { Opened(deviceNumber); }
 
 MidiOutputDevice::MidiOutputDevice(int deviceNumber, std::unique_ptr<MidiBackend> backend)
     : m_Backend(std::move(backend))

@@ -19,7 +19,7 @@ void PlayPositionMailbox::Publish(const PlayPosition& position)
             continue;
         }
         if (m_Sequence.compare_exchange_weak(sequence, sequence + 1, std::memory_order_acq_rel,
-                                            std::memory_order_relaxed))
+                                             std::memory_order_relaxed))
             break;
     }
     // Release stores (plain stores on x86): a reader that sees one of them also sees

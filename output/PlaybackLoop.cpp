@@ -1,8 +1,8 @@
 // The loop the application's playback thread runs.
 #include "output/PlaybackLoop.h"
 
-#include "model/AppContext.h"
 #include "base/Log.h"
+#include "model/AppContext.h"
 #include "model/Song.h"
 #include "output/MidiOutputDevice.h"
 #include "output/PlaybackState.h"

@@ -1,7 +1,7 @@
 #include "output/SongAudioRender.h"
 
-#include "model/Song.h"
 #include "base/SafeFileWriter.h"
+#include "model/Song.h"
 #include "output/FluidSynthBackend.h"
 #include "output/MidiFileEncoder.h"
 #include "output/SoundFont.h"
@@ -10,11 +10,11 @@
 #include <fluidsynth.h>
 #include <sndfile.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "model/Song.h"
 #include "model/Timeline.h"
 #include "output/MidiOutputDevice.h"
-#include "output/PlaybackState.h"
 #include "output/PlayPosition.h"
+#include "output/PlaybackState.h"
 #include "output/TempoCheck.h"
 
 namespace {

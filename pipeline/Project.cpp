@@ -1,9 +1,11 @@
 #include "pipeline/Project.h"
 
-#include "model/AppContext.h"
 #include "base/Log.h"
 #include "base/Random.h"
 #include "base/Scale.h"
+#include "catalogue/ScriptCategory.h"
+#include "catalogue/ScriptEntry.h"
+#include "model/AppContext.h"
 #include "model/Part.h"
 #include "model/ProjectFile.h"
 #include "model/Song.h"
@@ -13,8 +15,6 @@
 #include "pipeline/StageScript.h"
 #include "pipeline/UniquePartStages.h"
 #include "script/ScriptRunner.h"
-#include "catalogue/ScriptCategory.h"
-#include "catalogue/ScriptEntry.h"
 
 namespace {
 

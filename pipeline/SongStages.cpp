@@ -8,19 +8,19 @@
 #include "base/FrontEnd.h"
 #include "base/Log.h"
 #include "base/Random.h"
+#include "catalogue/ScriptCategory.h"
 #include "model/Part.h"
+#include "model/RenderEvent.h"
+#include "model/RenderPart.h"
 #include "model/Song.h"
 #include "model/UniquePart.h"
 #include "model/UniquePhrase.h"
-#include "model/RenderEvent.h"
-#include "model/RenderPart.h"
 #include "pipeline/ProjectOwner.h"
-#include "pipeline/StageWorkers.h"
 #include "pipeline/StageScript.h"
+#include "pipeline/StageWorkers.h"
 #include "pipeline/UniquePartStages.h"
 #include "script/ScriptRunner.h"
 #include "script/SharedModel.h"
-#include "catalogue/ScriptCategory.h"
 
 #include <optional>
 

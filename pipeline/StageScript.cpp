@@ -1,10 +1,10 @@
 #include "pipeline/StageScript.h"
 
 #include "base/Log.h"
-#include "pipeline/ProjectOwner.h"
-#include "pipeline/StageWorkers.h"
 #include "catalogue/ScriptCategory.h"
 #include "catalogue/ScriptEntry.h"
+#include "pipeline/ProjectOwner.h"
+#include "pipeline/StageWorkers.h"
 
 ScriptRunResult RunStageScript(const ScriptEntry* script, int category, std::initializer_list<void*> objectArgs)
 {

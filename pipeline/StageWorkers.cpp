@@ -111,7 +111,7 @@ struct RunMemory {
 // What one item's making on a worker left for the take-over.
 struct Outcome {
     bool m_Made = false;
-    bool m_Clean = true;  // every run finished, and changed nothing it was not given to change
+    bool m_Clean = true;    // every run finished, and changed nothing it was not given to change
     bool m_Random = false;  // it seeded or drew
     std::vector<std::string> m_Log;
     std::vector<HeldMessage> m_Messages;

@@ -1,10 +1,10 @@
 // Time and the eight global functions of the script interface.
 #include "script/ScriptInterface.h"
 
-#include "model/AppContext.h"
 #include "base/Log.h"
 #include "base/Random.h"
 #include "base/Scale.h"
+#include "model/AppContext.h"
 #include "model/Song.h"
 #include "model/Time.h"
 #include "script/EngineMessage.h"
@@ -76,18 +76,19 @@ bool RegisterScriptGlobals(asIScriptEngine* engine)
 {
     bool ok = true;
     // Called for nearly every note: the generic convention is the cheaper call.
-    ok = engine->RegisterGlobalFunction("int RndInt(int, int)", asFUNCTION(GenericCall<&RndInt>),
-                                        asCALL_GENERIC) >= 0 && ok;
+    ok =
+        engine->RegisterGlobalFunction("int RndInt(int, int)", asFUNCTION(GenericCall<&RndInt>), asCALL_GENERIC) >= 0 &&
+        ok;
     ok = engine->RegisterGlobalFunction("double RndFloat(double, double)", asFUNCTION(GenericCall<&RndFloat>),
-                                        asCALL_GENERIC) >= 0 && ok;
+                                        asCALL_GENERIC) >= 0 &&
+         ok;
     ok = engine->RegisterGlobalFunction("void Log(string &in)", asFUNCTION(ScriptLog), asCALL_CDECL) >= 0 && ok;
     // Time by value needs the generic convention on this platform.
     ok = engine->RegisterGlobalFunction("Time CreateTime(int, double)", asFUNCTION(GenericCall<&CreateTime>),
                                         asCALL_GENERIC) >= 0 &&
          ok;
     ok = engine->RegisterGlobalFunction("void ResetSeed()", asFUNCTION(ResetSeed), asCALL_CDECL) >= 0 && ok;
-    ok = engine->RegisterGlobalFunction("string GetRandomScale()", asFUNCTION(GetRandomScale), asCALL_CDECL) >= 0 &&
-         ok;
+    ok = engine->RegisterGlobalFunction("string GetRandomScale()", asFUNCTION(GetRandomScale), asCALL_CDECL) >= 0 && ok;
     ok = engine->RegisterGlobalFunction("double sin(double)", asFUNCTION(ScriptSin), asCALL_CDECL) >= 0 && ok;
     ok = engine->RegisterGlobalFunction("int GetSongTempo()", asFUNCTION(GetSongTempo), asCALL_CDECL) >= 0 && ok;
     return ok;

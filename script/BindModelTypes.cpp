@@ -4,11 +4,11 @@
 
 #include "model/Part.h"
 #include "model/Phrase.h"
+#include "model/RenderPart.h"
 #include "model/Sentence.h"
 #include "model/Song.h"
 #include "model/UniquePart.h"
 #include "model/UniquePhrase.h"
-#include "model/RenderPart.h"
 
 using namespace AngelScript;
 
@@ -18,9 +18,9 @@ template <typename T>
 bool RegisterRefType(asIScriptEngine* engine, const char* name)
 {
     bool ok = engine->RegisterObjectType(name, 0, asOBJ_REF) >= 0;
-    ok = engine->RegisterObjectBehaviour(name, asBEHAVE_ADDREF, "void f()", asMETHOD(T, AddRef), asCALL_THISCALL) >=
-             0 &&
-         ok;
+    ok =
+        engine->RegisterObjectBehaviour(name, asBEHAVE_ADDREF, "void f()", asMETHOD(T, AddRef), asCALL_THISCALL) >= 0 &&
+        ok;
     ok = engine->RegisterObjectBehaviour(name, asBEHAVE_RELEASE, "void f()", asMETHOD(T, Release), asCALL_THISCALL) >=
              0 &&
          ok;

@@ -79,6 +79,7 @@ bool RegisterRangeFunctions(asIScriptEngine* engine)
     bool ok = engine->RegisterGlobalFunction("bool GetProgramRange(int, int &out, int &out, int &out, int &out)",
                                              asFUNCTION(GetProgramRange), asCALL_CDECL) >= 0;
     ok = engine->RegisterObjectMethod("RenderPart", "int GetProgram()", asFUNCTION(RenderPartProgram),
-                                      asCALL_CDECL_OBJFIRST) >= 0 && ok;
+                                      asCALL_CDECL_OBJFIRST) >= 0 &&
+         ok;
     return ok;
 }

@@ -8,11 +8,11 @@
 #include <angelscript.h>
 
 struct ProgramRange {
-    int program = 0;      // General MIDI program counted from 1, as tracks store it
+    int program = 0;  // General MIDI program counted from 1, as tracks store it
     const char* name = "";
-    int lowest = 0;       // playable
+    int lowest = 0;  // playable
     int highest = 0;
-    int comfortLow = 0;   // where a part should stay
+    int comfortLow = 0;  // where a part should stay
     int comfortHigh = 0;
 };
 

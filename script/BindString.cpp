@@ -20,9 +20,11 @@ bool RegisterScriptString(asIScriptEngine* engine)
 {
     RegisterStdString(engine);
     bool ok = engine->GetTypeInfoByName("string") != nullptr;
-    ok = engine->RegisterObjectMethod("string", "int toInt() const", asFUNCTION(StringToInt),
-                                      asCALL_CDECL_OBJLAST) >= 0 && ok;
+    ok = engine->RegisterObjectMethod("string", "int toInt() const", asFUNCTION(StringToInt), asCALL_CDECL_OBJLAST) >=
+             0 &&
+         ok;
     ok = engine->RegisterObjectMethod("string", "double toFloat() const", asFUNCTION(StringToFloat),
-                                      asCALL_CDECL_OBJLAST) >= 0 && ok;
+                                      asCALL_CDECL_OBJLAST) >= 0 &&
+         ok;
     return ok;
 }

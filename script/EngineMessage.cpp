@@ -133,8 +133,8 @@ void OnEngineMessageInfo(const asSMessageInfo* info, void* userData)
         return;
     const char* type = info->type == asMSGTYPE_ERROR ? "Error" : info->type == asMSGTYPE_WARNING ? "Warning" : "Info";
     char text[kMaxListText + 1];
-    std::snprintf(text, sizeof text, "%s (%d, %d) : %s : %s", info->section ? info->section : "", info->row,
-                  info->col, type, info->message ? info->message : "");
+    std::snprintf(text, sizeof text, "%s (%d, %d) : %s : %s", info->section ? info->section : "", info->row, info->col,
+                  type, info->message ? info->message : "");
     const bool outer = g_InCompileMessage;
     g_InCompileMessage = true;
     OnEngineMessage(text, userData);

@@ -66,10 +66,7 @@ FirstValues* Read(asIScriptModule* module)
     return values;
 }
 
-void Free(asIScriptModule* module)
-{
-    delete static_cast<FirstValues*>(module->GetUserData(kFirstValuesTag));
-}
+void Free(asIScriptModule* module) { delete static_cast<FirstValues*>(module->GetUserData(kFirstValuesTag)); }
 
 }  // namespace
 

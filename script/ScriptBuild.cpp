@@ -19,8 +19,8 @@ void KeepFirstError(const asSMessageInfo* info, void* param)
     auto* messages = static_cast<CompileMessages*>(param);
     if (!info || info->type != asMSGTYPE_ERROR || !messages->m_FirstError.empty())
         return;
-    messages->m_FirstError = std::string(info->section ? info->section : "") + " (" + std::to_string(info->row) +
-                             ", " + std::to_string(info->col) + ") : Error : " + (info->message ? info->message : "");
+    messages->m_FirstError = std::string(info->section ? info->section : "") + " (" + std::to_string(info->row) + ", " +
+                             std::to_string(info->col) + ") : Error : " + (info->message ? info->message : "");
 }
 
 }  // namespace

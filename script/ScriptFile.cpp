@@ -2,11 +2,11 @@
 
 #include "base/FileDescriptor.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
+#include <cerrno>
+#include <system_error>
 
 ScriptFileResult ReadScriptFile(const std::filesystem::path& path, std::string& text)
 {
@@ -22,7 +22,8 @@ ScriptFileResult ReadScriptFile(const std::filesystem::path& path, std::string& 
     if (info.st_size < kMinScriptFileSize)
         return ScriptFileResult::TooShort;
 
-    const size_t wanted = static_cast<size_t>(info.st_size < kMaxScriptFileSize ? info.st_size : kMaxScriptFileSize + 1);
+    const size_t wanted =
+        static_cast<size_t>(info.st_size < kMaxScriptFileSize ? info.st_size : kMaxScriptFileSize + 1);
     std::string content(wanted, '\0');
     size_t done = 0;
     while (done < wanted) {

@@ -46,17 +46,12 @@ bool IsScriptFileName(const std::string& fileName)
 bool ReportRead(ScriptFileResult result, const std::string& subject)
 {
     switch (result) {
-    case ScriptFileResult::Ok:
-        return true;
-    case ScriptFileResult::OpenFailed:
-        EngineMessagef("Failed to open script file: %s", subject.c_str());
-        return false;
+    case ScriptFileResult::Ok: return true;
+    case ScriptFileResult::OpenFailed: EngineMessagef("Failed to open script file: %s", subject.c_str()); return false;
     case ScriptFileResult::TooShort:
         EngineMessagef("The file <%s> is too short to be a valid script...", subject.c_str());
         return false;
-    case ScriptFileResult::ReadFailed:
-        EngineMessagef("Failed to load script file <%s>", subject.c_str());
-        return false;
+    case ScriptFileResult::ReadFailed: EngineMessagef("Failed to load script file <%s>", subject.c_str()); return false;
     }
     return false;
 }

@@ -4,9 +4,9 @@
 
 #include <angelscript.h>
 
+#include <malloc.h>
 #include <atomic>
 #include <cstdlib>
-#include <malloc.h>
 #include <new>
 
 namespace {

@@ -7,7 +7,7 @@ namespace {
 
 // What one bracket level holds that adds to the parser's recursion.
 struct Level {
-    int m_Chained = 0;       // assignments and else-ifs since the level opened (else-ifs) or the statement began
+    int m_Chained = 0;  // assignments and else-ifs since the level opened (else-ifs) or the statement began
     int m_ElseIfs = 0;
     int m_Conditionals = 0;  // "?" in the current statement
 };
@@ -145,9 +145,7 @@ private:
         switch (c) {
         case '(':
         case '[':
-        case '{':
-            Open();
-            break;
+        case '{': Open(); break;
         case ')':
         case ']':
         case '}':
@@ -155,9 +153,7 @@ private:
             if (c == '}')
                 EndStatement();
             break;
-        case ';':
-            EndStatement();
-            break;
+        case ';': EndStatement(); break;
         case '?':
             ++m_Levels.back().m_Conditionals;
             ++m_Conditionals;
@@ -173,8 +169,7 @@ private:
                 Chain(false);
             break;
         }
-        default:
-            break;
+        default: break;
         }
         Advance();
     }

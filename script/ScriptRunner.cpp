@@ -65,9 +65,8 @@ struct RunWatch {
     {
         m_Budget = budget;
         m_StepBudget = steps;
-        m_Deadline = std::chrono::steady_clock::now() +
-                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                         std::chrono::duration<double>(budget));
+        m_Deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                            std::chrono::duration<double>(budget));
         m_Engine = engine;
         if (engine)
             engine->GetGCStatistics(&m_CollectableAtStart);
@@ -200,12 +199,12 @@ void EngineLineCallback(asIScriptContext* context, void* param)
     const char* module = function && function->GetModuleName() ? function->GetModuleName() : "?";
     const char* declaration = function ? function->GetDeclaration() : "?";
     if (watch->m_TimedOut)
-        EngineMessagef(MessageKind::RunFault, "Script code in module %s (%s) ran longer than %g seconds and was stopped",
-                       module, declaration, watch->m_Budget);
-    else if (watch->m_OutOfSteps)
         EngineMessagef(MessageKind::RunFault,
-                       "Script code in module %s (%s) ran more than %llu steps and was stopped", module, declaration,
-                       static_cast<unsigned long long>(watch->m_StepBudget));
+                       "Script code in module %s (%s) ran longer than %g seconds and was stopped", module, declaration,
+                       watch->m_Budget);
+    else if (watch->m_OutOfSteps)
+        EngineMessagef(MessageKind::RunFault, "Script code in module %s (%s) ran more than %llu steps and was stopped",
+                       module, declaration, static_cast<unsigned long long>(watch->m_StepBudget));
     else if (watch->m_Excess == ScriptMemoryGuard::Excess::Bytes)
         EngineMessagef(MessageKind::RunFault,
                        "Script code in module %s (%s) used more than %zu MB of memory and was stopped", module,
@@ -345,11 +344,8 @@ ScriptRunResult Execute(asIScriptContext* context, asIScriptFunction* function, 
     }
 
     switch (result) {
-    case asEXECUTION_FINISHED:
-        return ScriptRunResult::Finished;
-    case asEXECUTION_EXCEPTION:
-        ReportException(context, scriptName);
-        return ScriptRunResult::Exception;
+    case asEXECUTION_FINISHED: return ScriptRunResult::Finished;
+    case asEXECUTION_EXCEPTION: ReportException(context, scriptName); return ScriptRunResult::Exception;
     case asEXECUTION_ABORTED:
         if (watch.m_OutOfSteps) {
             EngineMessagef(MessageKind::RunFault, "Script <%s> ran more than %llu steps and was stopped",
@@ -490,8 +486,8 @@ ScriptRunResult RunScriptFunction(asIScriptEngine* engine, const ScriptEntry& en
         return ScriptRunResult::Failed;
     }
     asIScriptFunction* function = options.m_Function;
-    asIScriptModule* module = function ? function->GetModule()
-                                       : engine->GetModule(entry.m_Module.c_str(), asGM_ONLY_IF_EXISTS);
+    asIScriptModule* module =
+        function ? function->GetModule() : engine->GetModule(entry.m_Module.c_str(), asGM_ONLY_IF_EXISTS);
     if (!function && module)
         function = module->GetFunctionByDecl(declaration);
     ScriptRunResult result = function ? ScriptRunResult::Finished : ScriptRunResult::NoFunction;
@@ -531,8 +527,8 @@ ScriptRunResult RunDescription(asIScriptEngine* engine, const std::string& modul
         OnEngineMessage("Failed to create the context.");
         return ScriptRunResult::Failed;
     }
-    const ScriptRunResult result = RunDescriptionIn(
-        context, engine->GetModule(module.c_str(), asGM_ONLY_IF_EXISTS), scriptName, description, options);
+    const ScriptRunResult result = RunDescriptionIn(context, engine->GetModule(module.c_str(), asGM_ONLY_IF_EXISTS),
+                                                    scriptName, description, options);
     context->Release();
     return result;
 }

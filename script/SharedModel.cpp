@@ -22,8 +22,8 @@ void RefuseSharedModelChange(asIScriptGeneric* gen)
         return;
     t_Scope->m_Touched = true;
     const asIScriptFunction* function = gen ? gen->GetFunction() : nullptr;
-    const std::string text = std::string(function ? function->GetName() : "A method") +
-                             ": the song is shared by parts being made at once";
+    const std::string text =
+        std::string(function ? function->GetName() : "A method") + ": the song is shared by parts being made at once";
     if (asIScriptContext* context = asGetActiveContext())
         context->SetException(text.c_str());
 }

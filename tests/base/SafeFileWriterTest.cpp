@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <functional>
-#include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <functional>
+#include <ostream>
 
 namespace fs = std::filesystem;
 using testing_support::ReadFile;
@@ -123,22 +123,19 @@ fs::path OldFile(const fs::path& path, unsigned mode)
 
 const TargetCase kCases[] = {
     {"NewFileGetsWhatAnyNewFileGets", SafeFileWriter::Mode::Stream,
-     [](const fs::path& dir, int&) { return dir / "new.mid"; },
-     "",
+     [](const fs::path& dir, int&) { return dir / "new.mid"; }, "",
      [](const fs::path& dir, int) {
          EXPECT_EQ(ReadFile(dir / "new.mid"), kNew);
          EXPECT_EQ(ModeOf(dir / "new.mid"), 0640u);
      }},
     {"PrivateFileStaysPrivate", SafeFileWriter::Mode::Stream,
-     [](const fs::path& dir, int&) { return OldFile(dir / "secret.ktr", 0600); },
-     "",
+     [](const fs::path& dir, int&) { return OldFile(dir / "secret.ktr", 0600); }, "",
      [](const fs::path& dir, int) {
          EXPECT_EQ(ReadFile(dir / "secret.ktr"), kNew);
          EXPECT_EQ(ModeOf(dir / "secret.ktr"), 0600u);
      }},
     {"SharedFileKeepsBitsTheUmaskWouldDrop", SafeFileWriter::Mode::Staged,
-     [](const fs::path& dir, int&) { return OldFile(dir / "shared.ktr", 0664); },
-     "",
+     [](const fs::path& dir, int&) { return OldFile(dir / "shared.ktr", 0664); }, "",
      [](const fs::path& dir, int) {
          EXPECT_EQ(ReadFile(dir / "shared.ktr"), kNew);
          EXPECT_EQ(ModeOf(dir / "shared.ktr"), 0664u);
@@ -203,19 +200,17 @@ const TargetCase kCases[] = {
          EXPECT_EQ(ReadAvailable(reader), kNew);
      }},
     {"DeviceIsWrittenInto", SafeFileWriter::Mode::Stream, [](const fs::path&, int&) { return fs::path("/dev/null"); },
-     "",
-     [](const fs::path&, int) { EXPECT_EQ(fs::status("/dev/null").type(), fs::file_type::character); }},
+     "", [](const fs::path&, int) { EXPECT_EQ(fs::status("/dev/null").type(), fs::file_type::character); }},
     // chmod a-w: refused also for the superuser, who could write it.
     {"ReadOnlyFileIsRefused", SafeFileWriter::Mode::Stream,
-     [](const fs::path& dir, int&) { return OldFile(dir / "kept.mid", 0444); },
-     "the file is read-only",
+     [](const fs::path& dir, int&) { return OldFile(dir / "kept.mid", 0444); }, "the file is read-only",
      [](const fs::path& dir, int) {
          EXPECT_EQ(ReadFile(dir / "kept.mid"), "old");
          EXPECT_EQ(ModeOf(dir / "kept.mid"), 0444u);
      }},
     {"MissingFolderIsNamed", SafeFileWriter::Mode::Staged,
-     [](const fs::path& dir, int&) { return dir / "nowhere" / "song.mid"; },
-     "/nowhere does not exist", [](const fs::path& dir, int) { EXPECT_FALSE(fs::exists(dir / "nowhere")); }},
+     [](const fs::path& dir, int&) { return dir / "nowhere" / "song.mid"; }, "/nowhere does not exist",
+     [](const fs::path& dir, int) { EXPECT_FALSE(fs::exists(dir / "nowhere")); }},
     {"FolderIsRefused", SafeFileWriter::Mode::Stream,
      [](const fs::path& dir, int&) {
          fs::create_directories(dir / "songs" / "inside");

@@ -47,9 +47,9 @@ int WorkersLeft(const std::filesystem::path& dir)
 // The rows of songs.csv as "file=seed", read by Python's csv module.
 std::set<std::string> TableRows(const std::filesystem::path& csv)
 {
-    const std::string rows = PythonValue(
-        csv, "rows = list(csv.DictReader(open(sys.argv[1], newline='', encoding='utf-8')))",
-        "';'.join(r['file'] + '=' + r['structure_seed'] for r in rows)");
+    const std::string rows =
+        PythonValue(csv, "rows = list(csv.DictReader(open(sys.argv[1], newline='', encoding='utf-8')))",
+                    "';'.join(r['file'] + '=' + r['structure_seed'] for r in rows)");
     std::set<std::string> found;
     std::stringstream in(rows);
     for (std::string cell; std::getline(in, cell, ';');)
@@ -119,9 +119,7 @@ TEST(CliBatchJobsTest, FourWorkersMakeTheFilesAndTableOfOne)
                           "len(set(r[9] for r in rows[1:])) > 1 and int(rows[1][9]) < 4"),
               "True");
     // The songs' lines in song order, as one process says them.
-    auto lines = [](std::string out, const std::string& dir) {
-        return out.substr(0, out.find("Wrote table: " + dir));
-    };
+    auto lines = [](std::string out, const std::string& dir) { return out.substr(0, out.find("Wrote table: " + dir)); };
     EXPECT_EQ(lines(four.m_Out, "four"), lines(one.m_Out, "one"));
     EXPECT_EQ(four.m_Err, one.m_Err);
     EXPECT_EQ(WorkersLeft(folder.Dir()), 0);

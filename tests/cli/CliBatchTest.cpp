@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <map>
 #include <csignal>
+#include <map>
 #include <thread>
 
 using testing_support::ReadFile;
@@ -18,19 +18,18 @@ namespace {
 // The table read back by Python's csv module, one row per line as a Python list.
 std::string ReadTable(const std::filesystem::path& csv, const std::string& expression)
 {
-    return PythonValue(csv, "rows = list(csv.DictReader(open(sys.argv[1], newline='', encoding='utf-8')))",
-                       expression);
+    return PythonValue(csv, "rows = list(csv.DictReader(open(sys.argv[1], newline='', encoding='utf-8')))", expression);
 }
 
 TEST(CliBatchTest, MakesEachSongAsNewDoesAndDescribesThem)
 {
     CliProgramFolder folder;
-    const CliRun run = folder.Run({"batch", "--count", "3", "--first-seed", "10", "--structure", "Rondo", "--out",
-                                   "songs"});
+    const CliRun run =
+        folder.Run({"batch", "--count", "3", "--first-seed", "10", "--structure", "Rondo", "--out", "songs"});
     ASSERT_EQ(run.m_Status, 0) << run.m_Err;
-    EXPECT_EQ(folder.Files("songs"), (std::vector<std::string>{"song-001.ktr", "song-001.mid", "song-002.ktr",
-                                                               "song-002.mid", "song-003.ktr", "song-003.mid",
-                                                               "songs.csv"}));
+    EXPECT_EQ(folder.Files("songs"),
+              (std::vector<std::string>{"song-001.ktr", "song-001.mid", "song-002.ktr", "song-002.mid", "song-003.ktr",
+                                        "song-003.mid", "songs.csv"}));
     EXPECT_NE(run.m_Out.find("song-002: seed 11, tempo "), std::string::npos) << run.m_Out;
     // Not a terminal: no progress line.
     EXPECT_EQ(run.m_Err.find("Song 1 / 3"), std::string::npos);
@@ -59,8 +58,8 @@ TEST(CliBatchTest, MakesEachSongAsNewDoesAndDescribesThem)
 TEST(CliBatchTest, TrackNamesWithCommasAndQuotesReadBackWhole)
 {
     CliProgramFolder folder;
-    const CliRun run = folder.Run({"batch", "--count", "2", "--first-seed", "1", "--arrangement", "Quoted", "--out",
-                                   "odd"});
+    const CliRun run =
+        folder.Run({"batch", "--count", "2", "--first-seed", "1", "--arrangement", "Quoted", "--out", "odd"});
     ASSERT_EQ(run.m_Status, 0) << run.m_Err;
     EXPECT_EQ(ReadTable(folder / "odd" / "songs.csv", "[(r['track1_name'], r['track2_name']) for r in rows]"),
               "[('Lead, \"one\"', ' Pad '), ('Lead, \"one\"', ' Pad ')]");
@@ -72,20 +71,20 @@ TEST(CliBatchTest, TrackNamesWithCommasAndQuotesReadBackWhole)
 TEST(CliBatchTest, ASongWithMoreTracksWidensTheWholeTable)
 {
     CliProgramFolder folder;
-    testing_support::WriteFile(folder.Scripts() / "arrangement" / "Growing.as",
-                               "void Arrange(Song@ song) {\n"
-                               "    int tracks = RndInt(1, 4);\n"
-                               "    for (int t = 0; t < tracks; ++t)\n"
-                               "        song.AddTrack(\"T\" + t, 1, 100, 64);\n"
-                               "    song.AddRenderEvent(\"Melody\", 1, 0, 0, song.GetBars(), 1, CreateTime(0, 0.0), 1.0);\n"
-                               "}\n");
-    const CliRun run = folder.Run({"batch", "--count", "8", "--first-seed", "1", "--arrangement", "Growing", "--out",
-                                   "grow"});
+    testing_support::WriteFile(
+        folder.Scripts() / "arrangement" / "Growing.as",
+        "void Arrange(Song@ song) {\n"
+        "    int tracks = RndInt(1, 4);\n"
+        "    for (int t = 0; t < tracks; ++t)\n"
+        "        song.AddTrack(\"T\" + t, 1, 100, 64);\n"
+        "    song.AddRenderEvent(\"Melody\", 1, 0, 0, song.GetBars(), 1, CreateTime(0, 0.0), 1.0);\n"
+        "}\n");
+    const CliRun run =
+        folder.Run({"batch", "--count", "8", "--first-seed", "1", "--arrangement", "Growing", "--out", "grow"});
     ASSERT_EQ(run.m_Status, 0) << run.m_Err;
     const auto csv = folder / "grow" / "songs.csv";
     auto value = [&](const std::string& expression) {
-        return PythonValue(csv, "rows = list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))",
-                           expression);
+        return PythonValue(csv, "rows = list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))", expression);
     };
     const std::string tracks = value("[int(r[9]) for r in rows[1:]]");
     // The seeds give songs of different track counts, the most of them not first.
@@ -131,8 +130,8 @@ TEST(CliBatchTest, ASecondCtrlCEndsAtOnceAndTakesTheTemporaryFilesAlong)
     // Forty parts: a song of minutes, whose audio takes a second or more to render.
     testing_support::WriteFile(folder.Scripts() / "structure" / "Long.as",
                                "void GenerateStructure(Song@ song) { song.SetUniqueParts(1); song.SetParts(40); }\n");
-    auto process =
-        folder.Start({"batch", "--count", "3", "--first-seed", "1", "--structure", "Long", "--jobs", "1", "--out", "many", "--wav"});
+    auto process = folder.Start(
+        {"batch", "--count", "3", "--first-seed", "1", "--structure", "Long", "--jobs", "1", "--out", "many", "--wav"});
     ASSERT_TRUE(process);
     // Catch the tool while the renderer fills its file.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -162,8 +161,8 @@ TEST(CliBatchTest, AfterTwoCtrlCTheTableStillDescribesTheSongsInTheFolder)
     // to finish and the second one ends the tool in the middle of the batch.
     testing_support::WriteFile(folder.Scripts() / "structure" / "Long.as",
                                "void GenerateStructure(Song@ song) { song.SetUniqueParts(1); song.SetParts(40); }\n");
-    auto process = folder.Start(
-        {"batch", "--count", "30", "--first-seed", "500", "--structure", "Long", "--jobs", "1", "--out", "songs", "--wav"});
+    auto process = folder.Start({"batch", "--count", "30", "--first-seed", "500", "--structure", "Long", "--jobs", "1",
+                                 "--out", "songs", "--wav"});
     ASSERT_TRUE(process);
     // The new batch has replaced both earlier songs, made a third one and renders the next.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);

@@ -82,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NotASoundFont", New({"--wav", "song.wav", "--soundfont", "old.mid"}),
                     "the soundfont old.mid could not be loaded"},
         // The device is checked before anything is written.
-        FailureCase{"BadDevice", {"play", "good.ktr", "--device", "99", "--midi", "out.mid"},
-                    "no MIDI output device 99"}),
+        FailureCase{
+            "BadDevice", {"play", "good.ktr", "--device", "99", "--midi", "out.mid"}, "no MIDI output device 99"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.m_Name; });
 
 TEST(CliOutputTest, AnExistingOutputIsReplacedWhole)
@@ -141,8 +141,7 @@ TEST(CliOutputTest, ALinkIsFollowedAndAPipeIsWrittenIntoNotReplaced)
     const int reader = ::open((folder / "pipe.json").c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
 
-    const CliRun run =
-        folder.Run(New({"--midi", "new-link.mid", "--save", "old-link.ktr", "--json", "pipe.json"}));
+    const CliRun run = folder.Run(New({"--midi", "new-link.mid", "--save", "old-link.ktr", "--json", "pipe.json"}));
     EXPECT_EQ(run.m_Status, 0) << run.m_Err;
     std::string piped;
     char buffer[4096];

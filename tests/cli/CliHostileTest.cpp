@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <chrono>
 #include <csignal>
 #include <functional>
 #include <ostream>
 #include <regex>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 using testing_support::WriteFile;
 
@@ -20,8 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::vector<std::string> kNew{"new",          "--structure", "Rondo", "--structure-seed", "1", "--arrangement",
-                                    "Band",         "--arrangement-seed",  "1",     "--midi", "out.mid"};
+const std::vector<std::string> kNew{"new", "--structure",   "Rondo",  "--structure-seed",
+                                    "1",   "--arrangement", "Band",   "--arrangement-seed",
+                                    "1",   "--midi",        "out.mid"};
 
 // The notes of a track as the summary line tells them ("Piano (10 notes)"), -1 when absent.
 int TrackNotes(const std::string& out, const std::string& track)
@@ -42,36 +43,65 @@ long long ChildrenPeakBytes()
 
 struct HostileCase {
     const char* m_Name;
-    const char* m_Category;       // folder of the hostile script
-    const char* m_Replaces;       // the fixture script it replaces ("" to add it); all, for "*"
-    const char* m_Script;         // the file name, which names the script
-    std::string m_Source;         // "" for the repro file of that name
-    std::string m_Warning;        // part of a warning line on stderr
+    const char* m_Category;              // folder of the hostile script
+    const char* m_Replaces;              // the fixture script it replaces ("" to add it); all, for "*"
+    const char* m_Script;                // the file name, which names the script
+    std::string m_Source;                // "" for the repro file of that name
+    std::string m_Warning;               // part of a warning line on stderr
     std::vector<std::string> m_Playing;  // tracks that still have notes
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.m_Name; }
 
 const HostileCase kCases[] = {
-    {"EventFlood", "rhythm", "*", "Event Flood.as", "", "Script <Event Flood> used more than ",
-     {"Bass", "Drums"}},
-    {"EndlessRender", "render", "Bass.as", "Bass.as", "void Render(RenderPart@ r) { while (true) {} }",
-     "Script <Bass> ran more than 100000000 steps and was stopped", {"Piano", "Drums"}},
-    {"RenderFloodsNotes", "render", "Bass.as", "Bass.as",
+    {"EventFlood", "rhythm", "*", "Event Flood.as", "", "Script <Event Flood> used more than ", {"Bass", "Drums"}},
+    {"EndlessRender",
+     "render",
+     "Bass.as",
+     "Bass.as",
+     "void Render(RenderPart@ r) { while (true) {} }",
+     "Script <Bass> ran more than 100000000 steps and was stopped",
+     {"Piano", "Drums"}},
+    {"RenderFloodsNotes",
+     "render",
+     "Bass.as",
+     "Bass.as",
      "void Render(RenderPart@ r) { while (true) r.AddNote(CreateTime(0, 0), CreateTime(0, 1), 0, 90); }",
-     "Script <Bass> used more than ", {"Piano", "Drums"}},
-    {"LogFlood", "render", "Beat.as", "Beat.as",
+     "Script <Bass> used more than ",
+     {"Piano", "Drums"}},
+    {"LogFlood",
+     "render",
+     "Beat.as",
+     "Beat.as",
      "void Render(RenderPart@ r) { string s = \"flood\"; while (true) Log(s); }",
-     "Script <Beat> wrote more than 1000 lines", {"Piano", "Bass"}},
-    {"MemoryHog", "ornamentation", "*", "Hog.as",
+     "Script <Beat> wrote more than 1000 lines",
+     {"Piano", "Bass"}},
+    {"MemoryHog",
+     "ornamentation",
+     "*",
+     "Hog.as",
      "void Ornament(UniquePart@ u, Part@ p) { string s = \"ab\"; while (true) s += s; }",
-     "Script <Hog> used more than ", {}},
-    {"BadIndex", "render", "Beat.as", "Beat.as", "void Render(RenderPart@ r) { r.GetEventPitch(-2147483647 - 1); }",
-     "Script <Beat> stopped by an exception", {"Piano", "Bass"}},
-    {"LoopingInitialiser", "melody", "", "Stuck.as",
+     "Script <Hog> used more than ",
+     {}},
+    {"BadIndex",
+     "render",
+     "Beat.as",
+     "Beat.as",
+     "void Render(RenderPart@ r) { r.GetEventPitch(-2147483647 - 1); }",
+     "Script <Beat> stopped by an exception",
+     {"Piano", "Bass"}},
+    {"LoopingInitialiser",
+     "melody",
+     "",
+     "Stuck.as",
      "int Forever() { while (true) {} return 0; }\nint g = Forever();\nvoid CreateMelody(UniquePart@ u) {}\n",
-     "Failed to compile Melody script <Stuck>", {"Piano", "Bass", "Drums"}},
-    {"NestedParentheses", "harmony", "", "Nested Parentheses.as", "",
+     "Failed to compile Melody script <Stuck>",
+     {"Piano", "Bass", "Drums"}},
+    {"NestedParentheses",
+     "harmony",
+     "",
+     "Nested Parentheses.as",
+     "",
      "Failed to compile Harmony script <Nested Parentheses>",
      {"Piano", "Bass", "Drums"}},
 };
@@ -102,7 +132,7 @@ TEST_P(CliHostileTest, EndsItsOwnRunWithAWarningAndTheSongCompletes)
     for (const std::string& line : run.ErrLines())
         // A run that stops is a warning; a script that does not build shows the compile box.
         warned |= (line.rfind("Warning: ", 0) == 0 || line.rfind("Error: Failed to compile ", 0) == 0) &&
-                   line.find(c.m_Warning) != std::string::npos;
+                  line.find(c.m_Warning) != std::string::npos;
     EXPECT_TRUE(warned) << "no warning with \"" << c.m_Warning << "\" in:\n" << run.m_Err;
     EXPECT_TRUE(fs::exists(folder / "out.mid"));
     for (const std::string& track : c.m_Playing)
@@ -126,8 +156,9 @@ TEST(CliHostileInputs, ANamedScriptThatDidNotBuildFailsTheCommandWithItsFirstErr
     args[2] = "Broken";
     const CliRun run = folder.Run(args);
     EXPECT_EQ(run.m_Status, 1) << run.m_Out << run.m_Err;
-    EXPECT_NE(run.m_Err.find("Error: the structure script \"Broken\" did not build: script (4, 5) : Error : Expected ';'"),
-              std::string::npos)
+    EXPECT_NE(
+        run.m_Err.find("Error: the structure script \"Broken\" did not build: script (4, 5) : Error : Expected ';'"),
+        std::string::npos)
         << run.m_Err;
     EXPECT_FALSE(fs::exists(folder / "out.mid"));
 }

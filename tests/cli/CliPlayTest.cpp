@@ -33,13 +33,14 @@ std::string DeviceWarning(const CliProgramFolder& folder)
            "log.txt)\n";
 }
 
-const std::vector<std::string> kQuick = {"play", "new", "--structure", "Quick", "--structure-seed", "2",
-                                         "--arrangement-seed", "2"};
+const std::vector<std::string> kQuick = {
+    "play", "new", "--structure", "Quick", "--structure-seed", "2", "--arrangement-seed", "2"};
 
-const std::string kQuickReport = "Structure: Quick, seed 2\n"
-                                 "Arrangement: Band, seed 2\n"
-                                 "Song: 0:00 (0 s) at tempo 142, 1 part (A)\n"
-                                 "Tracks: Piano (8 notes), Bass (3 notes), Drums (12 notes)\n";
+const std::string kQuickReport =
+    "Structure: Quick, seed 2\n"
+    "Arrangement: Band, seed 2\n"
+    "Song: 0:00 (0 s) at tempo 142, 1 part (A)\n"
+    "Tracks: Piano (8 notes), Bass (3 notes), Drums (12 notes)\n";
 
 TEST(CliPlayTest, PlaysANewSongToTheEnd)
 {
@@ -58,9 +59,9 @@ TEST(CliPlayTest, PlaysANewSongToTheEnd)
     EXPECT_EQ(log.find("jest stop"), std::string::npos);
     // All of standard output: the report, the file written, the time played (0.85 s of
     // music, whole seconds counted from the start).
-    EXPECT_TRUE(std::regex_match(run.m_Out, std::regex(std::regex_replace(kQuickReport, std::regex(R"([()])"),
-                                                                          R"(\$&)") +
-                                                       "Wrote project file: played\\.ktr\nPlayed 0:0[0-2]\n")))
+    EXPECT_TRUE(
+        std::regex_match(run.m_Out, std::regex(std::regex_replace(kQuickReport, std::regex(R"([()])"), R"(\$&)") +
+                                               "Wrote project file: played\\.ktr\nPlayed 0:0[0-2]\n")))
         << run.m_Out;
     EXPECT_TRUE(std::filesystem::exists(folder / "played.ktr"));
     // Not a terminal: no progress line drawn, nothing on standard error but what the device said.
@@ -105,9 +106,8 @@ TEST(CliPlayTest, TheProgressLineFollowsTheSongToItsEnd)
     EXPECT_EQ(positions.front(), "\rPlaying 00:00:01  0:00 / 0:01");
     EXPECT_EQ(positions.back().substr(0, 12), "\rPlaying 01:");
     // The time played is said on standard output after the line ended.
-    EXPECT_TRUE(std::regex_match(run.m_Out, std::regex(std::regex_replace(kQuickReport, std::regex(R"([()])"),
-                                                                          R"(\$&)") +
-                                                       "Played 0:0[0-2]\n")))
+    EXPECT_TRUE(std::regex_match(
+        run.m_Out, std::regex(std::regex_replace(kQuickReport, std::regex(R"([()])"), R"(\$&)") + "Played 0:0[0-2]\n")))
         << run.m_Out;
 }
 
@@ -116,8 +116,8 @@ TEST(CliPlayTest, CtrlCOrTermStopsCleanlyWith128PlusTheSignal)
     for (const auto& [signal, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
         SCOPED_TRACE(signal);
         CliProgramFolder folder;
-        auto process = folder.Start(
-            {"play", "new", "--structure", "Rondo", "--structure-seed", "1", "--arrangement-seed", "1"});
+        auto process =
+            folder.Start({"play", "new", "--structure", "Rondo", "--structure-seed", "1", "--arrangement-seed", "1"});
         ASSERT_TRUE(process);
         ASSERT_TRUE(WaitForLog(folder, "Playback started", 60)) << folder.LogText();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));

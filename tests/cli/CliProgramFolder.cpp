@@ -1,17 +1,17 @@
 #include "cli/CliProgramFolder.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <chrono>
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 
 extern char** environ;
 
@@ -279,8 +279,8 @@ std::string MidoPython()
 std::string PythonValue(const fs::path& file, const std::string& read, const std::string& expression)
 {
     const std::string python = MidoPython().empty() ? "python3" : MidoPython();
-    const CliRun run = RunProgram({python, "-c", "import csv, json, sys\n" + read + "\nprint(eval(sys.argv[2]))",
-                                   file.string(), expression});
+    const CliRun run = RunProgram(
+        {python, "-c", "import csv, json, sys\n" + read + "\nprint(eval(sys.argv[2]))", file.string(), expression});
     if (run.m_Status != 0)
         return "<error: " + run.m_Err + ">";
     std::string out = run.m_Out;

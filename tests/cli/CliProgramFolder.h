@@ -14,8 +14,8 @@
 #include <vector>
 
 struct CliRun {
-    int m_Status = -1;    // exit status, or -1 when killed by a signal
-    int m_Signal = 0;     // the signal that ended it, 0 for none
+    int m_Status = -1;  // exit status, or -1 when killed by a signal
+    int m_Signal = 0;   // the signal that ended it, 0 for none
     std::string m_Out;
     std::string m_Err;
 

@@ -9,8 +9,8 @@ namespace {
 TEST(CliProgressTest, PlayAndBatchRedrawTheirLineOnATerminal)
 {
     CliProgramFolder folder;
-    const CliRun play = folder.RunOnTerminal({"play", "new", "--structure", "Quick", "--structure-seed", "2",
-                                              "--arrangement-seed", "2"});
+    const CliRun play = folder.RunOnTerminal(
+        {"play", "new", "--structure", "Quick", "--structure-seed", "2", "--arrangement-seed", "2"});
     EXPECT_EQ(play.m_Status, 0) << play.m_Err;
     // part:bar:beat of the song and elapsed / total time, redrawn from the line's start.
     EXPECT_NE(play.m_Err.find("\rPlaying 01:01:0"), std::string::npos) << play.m_Err;

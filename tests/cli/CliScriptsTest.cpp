@@ -38,8 +38,8 @@ TEST(CliScriptsTest, ScriptsThatFailToBuildAreReportedAndTheToolGoesOn)
     WriteFile(folder.Scripts() / "melody" / "Tiny.as", "int x=1;\n");  // 9 bytes
 
     // A failed build shows its message box, as one line; generation still works.
-    const CliRun make = folder.Run({"new", "--structure", "Simple", "--structure-seed", "1", "--arrangement-seed",
-                                    "1", "--midi", "song.mid"});
+    const CliRun make = folder.Run(
+        {"new", "--structure", "Simple", "--structure-seed", "1", "--arrangement-seed", "1", "--midi", "song.mid"});
     EXPECT_EQ(make.m_Status, 0) << make.m_Err;
     EXPECT_NE(make.m_Err.find("Error: Failed to compile Structure script <Broken> Check log.txt for details...\n"),
               std::string::npos)
@@ -72,8 +72,8 @@ TEST(CliScriptsTest, ScriptsThatFailToBuildAreReportedAndTheToolGoesOn)
 TEST(CliScriptsTest, VerboseShowsTheEngineAndScriptMessages)
 {
     CliProgramFolder folder;
-    const std::vector<std::string> args{"new", "--structure", "Simple", "--structure-seed", "1",
-                                        "--arrangement-seed", "1"};
+    const std::vector<std::string> args{"new", "--structure",        "Simple", "--structure-seed",
+                                        "1",   "--arrangement-seed", "1"};
     const CliRun quiet = folder.Run(args);
     ASSERT_EQ(quiet.m_Status, 0) << quiet.m_Err;
     EXPECT_EQ(quiet.m_Err.find("Script Reg"), std::string::npos) << quiet.m_Err;
@@ -101,8 +101,8 @@ TEST(CliScriptsTest, AScriptThatStopsEarlyIsAWarningEvenWithoutVerbose)
               "    string s = \"ab\";\n"
               "    int x = s[5];\n"
               "}\n");
-    const std::vector<std::string> args{"new", "--structure", "Throws", "--structure-seed", "1", "--arrangement-seed",
-                                        "1", "--midi", "song.mid"};
+    const std::vector<std::string> args{"new", "--structure", "Throws",  "--structure-seed", "1", "--arrangement-seed",
+                                        "1",   "--midi",      "song.mid"};
     const std::string warning =
         "Warning: Script <Throws> stopped by an exception in void GenerateStructure(Song@), line 7: Out of range\n";
     // The song is still made, as the window makes it; the user is told.

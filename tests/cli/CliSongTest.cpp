@@ -46,12 +46,12 @@ TEST(CliSongTest, SameSeedsGiveTheSameFilesAndLoadGivesTheSameMidi)
     EXPECT_EQ(ReadFile(folder / "loaded.ktr"), ReadFile(folder / "first.ktr"));
 
     // Another seed, another song.
-    const CliRun other = folder.Run({"new", "--structure", "Rondo", "--structure-seed", "9", "--arrangement-seed",
-                                     "8", "--midi", "other.mid"});
+    const CliRun other = folder.Run(
+        {"new", "--structure", "Rondo", "--structure-seed", "9", "--arrangement-seed", "8", "--midi", "other.mid"});
     EXPECT_EQ(other.m_Status, 0) << other.m_Err;
     EXPECT_NE(ReadFile(folder / "other.mid"), midi);
-    const CliRun otherArrangement = folder.Run({"new", "--structure", "Rondo", "--structure-seed", "7",
-                                                "--arrangement-seed", "9", "--midi", "other2.mid"});
+    const CliRun otherArrangement = folder.Run(
+        {"new", "--structure", "Rondo", "--structure-seed", "7", "--arrangement-seed", "9", "--midi", "other2.mid"});
     EXPECT_EQ(otherArrangement.m_Status, 0);
     EXPECT_NE(ReadFile(folder / "other2.mid"), midi);
 }
@@ -62,13 +62,16 @@ TEST(CliSongTest, SummaryAgreesWithTheMidiFile)
     struct Case {
         std::string m_Structure, m_Arrangement, m_Seed;
     };
-    const Case cases[] = {{"Rondo", "Band", "1"}, {"Simple", "Band", "2"}, {"Quick", "Solo", "3"},
-                          {"Simple", "Quoted", "4"}, {"Rondo", "Solo", "12345"}};
+    const Case cases[] = {{"Rondo", "Band", "1"},
+                          {"Simple", "Band", "2"},
+                          {"Quick", "Solo", "3"},
+                          {"Simple", "Quoted", "4"},
+                          {"Rondo", "Solo", "12345"}};
     for (const Case& c : cases) {
         const std::string name = c.m_Structure + c.m_Seed;
-        const CliRun run = folder.Run({"new", "--structure", c.m_Structure, "--arrangement", c.m_Arrangement,
-                                       "--structure-seed", c.m_Seed, "--arrangement-seed", c.m_Seed, "--midi",
-                                       name + ".mid", "--json", name + ".json"});
+        const CliRun run =
+            folder.Run({"new", "--structure", c.m_Structure, "--arrangement", c.m_Arrangement, "--structure-seed",
+                        c.m_Seed, "--arrangement-seed", c.m_Seed, "--midi", name + ".mid", "--json", name + ".json"});
         ASSERT_EQ(run.m_Status, 0) << run.m_Err;
         ExpectSummaryMatchesMidi(folder, name + ".json", name + ".mid");
         EXPECT_EQ(JsonValue(folder / (name + ".json"), "d['structure']['script'], d['structure']['seed']"),
@@ -87,8 +90,7 @@ TEST(CliSongTest, SummaryAgreesWithTheMidiFile)
               "'tempo_factor', 'unique_part']");
     EXPECT_EQ(JsonValue(json, "[(t['name'], t['channel']) for t in d['tracks']]"),
               "[('Piano', 0), ('Bass', 1), ('Drums', 9)]");
-    EXPECT_EQ(JsonValue(json, "all(p['key'] in 'C C# D D# E F F# G G# A A# H'.split() for p in d['parts'])"),
-              "True");
+    EXPECT_EQ(JsonValue(json, "all(p['key'] in 'C C# D D# E F F# G G# A A# H'.split() for p in d['parts'])"), "True");
     // The Band arrangement slows down from song bar 2 on: timeline bar 3.
     EXPECT_EQ(JsonValue(json, "d['tempo_mods']"), "[{'bar': 3, 'position': 0.0, 'factor': 0.9}]");
 }
@@ -134,11 +136,13 @@ TEST(CliSongTest, ScriptsAreTakenByClosestNameOrFirstInCatalogueOrder)
               "('Simple', 'Solo')");
 
     // A project file naming a script that is gone: loading says what stood in.
-    ASSERT_EQ(folder.Run({"new", "--structure", "Simple", "--structure-seed", "1", "--arrangement-seed", "1", "--save",
-                          "simple.ktr"})
+    ASSERT_EQ(folder
+                  .Run({"new", "--structure", "Simple", "--structure-seed", "1", "--arrangement-seed", "1", "--save",
+                        "simple.ktr"})
                   .m_Status,
               0);
-    std::filesystem::rename(folder.Scripts() / "structure" / "Simple.as", folder.Scripts() / "structure" / "Simpler.as");
+    std::filesystem::rename(folder.Scripts() / "structure" / "Simple.as",
+                            folder.Scripts() / "structure" / "Simpler.as");
     for (const char* rhythm : {"Beats", "Eighths"})
         std::filesystem::rename(folder.Scripts() / "rhythm" / (std::string(rhythm) + ".as"),
                                 folder.Scripts() / "rhythm" / (std::string(rhythm) + " Two.as"));
@@ -176,8 +180,9 @@ TEST(CliSongTest, JsonOnStandardOutputIsTheDocumentAlone)
 TEST(CliSongTest, ProjectTextsOfAnyBytesGiveValidJson)
 {
     CliProgramFolder folder;
-    ASSERT_EQ(folder.Run({"new", "--structure", "Quick", "--structure-seed", "1", "--arrangement-seed", "1", "--save",
-                          "plain.ktr"})
+    ASSERT_EQ(folder
+                  .Run({"new", "--structure", "Quick", "--structure-seed", "1", "--arrangement-seed", "1", "--save",
+                        "plain.ktr"})
                   .m_Status,
               0);
     ProjectFile file;
@@ -214,7 +219,8 @@ TEST(CliSongTest, AudioByExtensionIsLevelledAndTheSummarySaysHow)
     const std::string json = ReadFile(folder / "song.json");
     const std::smatch loudness = [&] {
         std::smatch m;
-        std::regex_search(json, m, std::regex(R"re("integrated_lufs": *(-?[0-9.]+)[\s\S]*"true_peak_dbtp": *(-?[0-9.]+))re"));
+        std::regex_search(json, m,
+                          std::regex(R"re("integrated_lufs": *(-?[0-9.]+)[\s\S]*"true_peak_dbtp": *(-?[0-9.]+))re"));
         return m;
     }();
     ASSERT_EQ(loudness.size(), 3u) << json;

@@ -64,8 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLine, ReadsValuesAsTyped)
 {
     // After '=' a value is taken as typed; a separate negative number is a number.
-    const auto result = CommandLine::Parse({"new", "--midi=--odd.mid", "--structure-seed", "-5", "--json", "-",
-                                            "--structure=A=B", "-v"});
+    const auto result = CommandLine::Parse(
+        {"new", "--midi=--odd.mid", "--structure-seed", "-5", "--json", "-", "--structure=A=B", "-v"});
     ASSERT_TRUE(result.m_Ok) << result.m_Error;
     const CliOptions& o = result.m_Options;
     EXPECT_EQ(o.m_Command, CliCommand::New);

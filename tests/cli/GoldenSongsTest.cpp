@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <ostream>
 
@@ -89,8 +89,8 @@ TEST_P(GoldenSongsTest, NewAndLoadGiveTheStoredBytes)
     fs::copy(GoldenDir() / "scripts", folder.Scripts(), fs::copy_options::recursive);
 
     const CliRun made = folder.Run({"new", "--structure", song.m_Structure, "--structure-seed", song.m_StructureSeed,
-                                    "--arrangement", song.m_Arrangement, "--arrangement-seed",
-                                    song.m_ArrangementSeed, "--midi", "song.mid", "--save", "song.ktr"});
+                                    "--arrangement", song.m_Arrangement, "--arrangement-seed", song.m_ArrangementSeed,
+                                    "--midi", "song.mid", "--save", "song.ktr"});
     ASSERT_EQ(made.m_Status, 0) << made.m_Err;
     // The fixture scripts run clean: a script fault would make the bytes meaningless.
     EXPECT_EQ(made.m_Err.find("Warning"), std::string::npos) << made.m_Err;

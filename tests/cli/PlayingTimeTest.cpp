@@ -66,7 +66,9 @@ TEST(PlayingTimeTest, CountsEveryBarThePlayerPlaysAtItsTempo)
         {"a modification halves the rest of the part", {{2, 4, 1.0}}, {{2, 0.0, 0.5}}, 4.0 + 8.0},
         {"a modification inside a bar", {{2, 4, 1.0}}, {{3, 2.0, 2.0}}, 7.0 + 0.5},
         {"the next part starts at its own tempo", {{2, 4, 1.0}, {2, 4, 1.0}}, {{2, 0.0, 0.5}}, 4.0 + 4.0 + 8.0},
-        {"a modification at a part's start belongs to that part", {{2, 4, 1.0}, {2, 4, 1.0}}, {{3, 0.0, 2.0}},
+        {"a modification at a part's start belongs to that part",
+         {{2, 4, 1.0}, {2, 4, 1.0}},
+         {{3, 0.0, 2.0}},
          6.0 + 4.0},
         {"a modification after the end is never reached", {{2, 4, 1.0}}, {{9, 0.0, 0.1}}, 8.0},
     };

@@ -5,8 +5,8 @@
 #include "base/ProgramFolder.h"
 #include "script/ScriptRunner.h"
 
-#include <cstdlib>
 #include <unistd.h>
+#include <cstdlib>
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "catalogue/ScriptEntry.h"
 #include "model/AppContext.h"
 #include "model/RenderPart.h"
-#include "model/Song.h"
 #include "model/Sentence.h"
+#include "model/Song.h"
 #include "model/UniquePart.h"
 #include "model/UniquePhrase.h"
 #include "script/ScriptInterface.h"
@@ -19,10 +19,10 @@
 
 #include <angelscript.h>
 
+#include <unistd.h>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace AngelScript;
@@ -30,8 +30,8 @@ using namespace AngelScript;
 namespace {
 
 struct Call {
-    const char* m_Type;        // the registered type
-    const char* m_Object;      // how the script reaches one
+    const char* m_Type;    // the registered type
+    const char* m_Object;  // how the script reaches one
     std::vector<asIScriptFunction*> m_Methods;
 };
 
@@ -93,9 +93,10 @@ struct Fuzz {
     // The script of the input: the calls of each entry function in the order given.
     std::string Script(const uint8_t* data, size_t size) const
     {
-        std::string song = "string g_Long;\ndouble g_Zero = 0;\nvoid GenerateStructure(Song@ s) {\n"
-                           "    for (int i = 0; i < 16; i++) g_Long += \"0123456789abcdef0123456789abcdef\";\n"
-                           "    g_Long += g_Long; g_Long += g_Long; g_Long += g_Long;\n";
+        std::string song =
+            "string g_Long;\ndouble g_Zero = 0;\nvoid GenerateStructure(Song@ s) {\n"
+            "    for (int i = 0; i < 16; i++) g_Long += \"0123456789abcdef0123456789abcdef\";\n"
+            "    g_Long += g_Long; g_Long += g_Long; g_Long += g_Long;\n";
         std::string render = "void Render(RenderPart@ r) {\n    Song@ s = null;\n";
         for (size_t at = 0; at + 2 < size; at += 3) {
             const Call& call = m_Calls[data[at] % m_Calls.size()];

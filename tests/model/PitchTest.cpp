@@ -123,7 +123,7 @@ TEST_F(PitchTest, UniquePartPitchOperationsUseTheHarmonyInForce)
     EXPECT_EQ(u->GetEventBasis(1), 4);
     EXPECT_EQ(u->GetEventBasis(2), 5);  // the later of two equal starts
     EXPECT_EQ(u->GetEventBasis(3), 5);
-    EXPECT_EQ(u->AlignPitchToHarm(1, 5), 4);  // chord tones 4, 6, 8 (and octaves)
+    EXPECT_EQ(u->AlignPitchToHarm(1, 5), 4);   // chord tones 4, 6, 8 (and octaves)
     EXPECT_EQ(u->AlignPitchToHarm(2, 10), 9);  // 5, 7, 9, 11: 9 and 11 tie, 9 comes first
 
     const struct {
@@ -164,10 +164,9 @@ TEST_F(PitchTest, ChordComponentSemitonesRepeatByOctaves)
         const char* chord;
         int basis, n, semitone;
     } cases[] = {
-        {"135", 1, 0, 0},  {"135", 1, 1, 4},   {"135", 1, 2, 7},   {"135", 1, 3, 12},
-        {"135", 1, -1, -5}, {"135", 1, 7, 28},  {"135", 1, -4, -17}, {"1+35", 1, 0, 1},
-        {"1+35", 1, 1, 4}, {"13-5", 1, 1, 3},   {"135", 5, 0, 7},   {"1357", 5, 3, 17},
-        {"", 1, 0, 0},
+        {"135", 1, 0, 0},  {"135", 1, 1, 4},    {"135", 1, 2, 7},  {"135", 1, 3, 12}, {"135", 1, -1, -5},
+        {"135", 1, 7, 28}, {"135", 1, -4, -17}, {"1+35", 1, 0, 1}, {"1+35", 1, 1, 4}, {"13-5", 1, 1, 3},
+        {"135", 5, 0, 7},  {"1357", 5, 3, 17},  {"", 1, 0, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ChordComponentSemitone(HarmonicEvent(Time{}, c.basis, c.chord), c.n, *m_Major), c.semitone)
@@ -181,8 +180,8 @@ TEST_F(PitchTest, AlignSemitoneToScale)
 {
     const struct {
         int a, k, out;
-    } cases[] = {{1, 0, 0}, {6, 1, 7}, {-1, 0, -1}, {13, 0, 12}, {0, 7, 12}, {-12, -1, -13},
-                 {4, 2, 7}, {10, -1, 7}, {11, 1, 12}, {-11, 0, -12}};
+    } cases[] = {{1, 0, 0},      {6, 1, 7}, {-1, 0, -1}, {13, 0, 12}, {0, 7, 12},
+                 {-12, -1, -13}, {4, 2, 7}, {10, -1, 7}, {11, 1, 12}, {-11, 0, -12}};
     for (const auto& c : cases)
         EXPECT_EQ(AlignSemitoneToScale(*m_Major, c.a, c.k), c.out) << c.a << " " << c.k;
     // A scale whose root is not a member moves up from it.
@@ -199,12 +198,11 @@ TEST_F(PitchTest, SemitoneToMidiFindsTheNearestPlayableRegister)
     const struct {
         int transpose, octave, p, midi;
     } cases[] = {
-        {0, 0, 0, 48}, {9, 0, 0, 45}, {0, 0, 80, 104}, {0, 1, 80, 104}, {0, 0, -40, 32},
-        {2, -3, 0, 26}, {0, 6, 0, 108}, {7, 0, 0, 55}, {8, 0, 0, 44}, {11, 0, 1, 48},
+        {0, 0, 0, 48},  {9, 0, 0, 45},  {0, 0, 80, 104}, {0, 1, 80, 104}, {0, 0, -40, 32},
+        {2, -3, 0, 26}, {0, 6, 0, 108}, {7, 0, 0, 55},   {8, 0, 0, 44},   {11, 0, 1, 48},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SemitoneToMidi(c.transpose, c.octave, c.p), c.midi)
-            << c.transpose << " " << c.octave << " " << c.p;
+        EXPECT_EQ(SemitoneToMidi(c.transpose, c.octave, c.p), c.midi) << c.transpose << " " << c.octave << " " << c.p;
     for (int transpose = 0; transpose < 12; ++transpose)
         for (int octave = -12; octave <= 12; ++octave)
             for (int p = -200; p <= 200; p += 7)

@@ -1,7 +1,7 @@
-#include "model/AppContext.h"
 #include "base/Random.h"
-#include "model/ModelTestSupport.h"
 #include "catalogue/ScriptCatalogue.h"
+#include "model/AppContext.h"
+#include "model/ModelTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -75,11 +75,11 @@ TEST_F(SongTest, LengthTruncatesEveryPart)
         int seconds;
     } cases[] = {
         {120, {{8, 4}}, {1.0}, 16},
-        {120, {{8, 4}}, {0.75}, 21},            // T = 90
-        {80, {{2, 3}, {2, 3}}, {1.0, 1.0}, 8},  // 4.5 twice, truncated each time: not 9
-        {52, {{13, 4}}, {1.0}, 59},             // just below 60 in double precision
+        {120, {{8, 4}}, {0.75}, 21},              // T = 90
+        {80, {{2, 3}, {2, 3}}, {1.0, 1.0}, 8},    // 4.5 twice, truncated each time: not 9
+        {52, {{13, 4}}, {1.0}, 59},               // just below 60 in double precision
         {120, {{8, 4}, {8, 4}}, {0.0, 1.0}, 16},  // an effective tempo of 0 counts no time
-        {120, {{8, 4}}, {0.005}, 0},            // T = 0.6 truncates to 0
+        {120, {{8, 4}}, {0.005}, 0},              // T = 0.6 truncates to 0
     };
     for (const auto& c : cases) {
         Owned<Song> song;
@@ -103,7 +103,7 @@ TEST_F(SongTest, TempoModsBecomeTimelineBars)
         {{{4, 4}}, {3, 1.5}, 4, 1.5, "Added tempo mod: 4, 1.500"},
         {{{4, 4}}, {3, -0.5}, 3, 3.5, "Added tempo mod: 3, 3.500"},
         {{{4, 3}, {4, 4}}, {2, -1.0}, 2, 2.0, "Added tempo mod: 2, 2.000"},  // the first part's metrum
-        {{}, {3, -0.5}, 3, 3.5, "Added tempo mod: 3, 3.500"},               // no parts: metrum 4
+        {{}, {3, -0.5}, 3, 3.5, "Added tempo mod: 3, 3.500"},                // no parts: metrum 4
         {{{4, 4}}, {0, 0.0}, 1, 0.0, "Added tempo mod: 1, 0.000"},
     };
     for (const auto& c : cases) {

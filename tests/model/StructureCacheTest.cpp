@@ -124,18 +124,21 @@ TEST(StructureCacheTest, EveryStructureEditIsSeenByTheNextLookup)
         {"DuplicatePart", [](Song& s) { s.DuplicatePart(0); }},
         {"Part::SetUniquePart", [](Song& s) { s.GetPart(3)->SetUniquePart(1); }},
         {"SetUniquePart to none", [](Song& s) { s.GetPart(1)->SetUniquePart(17); }},
-        {"AddUniquePart", [](Song& s) {
+        {"AddUniquePart",
+         [](Song& s) {
              s.AddUniquePart();
              MakeBars(*s.GetUniquePart(s.GetUniqueParts() - 1), 6, 2);
              s.GetPart(0)->SetUniquePart(s.GetUniqueParts() - 1);
          }},
         {"SetMetrum", [](Song& s) { s.GetUniquePart(1)->SetMetrum(7); }},
         {"UniquePhrase::SetBars", [](Song& s) { s.GetUniquePart(0)->GetUniquePhrase(0)->SetBars(5); }},
-        {"Phrase::SetUniquePhrase and LinkPhrases", [](Song& s) {
+        {"Phrase::SetUniquePhrase and LinkPhrases",
+         [](Song& s) {
              s.GetUniquePart(0)->GetSentence(1)->GetPhrase(0)->SetUniquePhrase(0);
              s.GetUniquePart(0)->LinkPhrases();
          }},
-        {"Sentence::SetPhrases", [](Song& s) {
+        {"Sentence::SetPhrases",
+         [](Song& s) {
              Sentence* sentence = s.GetUniquePart(0)->GetSentence(0);
              sentence->SetPhrases(3);
              for (int p = 0; p < 3; ++p)
@@ -144,13 +147,15 @@ TEST(StructureCacheTest, EveryStructureEditIsSeenByTheNextLookup)
         {"UniquePart::SetUniquePhrases", [](Song& s) { s.GetUniquePart(0)->SetUniquePhrases(1); }},
         {"UniquePart::SetSentences", [](Song& s) { s.GetUniquePart(3)->SetSentences(0); }},
         {"ResetStructure", [](Song& s) { s.GetUniquePart(1)->ResetStructure(); }},
-        {"DuplicateUniquePart", [](Song& s) {
+        {"DuplicateUniquePart",
+         [](Song& s) {
              s.DuplicateUniquePart(2);
              MakeBars(*s.GetUniquePart(s.GetUniqueParts() - 1), 3, 6);
              s.DuplicatePart(2);
              s.GetPart(3)->SetUniquePart(s.GetUniqueParts() - 1);
          }},
-        {"RemoveUniquePart", [](Song& s) {
+        {"RemoveUniquePart",
+         [](Song& s) {
              for (int i = 0; i < s.GetParts(); ++i)
                  if (s.GetPart(i)->GetUniquePart() == 1)
                      s.GetPart(i)->SetUniquePart(0);
@@ -158,7 +163,8 @@ TEST(StructureCacheTest, EveryStructureEditIsSeenByTheNextLookup)
              s.RemoveUniquePart(1);
          }},
         {"SetParts", [](Song& s) { s.SetParts(3); }},
-        {"SetUniqueParts", [](Song& s) {
+        {"SetUniqueParts",
+         [](Song& s) {
              s.SetUniqueParts(2);
              MakeBars(*s.GetUniquePart(0), 2, 3);
          }},

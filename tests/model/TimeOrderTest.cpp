@@ -15,11 +15,8 @@ TEST(TimeOrder, BarsComeFirstThenPositions)
         bool atOrAfter;
     } cases[] = {
         {{-1, 3.5}, {0, -1.0}, -1, false},  // an earlier-numbered bar sorts first even when later in time
-        {{0, -1.0}, {-1, 3.5}, 1, true},
-        {{2, 1.0}, {2, 1.0}, 0, true},
-        {{2, 0.5}, {2, 1.0}, -1, false},
-        {{2, 1.5}, {2, 1.0}, 1, true},
-        {{3, 0.0}, {2, 4.0}, 1, true},      // never normalised: (2, 4.0) is not (3, 0.0)
+        {{0, -1.0}, {-1, 3.5}, 1, true},   {{2, 1.0}, {2, 1.0}, 0, true}, {{2, 0.5}, {2, 1.0}, -1, false},
+        {{2, 1.5}, {2, 1.0}, 1, true},     {{3, 0.0}, {2, 4.0}, 1, true},  // never normalised: (2, 4.0) is not (3, 0.0)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CompareTimes(c.a, c.b), c.compare) << c.a.m_Bar << "," << c.a.m_Pos;

@@ -34,7 +34,7 @@ protected:
         };
         m_Song->AddTrack("Lead", 1, 100, 64);
         m_Song->m_Tracks[0].m_Notes = {
-            {{1, 0.5}, {2, 0.0}, 60, 100},    // the first note on: beat 1.5
+            {{1, 0.5}, {2, 0.0}, 60, 100},     // the first note on: beat 1.5
             {{30, 0.25}, {33, 0.0}, 62, 100},  // the last note off: beat 33
             {{40, 0.0}, {41, 0.0}, 200, 100},  // a key MIDI cannot carry: left out
         };
@@ -106,13 +106,13 @@ TEST_F(TimelineTest, TheFileWritesAChangeAtAPartsStartBeforeThatPartsOwnTempo)
         uint32_t microseconds;
     };
     const Expected expected[] = {
-        {0, -1, 0, 0, 500000},         // 120
-        {0, 0, 2880, 2880, 1000000},   // bar 1 beat 2, at 60
-        {1, -1, 5760, 2880, 250000},   // 240
-        {2, -1, 5760, 0, 1000000},     // 60
-        {2, 1, 10080, 4320, 500000},   // the change at part 3's start, in part 2's run: 60 x 2
-        {3, -1, 10080, 0, 333333},     // part 3's own 180 overrides it at the same tick
-        {3, 2, 12960, 2880, 666666},   // 180 x 0.5
+        {0, -1, 0, 0, 500000},        // 120
+        {0, 0, 2880, 2880, 1000000},  // bar 1 beat 2, at 60
+        {1, -1, 5760, 2880, 250000},  // 240
+        {2, -1, 5760, 0, 1000000},    // 60
+        {2, 1, 10080, 4320, 500000},  // the change at part 3's start, in part 2's run: 60 x 2
+        {3, -1, 10080, 0, 333333},    // part 3's own 180 overrides it at the same tick
+        {3, 2, 12960, 2880, 666666},  // 180 x 0.5
     };
     const auto& events = t.FileTempoEvents();
     ASSERT_EQ(events.size(), std::size(expected));

@@ -1,7 +1,7 @@
-#include "model/AppContext.h"
 #include "base/Random.h"
-#include "model/ModelTestSupport.h"
 #include "catalogue/ScriptCatalogue.h"
+#include "model/AppContext.h"
+#include "model/ModelTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -239,17 +239,17 @@ TEST_F(UniquePartTest, AddEventClampsToThePhrase)
         bool kept;
         Time wantStart, wantEnd;
     } cases[] = {
-        {{-1, 3.5}, {0, 0.5}, true, {-1, 3.5}, {0, 0.5}},    // a pick-up, unchanged
-        {{-3, 1.0}, {0, 1.0}, true, {-1, 3.0}, {0, 1.0}},    // moved to the pick-up beat
+        {{-1, 3.5}, {0, 0.5}, true, {-1, 3.5}, {0, 0.5}},  // a pick-up, unchanged
+        {{-3, 1.0}, {0, 1.0}, true, {-1, 3.0}, {0, 1.0}},  // moved to the pick-up beat
         {{0, -2.0}, {0, 1.0}, true, {0, -1.0}, {0, 1.0}},
-        {{1, 3.0}, {2, 0.0}, false, {}, {}},                 // starts in the last beat
+        {{1, 3.0}, {2, 0.0}, false, {}, {}},  // starts in the last beat
         {{1, 1.0}, {2, 0.0}, true, {1, 1.0}, {1, 3.0}},
         {{1, 1.0}, {1, 3.5}, true, {1, 1.0}, {1, 3.0}},
         {{2, 0.0}, {2, 1.0}, false, {}, {}},
-        {{-1, 1.0}, {-1, 2.0}, false, {}, {}},               // ends before the pick-up beat
+        {{-1, 1.0}, {-1, 2.0}, false, {}, {}},  // ends before the pick-up beat
         {{-1, 3.0}, {-2, 0.0}, false, {}, {}},
         {{0, -1.5}, {0, -1.25}, false, {}, {}},
-        {{0, 0.0}, {0, -1.0}, true, {0, 0.0}, {0, -1.0}},    // an end at the limit stays
+        {{0, 0.0}, {0, -1.0}, true, {0, 0.0}, {0, -1.0}},  // an end at the limit stays
         {{1, 2.5}, {1, 2.9}, true, {1, 2.5}, {1, 2.9}},
     };
     for (const auto& c : cases) {
@@ -282,11 +282,9 @@ TEST_F(UniquePartTest, CollectEventsShiftsPickUpsBeforeTheirPhrase)
     const struct {
         Time start, end;
     } want[] = {
-        {{0, -0.5}, {0, 0.5}},  // the first phrase's pick-up: before the part's first beat
-        {{1, 0.0}, {1, 1.0}},
-        {{2, -0.5}, {2, 0.5}},  // the same unique phrase at offset 2
-        {{3, 0.0}, {3, 1.0}},
-        {{4, -1.0}, {4, -0.5}},  // a pick-up whose end is also before its phrase
+        {{0, -0.5}, {0, 0.5}},                          // the first phrase's pick-up: before the part's first beat
+        {{1, 0.0}, {1, 1.0}},  {{2, -0.5}, {2, 0.5}},   // the same unique phrase at offset 2
+        {{3, 0.0}, {3, 1.0}},  {{4, -1.0}, {4, -0.5}},  // a pick-up whose end is also before its phrase
     };
     ASSERT_EQ(u->GetEvents(), 5);
     for (int i = 0; i < 5; ++i) {

@@ -78,9 +78,9 @@ void EnsembleFacts::MeasureRanges(const Song& song, const std::vector<PlacedNote
             ++m_OutOfRange;
             if (m_OutOfRangeNotes.size() < 3)
                 m_OutOfRangeNotes.push_back("\"" + track.m_Name + "\" (program " + std::to_string(track.m_Program) +
-                                            ", " + std::to_string(range.lowest) + ".." +
-                                            std::to_string(range.highest) + ") plays " + std::to_string(n.pitch) +
-                                            " at beat " + std::to_string(n.start));
+                                            ", " + std::to_string(range.lowest) + ".." + std::to_string(range.highest) +
+                                            ") plays " + std::to_string(n.pitch) + " at beat " +
+                                            std::to_string(n.start));
         }
         if (n.pitch < range.comfortLow || n.pitch > range.comfortHigh)
             ++m_OutsideComfort;
@@ -164,9 +164,8 @@ void EnsembleFacts::MeasureClashes(const Song& song, const std::vector<PlacedNot
                     ++m_ClashesByTracks[song.m_Tracks[low].m_Name + "/" + song.m_Tracks[high].m_Name];
                     if (m_FirstClash.empty())
                         m_FirstClash = "tracks " + std::to_string(tonal[a].track) + "/" +
-                                       std::to_string(tonal[o].track) + " pitches " +
-                                       std::to_string(tonal[a].pitch) + "/" + std::to_string(tonal[o].pitch) +
-                                       " at beat " + std::to_string(moment);
+                                       std::to_string(tonal[o].track) + " pitches " + std::to_string(tonal[a].pitch) +
+                                       "/" + std::to_string(tonal[o].pitch) + " at beat " + std::to_string(moment);
                 }
             }
         }

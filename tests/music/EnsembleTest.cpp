@@ -217,8 +217,8 @@ TEST(Ensemble, TracksRarelyRubASemitoneAgainstEachOther)
                     example = song.label + ": " + song.facts.FirstClash();
             }
         const double rate = seconds > 0 ? moments / seconds : 0;
-        std::printf("%s: %.3f semitone clash moments per second (%d in %.0f s), e.g. %s\n", name.c_str(), rate,
-                    moments, seconds, example.c_str());
+        std::printf("%s: %.3f semitone clash moments per second (%d in %.0f s), e.g. %s\n", name.c_str(), rate, moments,
+                    seconds, example.c_str());
         for (const auto& [tracks, count] : byTracks)
             std::printf("  %s %d\n", tracks.c_str(), count);
         EXPECT_LE(rate, 0.15) << name;

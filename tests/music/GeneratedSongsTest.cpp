@@ -75,8 +75,8 @@ const std::vector<GeneratedSong>& Songs()
             const auto logStart = static_cast<std::streamoff>(std::filesystem::file_size(Log::Instance().Path()));
             // The new project becomes the current one; App deletes the one before.
             Project* project = new Project(structure, structureSeed, arrangement, arrangementSeed, true);
-            GeneratedSong song{structure->m_Name + " " + std::to_string(structureSeed) + " / " +
-                                   arrangement->m_Name + " " + std::to_string(arrangementSeed),
+            GeneratedSong song{structure->m_Name + " " + std::to_string(structureSeed) + " / " + arrangement->m_Name +
+                                   " " + std::to_string(arrangementSeed),
                                structure,
                                structureSeed,
                                arrangement,

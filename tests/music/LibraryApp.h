@@ -3,12 +3,12 @@
 // copy of the shipped script library (KANTRIX_SOURCE_DIR/scripts), loaded
 // once per process, with a front end that records message boxes.
 #include "app/App.h"
-#include "model/AppContext.h"
 #include "base/Log.h"
 #include "base/ProgramFolder.h"
 #include "catalogue/ScriptCatalogue.h"
 #include "catalogue/ScriptCategory.h"
 #include "catalogue/ScriptEntry.h"
+#include "model/AppContext.h"
 #include "support/TestSupport.h"
 
 #include <filesystem>

@@ -91,9 +91,9 @@ TEST(MidiReadBack, ExportedSongsReadBackAsTheirTracks)
         ASSERT_EQ(events[0].type, "Header");
         EXPECT_EQ(events[0].values, (std::vector<long>{1, static_cast<long>(song.m_Tracks.size()) + 1, 480}));
 
-        std::map<int, int> noteOns;                       // midicsv track -> count
-        std::map<std::pair<int, int>, int> sounding;      // (channel, key) -> open note-ons
-        std::map<long, long> tempoAt;                     // tick -> microseconds per quarter
+        std::map<int, int> noteOns;                   // midicsv track -> count
+        std::map<std::pair<int, int>, int> sounding;  // (channel, key) -> open note-ons
+        std::map<long, long> tempoAt;                 // tick -> microseconds per quarter
         long lastTick = 0;
         for (const auto& e : events) {
             lastTick = std::max(lastTick, e.tick);

@@ -18,8 +18,8 @@ struct CategoryNeed {
 };
 
 const CategoryNeed kNeeds[] = {
-    {Structure, 4}, {InnerStructure, 3}, {Rhythm, 4}, {Harmony, 4},
-    {Melody, 3}, {Ornamentation, 3}, {Arrangement, 4}, {Render, 8},
+    {Structure, 4}, {InnerStructure, 3}, {Rhythm, 4},      {Harmony, 4},
+    {Melody, 3},    {Ornamentation, 3},  {Arrangement, 4}, {Render, 8},
 };
 
 }  // namespace

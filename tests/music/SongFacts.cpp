@@ -153,8 +153,8 @@ void SongFacts::CheckTracks()
                 m_Lead.push_back(n);
                 // "No Melody" parts are silent but for the pick-up into the next part.
                 if (m_Song->m_Parts[n.part]->m_ArrHint == 0 && n.start < m_PartEndBeat[n.part] - 1)
-                    m_Faults.push_back("the lead plays at beat " + std::to_string(n.start) +
-                                       " in part " + std::to_string(n.part) + ", which has no melody");
+                    m_Faults.push_back("the lead plays at beat " + std::to_string(n.start) + " in part " +
+                                       std::to_string(n.part) + ", which has no melody");
             }
         }
     }

@@ -22,7 +22,7 @@ struct PlacedNote {
     int endTick = 0;
     int pitch = 0;
     int velocity = 0;
-    int part = 0;       // the part sounding at the note's start
+    int part = 0;  // the part sounding at the note's start
 };
 
 class SongFacts {
@@ -75,7 +75,7 @@ private:
     void CheckEnding();
     void MeasureCounterMelodies();
 
-    const Song* m_Song;  // only while measuring
+    const Song* m_Song;                   // only while measuring
     std::vector<double> m_PartStartBeat;  // beat of each part's first bar (the lead-in belongs to part 0)
     std::vector<double> m_PartEndBeat;
     std::vector<PlacedNote> m_Notes;

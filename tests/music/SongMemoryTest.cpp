@@ -24,9 +24,8 @@ TEST(SongMemory, TheLargestSongsOfTheLibraryFitWhatAnUpdateMayKeep)
     double mostPerBeat = 0;
     for (int a = 0; a < app.Scripts().Count(Arrangement); ++a) {
         for (int seed : {2, 9}) {
-            Project* project =
-                new Project(app.Scripts().At(Structure, seed % app.Scripts().Count(Structure)), seed,
-                            app.Scripts().At(Arrangement, a), seed, true);
+            Project* project = new Project(app.Scripts().At(Structure, seed % app.Scripts().Count(Structure)), seed,
+                                           app.Scripts().At(Arrangement, a), seed, true);
             const Song& song = *project->m_Song;
             double beats = 0;
             for (int i = 0; i < static_cast<int>(song.m_Parts.size()); ++i) {

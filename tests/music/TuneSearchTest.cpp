@@ -27,9 +27,8 @@ namespace {
 
 std::string Describe(const Note& n)
 {
-    return std::to_string(n.pitch) + " v" + std::to_string(n.velocity) + " at " + std::to_string(n.start.m_Bar) +
-           ":" + std::to_string(n.start.m_Pos) + " to " + std::to_string(n.end.m_Bar) + ":" +
-           std::to_string(n.end.m_Pos);
+    return std::to_string(n.pitch) + " v" + std::to_string(n.velocity) + " at " + std::to_string(n.start.m_Bar) + ":" +
+           std::to_string(n.start.m_Pos) + " to " + std::to_string(n.end.m_Bar) + ":" + std::to_string(n.end.m_Pos);
 }
 
 }  // namespace
@@ -50,7 +49,8 @@ TEST(TuneSearch, ATuneOutOfOrderGivesTheSameAccompaniment)
             // events (a window of a few holds the events between its first and last).
             std::set<const Part*> whole, partial;
             for (const RenderPart* r : song.m_RenderParts) {
-                const bool all = r->m_FirstEvent == 0 && r->m_EventCount == static_cast<int>(r->m_Part->m_Events.size());
+                const bool all =
+                    r->m_FirstEvent == 0 && r->m_EventCount == static_cast<int>(r->m_Part->m_Events.size());
                 (all ? whole : partial).insert(r->m_Part);
             }
             size_t reversed = 0;

@@ -72,10 +72,10 @@ TEST(ExportAudio, RendersTheSongToStereo16BitWav)
     EXPECT_EQ(wav.substr(8, 4), "WAVE");
     const size_t fmt = wav.find("fmt ");
     ASSERT_NE(fmt, std::string::npos);
-    EXPECT_EQ(U16(wav, fmt + 8), 1);       // PCM
-    EXPECT_EQ(U16(wav, fmt + 10), 2);      // stereo
+    EXPECT_EQ(U16(wav, fmt + 8), 1);   // PCM
+    EXPECT_EQ(U16(wav, fmt + 10), 2);  // stereo
     EXPECT_EQ(U32(wav, fmt + 12), 44100u);
-    EXPECT_EQ(U16(wav, fmt + 22), 16);     // bits per sample
+    EXPECT_EQ(U16(wav, fmt + 22), 16);  // bits per sample
     const size_t data = wav.find("data");
     ASSERT_NE(data, std::string::npos);
     const double seconds = U32(wav, data + 4) / 4.0 / 44100.0;

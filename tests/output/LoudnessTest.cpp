@@ -5,8 +5,8 @@
 #include "output/SongAudioRender.h"
 #include "output/SoundFont.h"
 
-#include "music/LibraryApp.h"
 #include "model/Song.h"
+#include "music/LibraryApp.h"
 #include "pipeline/Project.h"
 #include "support/TestSupport.h"
 

@@ -102,13 +102,13 @@ TEST(ExportMidi, TempoTrackPlacesPartsAndTempoChanges)
     OutputSong song({{2, 3}, {1, 4, 0.5}}, 100);
     song->m_TempoMods = {{1, 1.5, 2.0}, {3, 0.0, 0.8}, {9, 0.0, 3.0}};
 
-    const std::string tempoTrack = Chunk(
-        Bytes({0x00, 0xFF, 0x51, 0x03, 0x09, 0x27, 0xC0}) +        // 600000 us = 100 bpm
-        Bytes({0x00, 0xFF, 0x58, 0x04, 0x03, 0x02, 0x18, 0x08}) +  // 3/4
-        Bytes({0x90, 0x70, 0xFF, 0x51, 0x03, 0x04, 0x93, 0xE0}) +  // bar 1 + 1.5 beats = tick 2160: 200 bpm
-        Bytes({0x90, 0x70, 0xFF, 0x51, 0x03, 0x0B, 0x71, 0xB0}) +  // bar 3 = tick 4320: 80 bpm
-        Bytes({0x00, 0xFF, 0x51, 0x03, 0x12, 0x4F, 0x80}) +        // part 1 at tick 4320: 50 bpm
-        Bytes({0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08}) + kEndOfTrack);
+    const std::string tempoTrack =
+        Chunk(Bytes({0x00, 0xFF, 0x51, 0x03, 0x09, 0x27, 0xC0}) +        // 600000 us = 100 bpm
+              Bytes({0x00, 0xFF, 0x58, 0x04, 0x03, 0x02, 0x18, 0x08}) +  // 3/4
+              Bytes({0x90, 0x70, 0xFF, 0x51, 0x03, 0x04, 0x93, 0xE0}) +  // bar 1 + 1.5 beats = tick 2160: 200 bpm
+              Bytes({0x90, 0x70, 0xFF, 0x51, 0x03, 0x0B, 0x71, 0xB0}) +  // bar 3 = tick 4320: 80 bpm
+              Bytes({0x00, 0xFF, 0x51, 0x03, 0x12, 0x4F, 0x80}) +        // part 1 at tick 4320: 50 bpm
+              Bytes({0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08}) + kEndOfTrack);
     EXPECT_EQ(Export(*song, dir), Header(1) + tempoTrack);
     EXPECT_TRUE(log.Has("writing tempo mod... (0, 0.000)-(1,1.500)"));
     EXPECT_TRUE(log.Has("ticks = 2160"));
@@ -139,9 +139,13 @@ TEST(ExportMidi, TempoDeltasTakeTheBarProductsBeforeTheTruncatedPositions)
             line.rfind("Tempo", 0) == 0)
             steps.push_back(line);
     EXPECT_EQ(steps, (std::vector<std::string>{
-                         "checking tempo mod... 0", "writing tempo mod... (0, 0.000)-(1,0.003)", "ticks = 1441",
-                         "Tempo = 300000",                                                        //
-                         "checking tempo mod... 0", "writing tempo mod... (1, 0.003)-(2,2.998)", "ticks = 2878",
+                         "checking tempo mod... 0",
+                         "writing tempo mod... (0, 0.000)-(1,0.003)",
+                         "ticks = 1441",
+                         "Tempo = 300000",  //
+                         "checking tempo mod... 0",
+                         "writing tempo mod... (1, 0.003)-(2,2.998)",
+                         "ticks = 2878",
                          "Tempo = 1200000",
                      }));
 }
@@ -162,9 +166,8 @@ TEST(ExportMidi, NotesAreSortedAndAKeyStruckAgainIsNotCutOff)
         Bytes({0x83, 0x60, 0x90, 64, 80}) +  // tick 480
         Bytes({0x81, 0x70, 0x90, 67, 70}) +  // 720
         Bytes({0x81, 0x70, 0x80, 64, 80}) +  // 960: the first note ends before its key is struck again
-        Bytes({0x00, 0x90, 64, 90}) +
-        Bytes({0x81, 0x70, 0x80, 67, 70}) +  // 1200
-        Bytes({0x81, 0x70, 0x80, 64, 90}) +  // 1440
+        Bytes({0x00, 0x90, 64, 90}) + Bytes({0x81, 0x70, 0x80, 67, 70}) +  // 1200
+        Bytes({0x81, 0x70, 0x80, 64, 90}) +                                // 1440
         Bytes({0x00, 0x90, 72, 60}) + Bytes({0x00, 0x80, 72, 60});
     const std::string track = Chunk(Bytes({0x00, 0xFF, 0x03, 0x04}) + "Lead" + Bytes({0x00, 0xB0, 0x07, 90}) +
                                     Bytes({0x00, 0xB0, 0x0A, 30}) + Bytes({0x00, 0xC0, 0x04}) + notes + kEndOfTrack);
@@ -184,13 +187,12 @@ TEST(ExportMidi, ValuesMidiCannotCarryDoNotCorruptTheFile)
     song.AddNote(0, 2.0, 3.0, 130, 100);
     song.AddNote(0, 3.0, 2.0, 62, 100);
 
-    const std::string track =
-        Chunk(Bytes({0x00, 0xFF, 0x03, 0x81, 0x48}) + name + Bytes({0x00, 0xB0, 0x07, 0}) +
-              Bytes({0x00, 0xB0, 0x0A, 127}) + Bytes({0x00, 0xC0, 0x00}) +
-              Bytes({0x00, 0x90, 60, 100}) +                                    // -240 ticks: at the start
-              Bytes({0x83, 0x60, 0x80, 60, 100}) +                              // 480
-              Bytes({0x87, 0x40, 0x90, 62, 100}) + Bytes({0x00, 0x80, 62, 100}) +  // 1440, ended at once
-              kEndOfTrack);
+    const std::string track = Chunk(
+        Bytes({0x00, 0xFF, 0x03, 0x81, 0x48}) + name + Bytes({0x00, 0xB0, 0x07, 0}) + Bytes({0x00, 0xB0, 0x0A, 127}) +
+        Bytes({0x00, 0xC0, 0x00}) + Bytes({0x00, 0x90, 60, 100}) +           // -240 ticks: at the start
+        Bytes({0x83, 0x60, 0x80, 60, 100}) +                                 // 480
+        Bytes({0x87, 0x40, 0x90, 62, 100}) + Bytes({0x00, 0x80, 62, 100}) +  // 1440, ended at once
+        kEndOfTrack);
     EXPECT_EQ(Export(*song, dir), Header(2) + OnePartTempoTrack() + track);
 }
 

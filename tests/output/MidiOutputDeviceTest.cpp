@@ -29,12 +29,10 @@ struct PackCase {
 TEST(MidiOutputDevice, ShortMessagePacksStatusChannelAndData)
 {
     const PackCase cases[] = {
-        {0x90, 3, 60, 100, 0x00643C93},   // bytes, lowest first: 93 3C 64 00
-        {0x80, 15, 127, 100, 0x00647F8F},
-        {0xB0, 9, 0x7B, 0, 0x00007BB9},   // all notes off on the drum channel
-        {0xC0, 2, 40, 0, 0x000028C2},
-        {0xFF, 0, 0, 0, 0x000000FF},      // system reset: status only
-        {0x90, 0, 300, -1, 0x00FF2C90},   // each part is used as a byte
+        {0x90, 3, 60, 100, 0x00643C93},                                    // bytes, lowest first: 93 3C 64 00
+        {0x80, 15, 127, 100, 0x00647F8F}, {0xB0, 9, 0x7B, 0, 0x00007BB9},  // all notes off on the drum channel
+        {0xC0, 2, 40, 0, 0x000028C2},     {0xFF, 0, 0, 0, 0x000000FF},     // system reset: status only
+        {0x90, 0, 300, -1, 0x00FF2C90},                                    // each part is used as a byte
     };
     for (const auto& c : cases) {
         auto backend = std::make_unique<RecordingBackend>();
@@ -55,8 +53,8 @@ TEST(MidiOutputDevice, VolumeScalesThePercentageToBothChannels)
         device.SetVolume(percent);
     // 100 stays just below full scale; out-of-range values are held to 0..100
     // instead of spilling one channel's level into the other's.
-    EXPECT_EQ(recording.Volumes(), (std::vector<uint32_t>{0, 24235u | 24235u << 16, 65500u | 65500u << 16,
-                                                          65500u | 65500u << 16, 0}));
+    EXPECT_EQ(recording.Volumes(),
+              (std::vector<uint32_t>{0, 24235u | 24235u << 16, 65500u | 65500u << 16, 65500u | 65500u << 16, 0}));
 }
 
 TEST(MidiOutputDevice, OpeningIsLoggedWithTheDriverName)
@@ -64,7 +62,8 @@ TEST(MidiOutputDevice, OpeningIsLoggedWithTheDriverName)
     LogInTempFolder log;
     MidiOutputDevice device(0, std::make_unique<RecordingBackend>(0, "Test Port"));
     EXPECT_TRUE(device.IsOpen());
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"MidiOutputDevice -> Device 0 opened", " Driver Name: Test Port"}));
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{"MidiOutputDevice -> Device 0 opened", " Driver Name: Test Port"}));
 }
 
 TEST(MidiOutputDevice, FailedDeviceSwallowsEveryCall)

@@ -1,5 +1,5 @@
-#include "output/PlaybackLoop.h"
 #include "output/PlayPosition.h"
+#include "output/PlaybackLoop.h"
 
 #include "model/Song.h"
 #include "output/MidiMessage.h"
@@ -27,9 +27,12 @@ Song* TestSong() { return g_Song.load(); }
 // The lines of the loop's own life cycle and of playback's end, in order.
 std::vector<std::string> LoopLines(const LogInTempFolder& log)
 {
-    static const std::vector<std::string> wanted = {
-        "Timer Created using PerformanceCounter", "thread proc", "jest stop", "End of playback...",
-        "ending thread proc", "Timer Destroyed Successfully"};
+    static const std::vector<std::string> wanted = {"Timer Created using PerformanceCounter",
+                                                    "thread proc",
+                                                    "jest stop",
+                                                    "End of playback...",
+                                                    "ending thread proc",
+                                                    "Timer Destroyed Successfully"};
     std::vector<std::string> lines;
     for (const auto& line : log.Lines())
         if (std::find(wanted.begin(), wanted.end(), line) != wanted.end())
@@ -71,9 +74,9 @@ TEST_F(PlaybackLoopTest, PlaysTheSongInRealTimeToItsEnd)
     m_Stop = true;  // cleared by the loop when it starts
     EXPECT_EQ(RunPlaybackLoop(TestSong, m_Stop, m_Device), 0);
     EXPECT_FALSE(song->IsPlaying());
-    EXPECT_EQ(LoopLines(m_Log), (std::vector<std::string>{"Timer Created using PerformanceCounter", "thread proc",
-                                                          "End of playback...", "ending thread proc",
-                                                          "Timer Destroyed Successfully"}));
+    EXPECT_EQ(LoopLines(m_Log),
+              (std::vector<std::string>{"Timer Created using PerformanceCounter", "thread proc", "End of playback...",
+                                        "ending thread proc", "Timer Destroyed Successfully"}));
     // Every note on and its note off, in time order, then the silence sequence.
     const auto messages = m_Recording->Messages();
     ASSERT_EQ(messages.size(), 8u + 18u);
@@ -97,9 +100,9 @@ TEST_F(PlaybackLoopTest, StopRequestEndsTheLoop)
     m_Stop = true;
     loop.join();
     EXPECT_FALSE(song->IsPlaying());
-    EXPECT_EQ(LoopLines(m_Log), (std::vector<std::string>{"Timer Created using PerformanceCounter", "thread proc",
-                                                          "jest stop", "ending thread proc",
-                                                          "Timer Destroyed Successfully"}));
+    EXPECT_EQ(LoopLines(m_Log),
+              (std::vector<std::string>{"Timer Created using PerformanceCounter", "thread proc", "jest stop",
+                                        "ending thread proc", "Timer Destroyed Successfully"}));
 }
 
 TEST_F(PlaybackLoopTest, StopRaisedDuringAStepStillSilencesTheDevice)
@@ -123,9 +126,9 @@ TEST_F(PlaybackLoopTest, StopRaisedDuringAStepStillSilencesTheDevice)
     ended = true;
     watcher.join();
     EXPECT_FALSE(song->IsPlaying());
-    EXPECT_EQ(LoopLines(m_Log), (std::vector<std::string>{"Timer Created using PerformanceCounter", "thread proc",
-                                                          "jest stop", "ending thread proc",
-                                                          "Timer Destroyed Successfully"}));
+    EXPECT_EQ(LoopLines(m_Log),
+              (std::vector<std::string>{"Timer Created using PerformanceCounter", "thread proc", "jest stop",
+                                        "ending thread proc", "Timer Destroyed Successfully"}));
     // The note on, then the reset, all notes off on every channel, the reset.
     const auto sent = m_Recording->Packed();
     ASSERT_EQ(sent.size(), 1u + 18u);

@@ -127,10 +127,22 @@ TEST_F(PlaybackTest, OnePartSongPlaysLeadInTwoBarsAndOneClosingBar)
     const int steps = PlayToEnd(*song, 0.5);  // one beat per step at 120 bpm
     EXPECT_EQ(steps, 17);                     // the 16th beat completes in the 17th step
     EXPECT_EQ(m_FrontEnd.Positions(), (std::vector<std::string>{
-                                          "00:00:01", "00:00:02", "00:00:03", "00:00:04",  //
-                                          "01:01:01", "01:01:02", "01:01:03", "01:01:04",  //
-                                          "01:02:01", "01:02:02", "01:02:03", "01:02:04",  //
-                                          "01:03:01", "01:03:02", "01:03:03", "01:03:04",
+                                          "00:00:01",
+                                          "00:00:02",
+                                          "00:00:03",
+                                          "00:00:04",  //
+                                          "01:01:01",
+                                          "01:01:02",
+                                          "01:01:03",
+                                          "01:01:04",  //
+                                          "01:02:01",
+                                          "01:02:02",
+                                          "01:02:03",
+                                          "01:02:04",  //
+                                          "01:03:01",
+                                          "01:03:02",
+                                          "01:03:03",
+                                          "01:03:04",
                                       }));
     EXPECT_FALSE(song->IsPlaying());
     EXPECT_EQ(m_FrontEnd.m_PlaybackEnded, 1);
@@ -206,7 +218,7 @@ TEST_F(PlaybackTest, NotesGoOutWhenDueAndEveryNoteIsEndedOnce)
     song.AddNote(piano, 1.0, 1.5, 64, 80);    // overlaps the first, ends before it
     song.AddNote(piano, 2.25, 2.26, 67, 70);  // starts and ends inside one step
     song.AddNote(piano, 3.0, 4.0, 72, 60);
-    song.AddNote(piano, 4.0, 5.0, 72, 65);    // the same key struck again as the one before ends
+    song.AddNote(piano, 4.0, 5.0, 72, 65);  // the same key struck again as the one before ends
     song->StartPlayback(m_Device);
 
     // 0.35 beats per step, so that no step lands exactly on a note's time.

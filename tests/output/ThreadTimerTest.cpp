@@ -133,11 +133,11 @@ TEST(Timer, FirstUpdateMeasuresFromConstruction)
             timer.Update();
             EXPECT_GE(timer.GetElapsed(), 0.0);
         }
-        EXPECT_EQ(log.Lines(), (std::vector<std::string>{
-                                   counter ? "Timer Created using PerformanceCounter"
-                                           : "Timer Created NOT using PerformanceCounter",
-                                   "Timer Destroyed Successfully",
-                               }));
+        EXPECT_EQ(log.Lines(),
+                  (std::vector<std::string>{
+                      counter ? "Timer Created using PerformanceCounter" : "Timer Created NOT using PerformanceCounter",
+                      "Timer Destroyed Successfully",
+                  }));
     }
 }
 

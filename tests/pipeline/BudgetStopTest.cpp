@@ -19,9 +19,8 @@ TEST(BudgetStop, TheBandArrangementCutAtEveryEarlyStepLeavesASoundSong)
     App& app = TestApp();
     ScriptEntry* band = app.Scripts().FindScript(Arrangement, "Band Nested Call");
     if (!band || band->m_Name != "Band Nested Call") {
-        ASSERT_TRUE(app.Scripts().LoadScript(app.Engine(), Arrangement,
-                                             std::filesystem::path(KANTRIX_FIXTURES) / "repro" /
-                                                 "Band Nested Call.as"));
+        ASSERT_TRUE(app.Scripts().LoadScript(
+            app.Engine(), Arrangement, std::filesystem::path(KANTRIX_FIXTURES) / "repro" / "Band Nested Call.as"));
         band = app.Scripts().At(Arrangement, app.Scripts().Count(Arrangement) - 1);
     }
     ASSERT_EQ(band->m_Name, "Band Nested Call");
@@ -37,7 +36,8 @@ TEST(BudgetStop, TheBandArrangementCutAtEveryEarlyStepLeavesASoundSong)
         project->RunScripts(true);
     }
     // The cuts went deep into the script.
-    EXPECT_TRUE(log.Has("MESSAGE FROM SCRIPT ENGINE: Script <Band Nested Call> ran more than 300 steps and was stopped"));
+    EXPECT_TRUE(
+        log.Has("MESSAGE FROM SCRIPT ENGINE: Script <Band Nested Call> ran more than 300 steps and was stopped"));
     SetDefaultScriptStepBudget(steps);
     project->RunScripts(true);
     EXPECT_FALSE(project->m_Song->m_RenderEvents.empty());

@@ -160,7 +160,8 @@ TEST(Generation, StageWithoutScriptIsSkippedWithALogLine)
 TEST(Generation, HarmonyScriptWithoutItsEntryShowsTheBoxAndMelodyStillRuns)
 {
     App& app = TestApp();
-    AngelScript::asIScriptModule* module = app.Engine()->GetModule("harmony without entry", AngelScript::asGM_ALWAYS_CREATE);
+    AngelScript::asIScriptModule* module =
+        app.Engine()->GetModule("harmony without entry", AngelScript::asGM_ALWAYS_CREATE);
     const char* text = "void Nothing(UniquePart@ u) {}";
     ASSERT_GE(module->AddScriptSection("script", text), 0);
     ASSERT_GE(module->Build(), 0);

@@ -5,19 +5,19 @@
 // generations can be compared as a whole, and a reader of the log lines
 // written since a given moment.
 #include "app/App.h"
-#include "model/AppContext.h"
 #include "base/Log.h"
 #include "base/ProgramFolder.h"
+#include "catalogue/ScriptCatalogue.h"
+#include "catalogue/ScriptEntry.h"
+#include "model/AppContext.h"
 #include "model/Part.h"
 #include "model/Phrase.h"
+#include "model/RenderPart.h"
 #include "model/Sentence.h"
 #include "model/Song.h"
 #include "model/UniquePart.h"
 #include "model/UniquePhrase.h"
 #include "pipeline/Project.h"
-#include "model/RenderPart.h"
-#include "catalogue/ScriptCatalogue.h"
-#include "catalogue/ScriptEntry.h"
 #include "support/TestSupport.h"
 
 #include <cstdio>

@@ -8,14 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <chrono>
 #include <cmath>
-#include <fcntl.h>
 #include <functional>
 #include <future>
 #include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -56,7 +56,11 @@ TEST(ProjectFileChecks, ValuesThatCannotPlayAreRefusedNamingThePartAndTheValue)
          "part 1: tempo factor nan is not a finite positive number"},
         {"infinite factor", [&](ProjectFile& f) { f.m_Parts[1].m_TempoFactor = inf; },
          "part 1: tempo factor inf is not a finite positive number"},
-        {"tiny factor", [](ProjectFile& f) { f.m_Tempo = 100; f.m_Parts[1].m_TempoFactor = 1e-300; },
+        {"tiny factor",
+         [](ProjectFile& f) {
+             f.m_Tempo = 100;
+             f.m_Parts[1].m_TempoFactor = 1e-300;
+         },
          "part 1: tempo factor 1e-300 makes it play at 1e-298 beats per minute, outside 1..6e+07"},
         {"transpose below", [](ProjectFile& f) { f.m_Parts[0].m_Transpose = -128; },
          "part 0: transpose -128 outside -127..127"},

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <sys/resource.h>
+#include <csignal>
 
 namespace {
 
@@ -56,8 +56,8 @@ ProjectFile OnePartProject()
 TEST(ProjectFileFormat, OneUniquePartOnePartGoldenBytes)
 {
     const std::string expected =
-        Bytes({0x0B, 0, 0, 0}) + "Random Song" + Str("Enter author here") + Bytes({0, 0, 0, 0}) +
-        Str("simple") + Int(1234) + Str("band") + Int(-7) + Int(120) + Int(1) + Int(1) +
+        Bytes({0x0B, 0, 0, 0}) + "Random Song" + Str("Enter author here") + Bytes({0, 0, 0, 0}) + Str("simple") +
+        Int(1234) + Str("band") + Int(-7) + Int(120) + Int(1) + Int(1) +
         // unique part: metrum, then seeds harmony, melody, inner structure, ornamentation, rhythm
         Int(3) + Int(11) + Int(12) + Int(13) + Int(14) + Int(15) +
         // then the scripts: inner structure, rhythm, harmony, melody, ornamentation
@@ -133,8 +133,7 @@ TEST(ProjectFileFormat, BrokenFilesAreRefusedWithWhatWasWrong)
         {"before the counts", good.substr(0, countsAt), "file ends inside the header"},
         {"inside unique part", good.substr(0, headerEnd + 10), "file ends inside unique part 0"},
         {"inside part", good.substr(0, uniqueEnd + 6), "file ends inside part 0"},
-        {"inside last string", good.substr(0, good.size() - 1),
-         "string longer than the rest of the file in part 0"},
+        {"inside last string", good.substr(0, good.size() - 1), "string longer than the rest of the file in part 0"},
         {"title too long", Int(1000) + good.substr(4), "string longer than the rest of the file in the header"},
         {"huge string", Int(-1) + good.substr(4), "string longer than the rest of the file in the header"},
         {"negative unique parts", withInt(countsAt, -1), "negative unique part count -1"},
@@ -145,8 +144,7 @@ TEST(ProjectFileFormat, BrokenFilesAreRefusedWithWhatWasWrong)
          "part count 2147483647 above the limit of " + std::to_string(kMaxParts)},
         {"metrum zero", withInt(headerEnd, 0), "metrum 0 of unique part 0 outside 1..64"},
         {"more parts than bytes", withInt(countsAt + 4, 2), "file ends inside part 1"},
-        {"more unique parts than bytes", withInt(countsAt, 2),
-         "metrum 0 of unique part 1 outside 1..64"},
+        {"more unique parts than bytes", withInt(countsAt, 2), "metrum 0 of unique part 1 outside 1..64"},
     };
     for (const auto& c : cases) {
         ProjectFile f = OnePartProject();

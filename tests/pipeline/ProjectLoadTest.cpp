@@ -3,8 +3,8 @@
 #include "pipeline/PipelineTestApp.h"
 
 #include "base/Scale.h"
-#include "model/ProjectFile.h"
 #include "catalogue/ScriptCategory.h"
+#include "model/ProjectFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
+#include "catalogue/ScriptCatalogue.h"
 #include "model/AppContext.h"
 #include "model/ModelTestSupport.h"
 #include "model/RenderPart.h"
-#include "catalogue/ScriptCatalogue.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -269,8 +269,8 @@ TEST_F(RenderModelTest, PitchAndPartReads)
         const RenderPart* r;
         int p, midi;
     } computes[] = {
-        {0, octave0, 0, 48}, {9, octave0, 0, 45}, {0, octave0, 80, 104}, {0, octave1, 80, 104}, {0, octave0, -40, 32},
-        {0, octave1, 0, 60},
+        {0, octave0, 0, 48},   {9, octave0, 0, 45},   {0, octave0, 80, 104},
+        {0, octave1, 80, 104}, {0, octave0, -40, 32}, {0, octave1, 0, 60},
     };
     for (const auto& c : computes) {
         part->SetTranspose(c.transpose);
@@ -291,9 +291,9 @@ TEST_F(RenderModelTest, AddNoteFoldsScalesAndShifts)
         {0, 6, 0, 100, 1.0, false, 108, 100},  // base 120 lowered to 108
         {0, 0, 0, 100, 1.5, false, 48, 127},
         {0, 0, 0, 100, -1.0, false, 48, 0},
-        {0, 0, 0, 99, 0.5, false, 48, 49},     // truncated
+        {0, 0, 0, 99, 0.5, false, 48, 49},  // truncated
         {0, 0, 0, 100, std::nan(""), false, 48, 0},
-        {0, 6, 36, 300, 1.0, true, 36, 127},   // a percussion key stays as chosen
+        {0, 6, 36, 300, 1.0, true, 36, 127},  // a percussion key stays as chosen
         {0, 0, 200, 64, 1.0, true, 200, 64},
     };
     for (const auto& c : cases) {
@@ -330,10 +330,10 @@ TEST_F(RenderModelTest, CollectNotesFilesSortedBeatTime)
     RenderPart* first = song->m_RenderParts[0];
     RenderPart* second = song->m_RenderParts[1];
     RenderPart* bass = song->m_RenderParts[2];
-    second->AddNote(CreateTime(0, 0.0), CreateTime(0, 1.0), 0, 100);    // beat 9
-    first->AddNote(CreateTime(1, 2.25), CreateTime(2, 0.0), 2, 100);    // beat 8.25
-    first->AddNote(CreateTime(0, -0.5), CreateTime(0, 0.5), 4, 100);    // in the lead-in bar
-    second->AddNote(CreateTime(-1, 3.5), CreateTime(0, 0.0), 5, 100);   // never normalised: beat 6 + 3.5
+    second->AddNote(CreateTime(0, 0.0), CreateTime(0, 1.0), 0, 100);   // beat 9
+    first->AddNote(CreateTime(1, 2.25), CreateTime(2, 0.0), 2, 100);   // beat 8.25
+    first->AddNote(CreateTime(0, -0.5), CreateTime(0, 0.5), 4, 100);   // in the lead-in bar
+    second->AddNote(CreateTime(-1, 3.5), CreateTime(0, 0.0), 5, 100);  // never normalised: beat 6 + 3.5
     bass->AddPercNote(CreateTime(0, 1.0), CreateTime(0, 1.75), 36, 90);
     bass->AddPercNote(CreateTime(0, -1e-17), CreateTime(0, 0.0), 37, 90);
     bass->AddPercNote(CreateTime(0, std::nan("")), CreateTime(0, 1.0), 38, 90);
@@ -356,8 +356,8 @@ TEST_F(RenderModelTest, CollectNotesFilesSortedBeatTime)
         EXPECT_EQ(piano[1].end.m_Pos, 0.0);
 
         const std::vector<Note>& drums = song->m_Tracks[1].m_Notes;
-        ASSERT_EQ(drums.size(), 2u);  // the note that is not a number is skipped
-        EXPECT_EQ(drums[0].start.m_Bar, 3);   // a hair before beat 3: fraction 1.0 would leave [0, 1)
+        ASSERT_EQ(drums.size(), 2u);         // the note that is not a number is skipped
+        EXPECT_EQ(drums[0].start.m_Bar, 3);  // a hair before beat 3: fraction 1.0 would leave [0, 1)
         EXPECT_EQ(drums[0].start.m_Pos, 0.0);
         EXPECT_EQ(drums[1].start.m_Bar, 4);
         EXPECT_EQ(drums[1].end.m_Pos, 0.75);

@@ -37,8 +37,8 @@ void Rewrite(const ScriptEntry& entry, const std::string& text)
 {
     testing_support::WriteFile(entry.m_Path, text);
     static int step = 0;
-    std::filesystem::last_write_time(entry.m_Path, std::filesystem::file_time_type::clock::now() +
-                                                       std::chrono::seconds(10 + ++step));
+    std::filesystem::last_write_time(entry.m_Path,
+                                     std::filesystem::file_time_type::clock::now() + std::chrono::seconds(10 + ++step));
 }
 
 TEST(UpdateSong, StepsInOrderThenRegeneratesWithTheStoredEdits)
@@ -53,18 +53,18 @@ TEST(UpdateSong, StepsInOrderThenRegeneratesWithTheStoredEdits)
     ASSERT_TRUE(App::Instance().UpdateSong());
 
     std::string missing;
-    EXPECT_TRUE(log.InOrder({"UPDATING SONG...", "end nastapil... zaraz???", "end nastapil...",
-                             "MESSAGE FROM SCRIPT ENGINE: Updating scripts...",
-                             "MESSAGE FROM SCRIPT ENGINE: Updating scripts... DONE", "Running scripts...",
-                             "Generating project arrangement..."},
-                            &missing))
+    EXPECT_TRUE(log.InOrder(
+        {"UPDATING SONG...", "end nastapil... zaraz???", "end nastapil...",
+         "MESSAGE FROM SCRIPT ENGINE: Updating scripts...", "MESSAGE FROM SCRIPT ENGINE: Updating scripts... DONE",
+         "Running scripts...", "Generating project arrangement..."},
+        &missing))
         << missing;
     EXPECT_EQ(frontEnd.m_Stored, 1);
     EXPECT_EQ(frontEnd.m_LastLineBeforeStore, "end nastapil...");
     EXPECT_GE(frontEnd.m_ResetPlayControls, 1);
     const int length = project->LengthSeconds();
-    EXPECT_EQ(frontEnd.m_Length, "Length: " + std::to_string(length / 60) + " mins " + std::to_string(length % 60) +
-                                     " sec");
+    EXPECT_EQ(frontEnd.m_Length,
+              "Length: " + std::to_string(length / 60) + " mins " + std::to_string(length % 60) + " sec");
     EXPECT_TRUE(App::Instance().IsRunning());  // idle until playback starts
     App::Instance().StopPlaybackThread();
 

@@ -126,13 +126,12 @@ void Nothing(asIScriptGeneric*) {}
 
 void CollectMessage(const asSMessageInfo* info, void* messages)
 {
-    static_cast<std::vector<std::string>*>(messages)->push_back(
-        std::string("(")
-            .append(std::to_string(info->row))
-            .append(", ")
-            .append(std::to_string(info->col))
-            .append(") ")
-            .append(info->message));
+    static_cast<std::vector<std::string>*>(messages)->push_back(std::string("(")
+                                                                    .append(std::to_string(info->row))
+                                                                    .append(", ")
+                                                                    .append(std::to_string(info->col))
+                                                                    .append(") ")
+                                                                    .append(info->message));
 }
 
 // What the help documents, rendered by a scratch engine that knows the same type names.
@@ -250,13 +249,13 @@ TEST_F(HelpDocsTest, ReferenceDocumentsExactlyTheRegisteredInterface)
         EXPECT_TRUE(Minus(methods, listed).empty())
             << type << ": registered but not in script_reference.html:" << Join(Minus(methods, listed));
         EXPECT_TRUE(Minus(listed, methods).empty())
-            << type << ": in script_reference.html but not registered (or listed twice):"
-            << Join(Minus(listed, methods));
+            << type
+            << ": in script_reference.html but not registered (or listed twice):" << Join(Minus(listed, methods));
     }
     for (const auto& [type, properties] : registered.m_Properties) {
         const std::vector<std::string>& listed = documented.m_Properties.at(type);
-        EXPECT_EQ(properties, listed) << type << " properties differ:" << Join(properties) << "\n  documented:"
-                                      << Join(listed);
+        EXPECT_EQ(properties, listed) << type << " properties differ:" << Join(properties)
+                                      << "\n  documented:" << Join(listed);
     }
 }
 

@@ -90,8 +90,9 @@ protected:
 };
 
 // One loop pass per step; each pass adds one event, so the events count the passes.
-const char* kCounting = "void GenerateStructure(Song@ s) { UniquePhrase@ p = s.GetUniquePart(0).GetUniquePhrase(0); "
-                        "while (true) p.AddEvent(CreateTime(0, 0), CreateTime(0, 1)); }";
+const char* kCounting =
+    "void GenerateStructure(Song@ s) { UniquePhrase@ p = s.GetUniquePart(0).GetUniquePhrase(0); "
+    "while (true) p.AddEvent(CreateTime(0, 0), CreateTime(0, 1)); }";
 
 }  // namespace
 
@@ -126,7 +127,8 @@ TEST_F(ScriptBudgets, EveryStopIsARunFaultNamingTheScript)
         {"Steps", "void GenerateStructure(Song@ s) { while (true) {} }", "Script <Steps> ran more than 200000 steps"},
         {"Memory", "void GenerateStructure(Song@ s) { string x = \"ab\"; while (true) x += x; }",
          "Script <Memory> used more than 16 MB of memory and was stopped"},
-        {"Exception", "void GenerateStructure(Song@ s) { s.GetPart(5); }", "Script <Exception> stopped by an exception"},
+        {"Exception", "void GenerateStructure(Song@ s) { s.GetPart(5); }",
+         "Script <Exception> stopped by an exception"},
     };
     for (const Case& c : cases) {
         RecordingFrontEnd frontEnd;
@@ -158,20 +160,23 @@ TEST_F(ScriptBudgets, AScriptStoppedByABudgetIsNotRunAgainInTheRegeneration)
     const std::string skipped =
         kEngine + "Script <Looping> was stopped by a budget in this regeneration and is not run again in it";
     const auto lines = m_Log.Lines();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), kEngine + "Script <Looping> ran more than 200000 steps and was stopped"),
-              1);
+    EXPECT_EQ(
+        std::count(lines.begin(), lines.end(), kEngine + "Script <Looping> ran more than 200000 steps and was stopped"),
+        1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), skipped), 1) << "one line says so";
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& l) { return l.find("Script <Throwing> stopped by an exception") !=
-                                                              std::string::npos; }),
+                            [](const std::string& l) {
+                                return l.find("Script <Throwing> stopped by an exception") != std::string::npos;
+                            }),
               5);
 
     // The next regeneration tries it again.
     BeginScriptRegeneration();
     EXPECT_EQ(Run(looping, song), ScriptRunResult::Aborted);
     const auto after = m_Log.Lines();
-    EXPECT_EQ(std::count(after.begin(), after.end(), kEngine + "Script <Looping> ran more than 200000 steps and was stopped"),
-              2);
+    EXPECT_EQ(
+        std::count(after.begin(), after.end(), kEngine + "Script <Looping> ran more than 200000 steps and was stopped"),
+        2);
     song->Release();
 }
 
@@ -179,8 +184,9 @@ TEST_F(ScriptBudgets, ARunLogsAtMostItsCapAndSaysTheRestWasDropped)
 {
     RecordingFrontEnd frontEnd;
     Song* song = new Song();
-    EXPECT_EQ(Run(Script("Chatty", "void GenerateStructure(Song@ s) { for (int i = 0; i < 5000; i++) Log(\"line \" + i); "
-                                   "s.SetParts(3); }"),
+    EXPECT_EQ(Run(Script("Chatty",
+                         "void GenerateStructure(Song@ s) { for (int i = 0; i < 5000; i++) Log(\"line \" + i); "
+                         "s.SetParts(3); }"),
                   song),
               ScriptRunResult::Finished);
     EXPECT_EQ(song->GetParts(), 3) << "the run itself goes on";
@@ -191,8 +197,9 @@ TEST_F(ScriptBudgets, ARunLogsAtMostItsCapAndSaysTheRestWasDropped)
               1000);
     EXPECT_TRUE(m_Log.Has("MESSAGE FROM SCRIPT: line 999"));
     EXPECT_FALSE(m_Log.Has("MESSAGE FROM SCRIPT: line 1000"));
-    EXPECT_TRUE(m_Log.Has(kEngine +
-                          "Script <Chatty> wrote more than 1000 lines or 1024 KB in one run; its further messages were dropped"));
+    EXPECT_TRUE(m_Log.Has(
+        kEngine +
+        "Script <Chatty> wrote more than 1000 lines or 1024 KB in one run; its further messages were dropped"));
 
     // The cap is per run: the next run logs again.
     Song* next = new Song();
@@ -239,20 +246,20 @@ TEST_F(ScriptBudgets, ARunCutAtAnyStepLeavesTheEngineSound)
     // A call that runs while the caller's arguments of another call are half made
     // (the string constant is passed, the second argument is still being computed):
     // a run cut anywhere inside it must unwind them, not free what the stack held.
-    const ScriptEntry& nested = Script(
-        "Nested", "int Tonic(int key) { return key > 7 ? key + 48 : key + 60; }\n"
-                  "string Digits(Song@ s) {\n"
-                  "    int home = Tonic(s.GetParts());\n"
-                  "    string d = \"\";\n"
-                  "    for (int k = 0; k < 12; k++) d += (Tonic(k) - home) / 12 + 1;\n"
-                  "    return d;\n"
-                  "}\n"
-                  "void GenerateStructure(Song@ s) {\n"
-                  "    s.SetParts(2);\n"
-                  "    s.AddRenderEvent(\"x\", 0, 0, 0, 1, 0, CreateTime(0, 0), 1);\n"
-                  "    for (int i = 0; i < 3; i++) s.SetParam(\"registers\", Digits(s));\n"
-                  "    Log(\"registers \" + Digits(s));\n"
-                  "}\n");
+    const ScriptEntry& nested = Script("Nested",
+                                       "int Tonic(int key) { return key > 7 ? key + 48 : key + 60; }\n"
+                                       "string Digits(Song@ s) {\n"
+                                       "    int home = Tonic(s.GetParts());\n"
+                                       "    string d = \"\";\n"
+                                       "    for (int k = 0; k < 12; k++) d += (Tonic(k) - home) / 12 + 1;\n"
+                                       "    return d;\n"
+                                       "}\n"
+                                       "void GenerateStructure(Song@ s) {\n"
+                                       "    s.SetParts(2);\n"
+                                       "    s.AddRenderEvent(\"x\", 0, 0, 0, 1, 0, CreateTime(0, 0), 1);\n"
+                                       "    for (int i = 0; i < 3; i++) s.SetParam(\"registers\", Digits(s));\n"
+                                       "    Log(\"registers \" + Digits(s));\n"
+                                       "}\n");
     for (uint64_t steps = 1; steps <= 80; ++steps) {
         SetDefaultScriptStepBudget(steps);
         BeginScriptRegeneration();

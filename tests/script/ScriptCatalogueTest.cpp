@@ -115,7 +115,7 @@ TEST(ScriptCatalogue, PickScriptByIndexAndAtRandom)
     EXPECT_EQ(catalogue.PickScript(Render, 2)->m_Name, "c");
     EXPECT_EQ(catalogue.PickScript(Render, 4), nullptr);
 
-    RandomSeed(1);  // draws 41, 18467, 6334
+    RandomSeed(1);                                             // draws 41, 18467, 6334
     EXPECT_EQ(catalogue.PickScript(Render, -1)->m_Name, "b");  // 41 % 4
     EXPECT_EQ(catalogue.PickScript(Render, -5)->m_Name, "d");  // 18467 % 4
     EXPECT_EQ(catalogue.PickScript(Render, -1)->m_Name, "c");  // 6334 % 4

@@ -2,8 +2,8 @@
 // small inline scripts.
 #include "ScriptTestEngine.h"
 
-#include "model/AppContext.h"
 #include "base/Random.h"
+#include "model/AppContext.h"
 #include "model/Song.h"
 #include "script/ScriptRunner.h"
 #include "support/TestSupport.h"
@@ -168,15 +168,9 @@ TEST_F(ScriptGlobals, StringConversionsReadLikeTheCLibrary)
         const char* expected;
     };
     const Case cases[] = {
-        {"\"42abc\".toInt()", "42"},
-        {"\"  -7\".toInt()", "-7"},
-        {"\"\".toInt()", "0"},
-        {"\"x1\".toInt()", "0"},
-        {"\"3.5x\".toFloat()", "3.5"},
-        {"\"-1e2\".toFloat()", "-100"},
-        {"\"\".toFloat()", "0"},
-        {"\"abc\".length()", "3"},
-        {"\"v\" + 2.5 + 1 + \"/\" + 0.1f", "v2.51/0.1"},
+        {"\"42abc\".toInt()", "42"}, {"\"  -7\".toInt()", "-7"},    {"\"\".toInt()", "0"},
+        {"\"x1\".toInt()", "0"},     {"\"3.5x\".toFloat()", "3.5"}, {"\"-1e2\".toFloat()", "-100"},
+        {"\"\".toFloat()", "0"},     {"\"abc\".length()", "3"},     {"\"v\" + 2.5 + 1 + \"/\" + 0.1f", "v2.51/0.1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Eval(c.expression), c.expected) << c.expression;

@@ -3,14 +3,14 @@
 // leave the values the test expects.
 #include "ScriptTestEngine.h"
 
-#include "model/AppContext.h"
 #include "base/Random.h"
 #include "base/Scale.h"
+#include "model/AppContext.h"
 #include "model/Part.h"
+#include "model/RenderPart.h"
 #include "model/Song.h"
 #include "model/UniquePart.h"
 #include "model/UniquePhrase.h"
-#include "model/RenderPart.h"
 #include "script/ScriptRunner.h"
 #include "support/TestSupport.h"
 
@@ -23,8 +23,8 @@
 
 using namespace AngelScript;
 using testing_support::LogInTempFolder;
-using testing_support::RecordingFrontEnd;
 using testing_support::ReadFile;
+using testing_support::RecordingFrontEnd;
 
 namespace {
 
@@ -86,19 +86,10 @@ struct TypeMethods {
 
 const TypeMethods kMethods[] = {
     {"Song",
-     {"void SetUniqueParts(int)",
-      "int GetUniqueParts()",
-      "UniquePart& GetUniquePart(int)",
-      "void SetParts(int)",
-      "int GetParts()",
-      "Part& GetPart(int)",
-      "int GetPartStartBar(int)",
-      "int GetPartEndBar(int)",
-      "int GetBars()",
-      "int GetTempo()",
-      "void AddTrack(string &in,int,int,int)",
-      "void AddRenderEvent(string &in,int,int,int,int,int,Time,double)",
-      "void SetParam(string &in, string &in)",
+     {"void SetUniqueParts(int)", "int GetUniqueParts()", "UniquePart& GetUniquePart(int)", "void SetParts(int)",
+      "int GetParts()", "Part& GetPart(int)", "int GetPartStartBar(int)", "int GetPartEndBar(int)", "int GetBars()",
+      "int GetTempo()", "void AddTrack(string &in,int,int,int)",
+      "void AddRenderEvent(string &in,int,int,int,int,int,Time,double)", "void SetParam(string &in, string &in)",
       "void AddTempoMod(Time, double)"}},
     {"UniquePart",
      {"void SetSentences(int)",
@@ -139,61 +130,23 @@ const TypeMethods kMethods[] = {
       "void AddHarmonic(Time,int,string &in)",
       "int GetEventBasis(int)",
       "int AlignPitchToHarm(int,int)"}},
-    {"Sentence",
-     {"void SetPhrases(int)",
-      "int GetPhrases()",
-      "Phrase& GetPhrase(int)",
-      "int GetBars()"}},
+    {"Sentence", {"void SetPhrases(int)", "int GetPhrases()", "Phrase& GetPhrase(int)", "int GetBars()"}},
     {"Phrase",
-     {"int GetBars()",
-      "UniquePhrase& GetUniquePhrase()",
-      "int GetUniquePhraseID()",
-      "void SetUniquePhrase(int)"}},
+     {"int GetBars()", "UniquePhrase& GetUniquePhrase()", "int GetUniquePhraseID()", "void SetUniquePhrase(int)"}},
     {"UniquePhrase",
-     {"void SetBars(int)",
-      "int GetBars()",
-      "int GetMetrum()",
-      "void AddEvent(Time,Time)",
-      "int GetEvents()",
-      "bool StartsPart()",
-      "bool EndsPart()",
-      "bool StartsSentence()",
-      "bool EndsSentence()",
-      "int GetID()"}},
+     {"void SetBars(int)", "int GetBars()", "int GetMetrum()", "void AddEvent(Time,Time)", "int GetEvents()",
+      "bool StartsPart()", "bool EndsPart()", "bool StartsSentence()", "bool EndsSentence()", "int GetID()"}},
     {"Part",
-     {"void SetUniquePart(int)",
-      "void SetTempoMod(double)",
-      "void SetTranspose(int)",
-      "void SetScale(string &in)",
-      "void SetArrHint(int)",
-      "int GetUniquePart()",
-      "double GetTempoMod()",
-      "int GetTranspose()",
-      "int GetArrHint()",
-      "string GetScale()",
-      "void AddEvent(Time,Time,int)",
-      "int ComputePitch(int)"}},
+     {"void SetUniquePart(int)", "void SetTempoMod(double)", "void SetTranspose(int)", "void SetScale(string &in)",
+      "void SetArrHint(int)", "int GetUniquePart()", "double GetTempoMod()", "int GetTranspose()", "int GetArrHint()",
+      "string GetScale()", "void AddEvent(Time,Time,int)", "int ComputePitch(int)"}},
     {"RenderPart",
-     {"int GetEvents()",
-      "Time GetEventStart(int)",
-      "Time GetEventEnd(int)",
-      "int GetEventPitch(int)",
-      "int GetHarmonic(Time t)",
-      "int GetHarmonicEvents()",
-      "int GetHarmonicComponents(int)",
-      "int GetHarmonicEventPitch(int,int)",
-      "Time GetHarmonicEventStart(int)",
-      "Time GetHarmonicEventEnd(int)",
-      "int AlignPitch(int,int)",
-      "int ComputePitch(int)",
-      "void AddNote(Time,Time,int,int)",
-      "void AddPercNote(Time,Time,int,int)",
-      "int GetTempo()",
-      "int GetArrHint()",
-      "int GetStartBar()",
-      "int GetEndBar()",
-      "UniquePart& GetUniquePart()",
-      "string GetParam(string &in)",
+     {"int GetEvents()", "Time GetEventStart(int)", "Time GetEventEnd(int)", "int GetEventPitch(int)",
+      "int GetHarmonic(Time t)", "int GetHarmonicEvents()", "int GetHarmonicComponents(int)",
+      "int GetHarmonicEventPitch(int,int)", "Time GetHarmonicEventStart(int)", "Time GetHarmonicEventEnd(int)",
+      "int AlignPitch(int,int)", "int ComputePitch(int)", "void AddNote(Time,Time,int,int)",
+      "void AddPercNote(Time,Time,int,int)", "int GetTempo()", "int GetArrHint()", "int GetStartBar()",
+      "int GetEndBar()", "UniquePart& GetUniquePart()", "string GetParam(string &in)",
       // Addition for the library: the program of the track being rendered.
       "int GetProgram()"}},
 };
@@ -301,10 +254,10 @@ TEST_F(ScriptInterface, EveryTypeHasItsMethodsAndNoOthers)
 
 TEST_F(ScriptInterface, FixturesCallingEveryMethodBuild)
 {
-    for (const char* fixture : {"interface/song_methods.as", "interface/unique_part_methods.as",
-                                "interface/sentence_methods.as", "interface/phrase_methods.as",
-                                "interface/unique_phrase_methods.as", "interface/part_methods.as",
-                                "interface/render_part_methods.as", "interface/globals.as"})
+    for (const char* fixture :
+         {"interface/song_methods.as", "interface/unique_part_methods.as", "interface/sentence_methods.as",
+          "interface/phrase_methods.as", "interface/unique_phrase_methods.as", "interface/part_methods.as",
+          "interface/render_part_methods.as", "interface/globals.as"})
         BuildFixture(fixture);
 }
 
@@ -399,7 +352,8 @@ TEST_F(ScriptInterface, SentencePhraseAndUniquePhraseMethodsRun)
     const Case cases[] = {
         {"interface/sentence_methods.as", "void GenerateInnerStructure(UniquePart@)",
          "MESSAGE FROM SCRIPT: sentence 2 6"},
-        {"interface/phrase_methods.as", "void GenerateInnerStructure(UniquePart@)", "MESSAGE FROM SCRIPT: phrase 1 5 1"},
+        {"interface/phrase_methods.as", "void GenerateInnerStructure(UniquePart@)",
+         "MESSAGE FROM SCRIPT: phrase 1 5 1"},
     };
     for (const Case& c : cases) {
         ScriptEntry entry = BuildFixture(c.fixture);
@@ -450,9 +404,10 @@ TEST_F(ScriptInterface, RenderPartWithAnEmptyWindow)
     song->SetParts(1);
     RenderPart* render = new RenderPart(song, 0, 0, song->GetPart(0), song->GetUniquePart(0));
     // A parameter never set reads as the empty string.
-    EXPECT_EQ(Run("void Render(RenderPart@ r) { Log(\"events \" + r.GetEvents() + \" <\" + r.GetParam(\"x\") + \">\"); }",
-                  "void Render(RenderPart@)", {render}),
-              ScriptRunResult::Finished);
+    EXPECT_EQ(
+        Run("void Render(RenderPart@ r) { Log(\"events \" + r.GetEvents() + \" <\" + r.GetParam(\"x\") + \">\"); }",
+            "void Render(RenderPart@)", {render}),
+        ScriptRunResult::Finished);
     EXPECT_TRUE(m_Log.Has("MESSAGE FROM SCRIPT: events 0 <>"));
     render->Release();
     song->Release();

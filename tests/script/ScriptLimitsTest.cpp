@@ -5,8 +5,8 @@
 // script still runs.
 #include "ScriptTestEngine.h"
 
-#include "model/Song.h"
 #include "catalogue/ScriptCatalogue.h"
+#include "model/Song.h"
 #include "script/ScriptMemoryGuard.h"
 #include "script/ScriptRunner.h"
 #include "support/TestSupport.h"
@@ -57,8 +57,9 @@ protected:
 
     void ExpectNextScriptRuns()
     {
-        EXPECT_EQ(Run("next", "void GenerateStructure(Song@ s) { s.SetParts(2); string t = \"ok\"; t += t;"
-                              " Log(\"next ran \" + s.GetParts() + t); }"),
+        EXPECT_EQ(Run("next",
+                      "void GenerateStructure(Song@ s) { s.SetParts(2); string t = \"ok\"; t += t;"
+                      " Log(\"next ran \" + s.GetParts() + t); }"),
                   ScriptRunResult::Finished);
         EXPECT_TRUE(m_Log.Has("MESSAGE FROM SCRIPT: next ran 2okok"));
     }
@@ -106,13 +107,15 @@ TEST_F(ScriptLimits, UnboundedMemoryGrowthStopsTheRun)
 TEST_F(ScriptLimits, MemoryARunGivesBackDoesNotCount)
 {
     // 400 MB allocated over the run, never more than about 16 MB at a time, under a 64 MB budget.
-    EXPECT_EQ(Run("churn", "void GenerateStructure(Song@ s) { for (int i = 0; i < 50; i++) {"
-                           " string x; x.resize(8000000); x += x; } Log(\"churned\"); }"),
+    EXPECT_EQ(Run("churn",
+                  "void GenerateStructure(Song@ s) { for (int i = 0; i < 50; i++) {"
+                  " string x; x.resize(8000000); x += x; } Log(\"churned\"); }"),
               ScriptRunResult::Finished);
     EXPECT_TRUE(m_Log.Has("MESSAGE FROM SCRIPT: churned"));
     // Keeping less than the budget is fine.
-    EXPECT_EQ(Run("keeper", "string g_Kept;\nvoid GenerateStructure(Song@ s) { g_Kept.resize(40000000);"
-                            " Log(\"kept \" + g_Kept.length()); }"),
+    EXPECT_EQ(Run("keeper",
+                  "string g_Kept;\nvoid GenerateStructure(Song@ s) { g_Kept.resize(40000000);"
+                  " Log(\"kept \" + g_Kept.length()); }"),
               ScriptRunResult::Finished);
     EXPECT_TRUE(m_Log.Has("MESSAGE FROM SCRIPT: kept 40000000"));
 }
@@ -120,19 +123,22 @@ TEST_F(ScriptLimits, MemoryARunGivesBackDoesNotCount)
 TEST_F(ScriptLimits, TooManyLiveScriptObjectsStopTheRun)
 {
     // A linked chain: the garbage collector would need minutes to free a long one later.
-    const std::string chain = "class Node { Node@ next; }\n"
-                              "void GenerateStructure(Song@ s) { Node@ head; for (int i = 0; i < 1000000; i++) {"
-                              " Node n; @n.next = head; @head = n; } Log(\"chained\"); }";
+    const std::string chain =
+        "class Node { Node@ next; }\n"
+        "void GenerateStructure(Song@ s) { Node@ head; for (int i = 0; i < 1000000; i++) {"
+        " Node n; @n.next = head; @head = n; } Log(\"chained\"); }";
     // Objects that cannot form cycles, held by a few collectable ones: the engine stops the
     // process by assertion once one class has a million live objects.
     std::string fan = "class Leaf { int x; }\nclass Fan { Fan@ next;";
     for (int i = 0; i < 120; ++i)
         fan += " Leaf@ l" + std::to_string(i) + " = Leaf();";
-    fan += " }\nvoid GenerateStructure(Song@ s) { Fan@ head; for (int i = 0; i < 100000; i++) {"
-           " Fan f; @f.next = head; @head = f; } Log(\"fanned\"); }";
+    fan +=
+        " }\nvoid GenerateStructure(Song@ s) { Fan@ head; for (int i = 0; i < 100000; i++) {"
+        " Fan f; @f.next = head; @head = f; } Log(\"fanned\"); }";
     for (const std::string& source : {chain, fan}) {
         EXPECT_EQ(Run("hoarder", source), ScriptRunResult::Aborted) << source;
-        EXPECT_EQ(m_Log.Lines().back(), kEngine + "Script <hoarder> kept too many script objects alive and was stopped");
+        EXPECT_EQ(m_Log.Lines().back(),
+                  kEngine + "Script <hoarder> kept too many script objects alive and was stopped");
         ExpectNextScriptRuns();
     }
     EXPECT_FALSE(m_Log.Contains("MESSAGE FROM SCRIPT: chained"));
@@ -148,8 +154,9 @@ TEST_F(ScriptLimits, CodeTheEngineRunsByItselfHasAShortBudget)
     ScriptCatalogue catalogue;
 
     // A global initialiser that never ends would hang the build at start-up.
-    testing_support::WriteFile(dir / "stuck.as", "int Forever() { while (true) {} return 1; }\nint g = Forever();\n"
-                                                 "void GenerateStructure(Song@ s) {}\n");
+    testing_support::WriteFile(dir / "stuck.as",
+                               "int Forever() { while (true) {} return 1; }\nint g = Forever();\n"
+                               "void GenerateStructure(Song@ s) {}\n");
     EXPECT_FALSE(catalogue.LoadScript(m_Engine.Engine(), Structure, dir / "stuck.as"));
     EXPECT_TRUE(m_Log.Contains(kEngine + "Script code in module "));
     EXPECT_TRUE(m_Log.Contains("(int Forever()) ran more than " + steps + " steps and was stopped") ||
@@ -158,14 +165,16 @@ TEST_F(ScriptLimits, CodeTheEngineRunsByItselfHasAShortBudget)
     EXPECT_EQ(catalogue.Count(Structure), 0);
 
     // One that grows without bound is stopped by the memory budget.
-    testing_support::WriteFile(dir / "greedy.as", "string Huge() { string x = \"ab\"; while (true) x += x; return x; }\n"
-                                                  "string g = Huge();\nvoid GenerateStructure(Song@ s) {}\n");
+    testing_support::WriteFile(dir / "greedy.as",
+                               "string Huge() { string x = \"ab\"; while (true) x += x; return x; }\n"
+                               "string g = Huge();\nvoid GenerateStructure(Song@ s) {}\n");
     EXPECT_FALSE(catalogue.LoadScript(m_Engine.Engine(), Structure, dir / "greedy.as"));
     EXPECT_TRUE(m_Log.Contains("(string Huge()) used more than 64 MB of memory and was stopped"));
 
     // A destructor that never ends, in a cycle that only the garbage collector frees.
-    EXPECT_EQ(Run("cycle", "class Ring { Ring@ next; ~Ring() { while (true) {} } }\n"
-                           "void GenerateStructure(Song@ s) { Ring a; Ring b; @a.next = b; @b.next = a; }"),
+    EXPECT_EQ(Run("cycle",
+                  "class Ring { Ring@ next; ~Ring() { while (true) {} } }\n"
+                  "void GenerateStructure(Song@ s) { Ring a; Ring b; @a.next = b; @b.next = a; }"),
               ScriptRunResult::Finished);
     EXPECT_TRUE(m_Log.Contains("(Ring::~Ring()) ran more than " + steps + " steps and was stopped") ||
                 m_Log.Contains("(Ring::~Ring()) ran longer than 0.3 seconds and was stopped"));

@@ -111,11 +111,11 @@ TEST_F(ScriptMessageKinds, AnUpdateSaysItsStepsAsInformation)
 
     const size_t from = m_FrontEnd.Messages().size();
     EXPECT_TRUE(m_Catalogue.UpdateScripts(m_Engine.Engine()));
-    EXPECT_EQ(Listed(m_FrontEnd, from),
-              (std::vector<std::string>{"Information Updating scripts...",
-                                        "Information Changes detected in script: plain",
-                                        "Information Structure Script Reg: " + entry->m_Path + " (two)",
-                                        "Information Updating scripts... DONE"}));
+    EXPECT_EQ(
+        Listed(m_FrontEnd, from),
+        (std::vector<std::string>{"Information Updating scripts...", "Information Changes detected in script: plain",
+                                  "Information Structure Script Reg: " + entry->m_Path + " (two)",
+                                  "Information Updating scripts... DONE"}));
 
     // A change that does not build: its compile messages are a build failure in the update too.
     WriteFile(entry->m_Path, "void GenerateStructure(Song@ s) { nope }\n");

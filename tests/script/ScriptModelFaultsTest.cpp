@@ -7,11 +7,11 @@
 #include "base/Scale.h"
 #include "model/Part.h"
 #include "model/Phrase.h"
+#include "model/RenderPart.h"
 #include "model/Sentence.h"
 #include "model/Song.h"
 #include "model/UniquePart.h"
 #include "model/UniquePhrase.h"
-#include "model/RenderPart.h"
 #include "script/ScriptRunner.h"
 #include "support/TestSupport.h"
 
@@ -142,8 +142,8 @@ TEST_F(ScriptModelFaults, EveryIndexedMethodRefusesABadIndexAndEndsTheRun)
         const auto lines = m_Log.Lines();
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back().rfind(expected, 0), 0u) << c.body << "\n" << lines.back();
-        EXPECT_NE(lines.back().find(std::string(": ") + c.method + ":"), std::string::npos)
-            << c.body << "\n" << lines.back();
+        EXPECT_NE(lines.back().find(std::string(": ") + c.method + ":"), std::string::npos) << c.body << "\n"
+                                                                                            << lines.back();
         // The one case that changes the model on purpose before it fails is put back.
         if (std::string(c.body).find("SetUniquePhrase(9)") != std::string::npos)
             m_Song->GetUniquePart(0)->GetSentence(0)->GetPhrase(0)->SetUniquePhrase(0);
@@ -195,8 +195,7 @@ TEST_F(ScriptModelFaults, HandlesKeptPastTheirRunStaySafe)
     const char* keep = "void Keep(Song@, UniquePart@, RenderPart@)";
     const char* use = "void Use(Song@, UniquePart@, RenderPart@)";
     Song* song = m_Song;
-    ASSERT_EQ(RunScriptFunction(m_Engine.Engine(), entry, keep,
-                                {song, song->GetUniquePart(0), song->m_RenderParts[0]}),
+    ASSERT_EQ(RunScriptFunction(m_Engine.Engine(), entry, keep, {song, song->GetUniquePart(0), song->m_RenderParts[0]}),
               ScriptRunResult::Finished);
 
     // The pipeline regenerates: new structure, new render parts, new parts and unique parts.
@@ -216,8 +215,7 @@ TEST_F(ScriptModelFaults, HandlesKeptPastTheirRunStaySafe)
     ASSERT_EQ(song->m_RenderParts.size(), 1u);
 
     // The kept handles answer their neutral values; adding to a detached unique phrase is refused.
-    EXPECT_EQ(RunScriptFunction(m_Engine.Engine(), entry, use,
-                                {song, song->GetUniquePart(0), song->m_RenderParts[0]}),
+    EXPECT_EQ(RunScriptFunction(m_Engine.Engine(), entry, use, {song, song->GetUniquePart(0), song->m_RenderParts[0]}),
               ScriptRunResult::Exception);
     EXPECT_TRUE(m_Log.Contains("MESSAGE FROM SCRIPT: kept ")) << m_Log.Lines().back();
     EXPECT_TRUE(m_Log.Contains("AddEvent: the unique phrase no longer belongs to a unique part"));

@@ -23,7 +23,10 @@ using testing_support::TempDir;
 
 namespace {
 
-std::string RenderScript(const std::string& body) { return "void Render(RenderPart@ r)\n{\n    int x = 0;\n" + body + "\n}\n"; }
+std::string RenderScript(const std::string& body)
+{
+    return "void Render(RenderPart@ r)\n{\n    int x = 0;\n" + body + "\n}\n";
+}
 
 std::string Repeat(const std::string& piece, int n)
 {
@@ -90,10 +93,10 @@ TEST(ScriptNesting, EachConstructBuildsAtItsLimitAndIsRefusedPastIt)
 
 TEST(ScriptNesting, CommentsStringsAndComparisonsDoNotCount)
 {
-    const std::string text = RenderScript("    // " + Repeat("(", 1000) + "\n    /* " + Repeat("{", 1000) +
-                                          " */\n    string s = \"" + Repeat("[", 1000) + "\";\n    string t = '" +
-                                          Repeat("?", 1000) + "';\n    string h = \"\"\"" + Repeat("(", 1000) +
-                                          "\"\"\";\n" + Repeat("    x = (x == 1 || x != 2 || x <= 3 || x >= 4) ? 1 : 0;\n", 1000));
+    const std::string text = RenderScript(
+        "    // " + Repeat("(", 1000) + "\n    /* " + Repeat("{", 1000) + " */\n    string s = \"" + Repeat("[", 1000) +
+        "\";\n    string t = '" + Repeat("?", 1000) + "';\n    string h = \"\"\"" + Repeat("(", 1000) + "\"\"\";\n" +
+        Repeat("    x = (x == 1 || x != 2 || x <= 3 || x >= 4) ? 1 : 0;\n", 1000));
     EXPECT_EQ(ScriptNesting::Check(text), "");
 }
 
@@ -121,15 +124,16 @@ TEST(ScriptNesting, TheNestedFileIsRefusedByNameAndTheRestOfTheFolderLoads)
     fs::copy_file(fs::path(KANTRIX_FIXTURES) / "repro" / "Nested Parentheses.as", dir / "Nested Parentheses.as");
     testing_support::WriteFile(dir / "plain.as", RenderScript(""));
     // Far more than the parser's stack takes: the process would die without the check.
-    testing_support::WriteFile(dir / "Deeper.as", RenderScript("    x = " + Repeat("(", 100000) + "1" +
-                                                                Repeat(")", 100000) + ";"));
+    testing_support::WriteFile(dir / "Deeper.as",
+                               RenderScript("    x = " + Repeat("(", 100000) + "1" + Repeat(")", 100000) + ";"));
 
     ScriptCatalogue catalogue;
     catalogue.ScanFolder(engine.Engine(), Render, dir.Path());
     ASSERT_EQ(catalogue.Count(Render), 1);
     EXPECT_EQ(catalogue.At(Render, 0)->m_Name, "plain");
-    EXPECT_TRUE(log.Has("MESSAGE FROM SCRIPT ENGINE: Script <Nested Parentheses> was not built: nesting deeper "
-                        "than 256 levels at line 3"));
+    EXPECT_TRUE(
+        log.Has("MESSAGE FROM SCRIPT ENGINE: Script <Nested Parentheses> was not built: nesting deeper "
+                "than 256 levels at line 3"));
     EXPECT_TRUE(log.Has("MESSAGE FROM SCRIPT ENGINE: Build() failed <Nested Parentheses>"));
     EXPECT_TRUE(log.Contains("Script <Deeper> was not built: nesting deeper than 256 levels"));
     bool boxNamesIt = false;
@@ -144,8 +148,7 @@ TEST(ScriptNesting, AFileLargerThanAnyScriptIsRefusedBySize)
     LogInTempFolder log;
     ScriptTestEngine engine;
     TempDir dir;
-    testing_support::WriteFile(dir / "Huge.as",
-                               RenderScript("") + "// " + std::string(kMaxScriptFileSize, 'x') + "\n");
+    testing_support::WriteFile(dir / "Huge.as", RenderScript("") + "// " + std::string(kMaxScriptFileSize, 'x') + "\n");
     ScriptCatalogue catalogue;
     EXPECT_FALSE(catalogue.LoadScript(engine.Engine(), Render, dir / "Huge.as"));
     EXPECT_TRUE(log.Contains("Script <Huge> was not built: the file is larger than the 1024 KiB a script may have"));

@@ -2,9 +2,9 @@
 // endless recursion, a bad index or count given to the model.
 #include "ScriptTestEngine.h"
 
+#include "catalogue/ScriptCatalogue.h"
 #include "model/ModelError.h"
 #include "model/Song.h"
-#include "catalogue/ScriptCatalogue.h"
 #include "script/ScriptRunner.h"
 #include "support/TestSupport.h"
 

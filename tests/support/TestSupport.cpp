@@ -4,11 +4,11 @@
 #include "base/ProgramFolder.h"
 #include "output/PlayPosition.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace testing_support {
 
@@ -26,8 +26,7 @@ TempDir::TempDir()
 TempDir::~TempDir()
 {
     std::error_code ec;
-    std::filesystem::permissions(m_Path, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::permissions(m_Path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(m_Path, ec);
 }
 
@@ -39,8 +38,7 @@ RecordingFrontEnd::~RecordingFrontEnd()
         AttachFrontEnd(nullptr);
 }
 
-int RecordingFrontEnd::ShowMessageBox(WindowHandle, unsigned style, const std::string& caption,
-                                      const std::string& text)
+int RecordingFrontEnd::ShowMessageBox(WindowHandle, unsigned style, const std::string& caption, const std::string& text)
 {
     std::lock_guard lock(m_Lock);
     m_Boxes.push_back({style, caption, text});

@@ -3,11 +3,11 @@
 // core shows, and a log redirected into a folder of the test's own.
 #include "base/FrontEnd.h"
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
-#include <atomic>
 #include <mutex>
-#include <cstdint>
 #include <string>
 #include <vector>
 

@@ -83,7 +83,8 @@ TEST(ArrangementPage, TemposThatCannotPlayAreRefusedAndTheOldOneKept)
         EXPECT_EQ(boxes->size(), c.refused ? 1u : 0u) << c.typed;
         if (c.refused && !boxes->empty()) {
             EXPECT_EQ((*boxes)[0].caption, QStringLiteral("Kantrix: Operation Aborted"));
-            EXPECT_TRUE((*boxes)[0].text.startsWith(QStringLiteral("Bad tempo specified"))) << (*boxes)[0].text.toStdString();
+            EXPECT_TRUE((*boxes)[0].text.startsWith(QStringLiteral("Bad tempo specified")))
+                << (*boxes)[0].text.toStdString();
             EXPECT_TRUE((*boxes)[0].text.endsWith(QStringLiteral("The tempo stays at 120.")));
             EXPECT_EQ(Field(w, "tempoEdit")->text(), QStringLiteral("120")) << "the field shows the kept tempo";
         }

@@ -7,8 +7,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QProgressDialog>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -43,7 +43,8 @@ void CancelWhenShown()
 {
     QTimer::singleShot(0, [] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* progress = qobject_cast<QProgressDialog*>(w); progress && progress->objectName() == "audioExportProgress")
+            if (auto* progress = qobject_cast<QProgressDialog*>(w);
+                progress && progress->objectName() == "audioExportProgress")
                 progress->cancel();
     });
 }
@@ -58,7 +59,8 @@ void PictureWhenShown()
     const QString path = QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("audio_export_progress.png"));
     QTimer::singleShot(0, [path] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* progress = qobject_cast<QProgressDialog*>(w); progress && progress->objectName() == "audioExportProgress") {
+            if (auto* progress = qobject_cast<QProgressDialog*>(w);
+                progress && progress->objectName() == "audioExportProgress") {
                 QDir().mkpath(QFileInfo(path).path());
                 progress->grab().save(path);
             }

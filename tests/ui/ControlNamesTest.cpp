@@ -43,8 +43,8 @@ std::vector<std::string> Unnamed(QWidget* root)
     std::vector<std::string> faults;
     for (QWidget* w : root->findChildren<QWidget*>()) {
         const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
-                             qobject_cast<QComboBox*>(w) || qobject_cast<QSlider*>(w) ||
-                             qobject_cast<QLabel*>(w) || qobject_cast<QTabBar*>(w);
+                             qobject_cast<QComboBox*>(w) || qobject_cast<QSlider*>(w) || qobject_cast<QLabel*>(w) ||
+                             qobject_cast<QTabBar*>(w);
         if (!control || InsideOf(w, root, IsPage) || InsideOf(w, root, IsCompound))
             continue;
         const std::string what = std::string(w->metaObject()->className()) + " '" + w->objectName().toStdString() +

@@ -73,8 +73,8 @@ TEST(MainWindow, ThreeUniquePartsMakeEightTabsInOrder)
 {
     NewProject("three parts");
     Window w = MakeMainWindow();
-    EXPECT_EQ(TabTexts(w->Tabs()), (QStringList{"General", "Struct", "Part A", "Part B", "Part C", "Arrangement",
-                                                 "Scripts", "Output"}));
+    EXPECT_EQ(TabTexts(w->Tabs()),
+              (QStringList{"General", "Struct", "Part A", "Part B", "Part C", "Arrangement", "Scripts", "Output"}));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Kantrix v1.0 - unsaved new project"));
     // Every Part tab shows the one Part page; the others each their own.
     EXPECT_EQ(w->PageAt(2), w->PageAt(3));
@@ -230,8 +230,7 @@ TEST(MainWindow, NoToTheOverwriteQuestionAsksForAnotherFile)
                 [&](QWidget* box) {
                     auto* question = qobject_cast<QMessageBox*>(box);
                     ASSERT_NE(question, nullptr);
-                    questions.push_back(question->windowTitle().toStdString() + "|" +
-                                        question->text().toStdString());
+                    questions.push_back(question->windowTitle().toStdString() + "|" + question->text().toStdString());
                     EXPECT_EQ(question->icon(), QMessageBox::Question);
                     OnNextModal(answerFiles, 5000, box);
                     question->button(QMessageBox::No)->click();

@@ -24,8 +24,8 @@ using namespace page_test;
 
 namespace {
 
-constexpr const char* kSeedFields[] = {"innerStructureSeedEdit", "rhythmSeedEdit", "harmonySeedEdit",
-                                       "melodySeedEdit", "ornamentationSeedEdit"};
+constexpr const char* kSeedFields[] = {"innerStructureSeedEdit", "rhythmSeedEdit", "harmonySeedEdit", "melodySeedEdit",
+                                       "ornamentationSeedEdit"};
 constexpr const char* kCombos[] = {"innerStructureCombo", "rhythmCombo", "harmonyCombo", "melodyCombo",
                                    "ornamentationCombo"};
 constexpr int kStages[] = {InnerStructure, Rhythm, Harmony, Melody, Ornamentation};
@@ -151,7 +151,6 @@ TEST(PartPage, RandomizedSeedsReachTheSongAtTheNextUpdate)
     const EventList& after = Unique(0).m_Events;
     EXPECT_FALSE(after.size() == before.size() &&
                  std::equal(after.begin(), after.end(), before.begin(), [](const Event& a, const Event& b) {
-                     return a.start.m_Bar == b.start.m_Bar && a.start.m_Pos == b.start.m_Pos &&
-                            a.pitch == b.pitch;
+                     return a.start.m_Bar == b.start.m_Bar && a.start.m_Pos == b.start.m_Pos && a.pitch == b.pitch;
                  }));
 }

@@ -1,9 +1,9 @@
 // The piano roll view: it draws exactly the notes in sight (time range, pitch
 // rows, shown tracks), hidden tracks leave no pixel, zoom changes what is in
 // sight, and the playhead follows the position mailbox.
+#include "PianoRollTestSupport.h"
 #include "output/OutputSong.h"
 #include "output/PlayPosition.h"
-#include "PianoRollTestSupport.h"
 #include "ui/pianoroll/PianoRollView.h"
 
 #include <QApplication>
@@ -64,10 +64,7 @@ protected:
         QApplication::processEvents();
     }
 
-    void Repaint()
-    {
-        m_View.viewport()->repaint();
-    }
+    void Repaint() { m_View.viewport()->repaint(); }
 
     std::unique_ptr<OutputSong> m_Song;
     PianoRollView m_View;
@@ -84,10 +81,10 @@ TEST_F(PianoRollViewTest, DrawsExactlyTheNotesInSight)
         int middlePitch;
     };
     const View views[] = {
-        {24, 8, 0, 60},     // the start, middle pitches
-        {24, 8, 20, 40},    // scrolled in time and down
-        {60, 12, 33.3, 80}, // zoomed in, high rows
-        {2, 3, 0, 64},      // everything at once
+        {24, 8, 0, 60},      // the start, middle pitches
+        {24, 8, 20, 40},     // scrolled in time and down
+        {60, 12, 33.3, 80},  // zoomed in, high rows
+        {2, 3, 0, 64},       // everything at once
     };
     for (const View& v : views) {
         SCOPED_TRACE(testing::Message() << v.pixelsPerBeat << " px/beat from beat " << v.leftBeat);
@@ -153,8 +150,8 @@ TEST_F(PianoRollViewTest, ZoomChangesTheVisibleRange)
     // under the mouse stays there.
     const QPointF at(300, 200);
     const double beatAt = m_View.VisibleStartBeat() + (at.x() - PianoRollView::kKeysWidth) / m_View.PixelsPerBeat();
-    QWheelEvent up(at, m_View.viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
-                   Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QWheelEvent up(at, m_View.viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                   Qt::NoScrollPhase, false);
     QApplication::sendEvent(m_View.viewport(), &up);
     EXPECT_NEAR(m_View.PixelsPerBeat(), 25.0, 1e-9);
     EXPECT_NEAR(m_View.VisibleStartBeat() + (at.x() - PianoRollView::kKeysWidth) / m_View.PixelsPerBeat(), beatAt,

@@ -82,7 +82,8 @@ protected:
     {
         // The remembered choices go to a folder of the test's own, not the user's settings.
         static testing_support::TempDir settings;
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(settings.Path().string()));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString(settings.Path().string()));
     }
 
     void SetUp() override

@@ -60,8 +60,7 @@ int UniqueParts() { return static_cast<int>(App::Instance().CurrentProject()->m_
 bool LogHasSince(size_t from, const std::string& line)
 {
     const auto lines = LogLines();
-    return std::find(lines.begin() + static_cast<long>(std::min(from, lines.size())), lines.end(), line) !=
-           lines.end();
+    return std::find(lines.begin() + static_cast<long>(std::min(from, lines.size())), lines.end(), line) != lines.end();
 }
 
 // Shortcuts go to the active window; a closed dialog leaves none active offscreen.

@@ -23,7 +23,8 @@ namespace {
 int CountSince(size_t from, const std::string& line)
 {
     const auto lines = LogLines();
-    return static_cast<int>(std::count(lines.begin() + static_cast<long>(std::min(from, lines.size())), lines.end(), line));
+    return static_cast<int>(
+        std::count(lines.begin() + static_cast<long>(std::min(from, lines.size())), lines.end(), line));
 }
 
 // Presses OK on every message box that comes up while it lives, counting them.
@@ -117,8 +118,9 @@ TEST(Regeneration, ARepeatedScriptBoxShowsOncePerRegeneration)
     const std::string box = "Warning|requested scale <no such scale> not found...";
     EXPECT_EQ(closer.Texts(), std::vector<std::string>{box});
     // Four parts, three calls each: the other eleven go to the log only.
-    EXPECT_EQ(CountSince(before, "Warning: requested scale <no such scale> not found... (repeated: shown once per update)"),
-              11);
+    EXPECT_EQ(
+        CountSince(before, "Warning: requested scale <no such scale> not found... (repeated: shown once per update)"),
+        11);
 
     EXPECT_TRUE(w->UpdateSong());
     EXPECT_EQ(closer.Texts(), (std::vector<std::string>{box, box}));
@@ -143,6 +145,6 @@ TEST(Regeneration, RunWritesItsLinesAroundTheEventLoop)
     for (size_t i = before; i < lines.size(); ++i)
         if (lines[i].rfind("Running App", 0) == 0)
             run.push_back(lines[i]);
-    EXPECT_EQ(run, (std::vector<std::string>{"Running App...", "Running App... Entering main loop",
-                                              "Running App... DONE"}));
+    EXPECT_EQ(run,
+              (std::vector<std::string>{"Running App...", "Running App... Entering main loop", "Running App... DONE"}));
 }

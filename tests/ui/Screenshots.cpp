@@ -5,11 +5,11 @@
 #include "app/App.h"
 #include "catalogue/ScriptCategory.h"
 #include "pipeline/Project.h"
+#include "ui/pianoroll/PianoRollWindow.h"
 #include "ui/startup/NewProjectDialog.h"
 #include "ui/startup/NewScriptDialog.h"
 #include "ui/startup/SplashDialog.h"
 #include "ui/startup/WelcomeDialog.h"
-#include "ui/pianoroll/PianoRollWindow.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/QtFrontEnd.h"
 #include "ui/window/SvgPicture.h"
@@ -148,7 +148,8 @@ int main(int argc, char** argv)
 
     OnNextModal(QStringLiteral("about_box"), [](QWidget* box) { static_cast<QDialog*>(box)->accept(); });
     window.About();
-    OnNextModal(QStringLiteral("save_project_dialog"), [](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+    OnNextModal(QStringLiteral("save_project_dialog"),
+                [](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
     window.SaveProject();
     // The overwrite question, as the file dialog asks it.
     OnNextModal(QStringLiteral("overwrite_question"), [](QWidget* box) {

@@ -129,7 +129,8 @@ TEST(ScriptsPage, DuplicateMakesANewScriptBesideTheOld)
     const int before = App::Instance().Scripts().Count(Melody);
 
     TypeName(QStringLiteral("melodyB"));
-    RightClick(w, ItemNamed(ScriptsOf(w)->CategoryItem(Melody), QStringLiteral("melodyA")), QStringLiteral("Duplicate"));
+    RightClick(w, ItemNamed(ScriptsOf(w)->CategoryItem(Melody), QStringLiteral("melodyA")),
+               QStringLiteral("Duplicate"));
     const fs::path created = ProgramFolder() / "scripts" / "melody" / "melodyB.as";
     ASSERT_TRUE(fs::exists(created));
     EXPECT_EQ(testing_support::ReadFile(created),
@@ -162,8 +163,9 @@ TEST(ScriptsPage, DuplicateRefusesTakenNamesAndNamesThatLeaveTheFolder)
         QString message;
     };
     const QString taken = QStringLiteral("A script with such a name already exists in this group");
-    const QString unsafe = QStringLiteral("A script name may not contain a path separator ('/' or '\\'), a NUL "
-                                          "character or \"..\", nor start with a dot");
+    const QString unsafe = QStringLiteral(
+        "A script name may not contain a path separator ('/' or '\\'), a NUL "
+        "character or \"..\", nor start with a dot");
     for (const Case& c : {Case{"walk", taken}, Case{"WALK", taken}, Case{"../x", unsafe}, Case{"..", unsafe},
                           Case{"a/b", unsafe}, Case{"a\\b", unsafe}, Case{".hidden", unsafe},
                           Case{QStringLiteral("x") + QChar(u'\0') + QStringLiteral("y"), unsafe}}) {

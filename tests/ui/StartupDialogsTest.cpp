@@ -37,10 +37,9 @@ QString ExpectedPreview(ScriptEntry* structure, int structureSeed, ScriptEntry* 
 
 QString ExpectedPreviewOf(NewProjectDialog& dialog)
 {
-    return ExpectedPreview(dialog.StructureScript(),
-                           NewProjectDialog::SeedOf(Find<QLineEdit>(&dialog, "structureSeedEdit")->text()),
-                           dialog.ArrangementScript(),
-                           NewProjectDialog::SeedOf(Find<QLineEdit>(&dialog, "arrangementSeedEdit")->text()));
+    return ExpectedPreview(
+        dialog.StructureScript(), NewProjectDialog::SeedOf(Find<QLineEdit>(&dialog, "structureSeedEdit")->text()),
+        dialog.ArrangementScript(), NewProjectDialog::SeedOf(Find<QLineEdit>(&dialog, "arrangementSeedEdit")->text()));
 }
 
 }  // namespace
@@ -98,8 +97,13 @@ TEST(NewProjectDialog, SeedTextsAsNumbers)
         const char* text;
         int32_t seed;
     } cases[] = {
-        {"", 0}, {"0", 0}, {"42", 42}, {"007", 7}, {"2147483647", 2147483647},
-        {"2147483648", 2147483647}, {"99999999999999999999999", 2147483647},
+        {"", 0},
+        {"0", 0},
+        {"42", 42},
+        {"007", 7},
+        {"2147483647", 2147483647},
+        {"2147483648", 2147483647},
+        {"99999999999999999999999", 2147483647},
     };
     for (const auto& c : cases)
         EXPECT_EQ(NewProjectDialog::SeedOf(QString::fromLatin1(c.text)), c.seed) << c.text;
@@ -248,9 +252,9 @@ TEST(SplashDialog, ShowsALinePerFileAndNoneForAnEmptyFolder)
     });
     EXPECT_EQ(splash.windowTitle(), QStringLiteral("Kantrix"));
     EXPECT_EQ(splash.exec(), 0);
-    EXPECT_EQ(splash.StatusLines(), (QStringList{"Initializing Kantrix System v1.0 ALPHA ...",
-                                                 "Loading structure script: <two parts.as> ...",
-                                                 "Loading melody script: <walk.as> ..."}));
+    EXPECT_EQ(splash.StatusLines(),
+              (QStringList{"Initializing Kantrix System v1.0 ALPHA ...", "Loading structure script: <two parts.as> ...",
+                           "Loading melody script: <walk.as> ..."}));
     EXPECT_EQ(catalogue.Count(Structure), 1);
     EXPECT_EQ(catalogue.Count(Melody), 1);
     EXPECT_EQ(catalogue.Count(Rhythm), 0);
@@ -273,19 +277,19 @@ TEST(WelcomeDialog, LoadOpensAProjectFileAndStaysOnOneThatIsNot)
     OnNextModal([&](QWidget* files) {
         // The unreadable project: a box that names the file, and the welcome dialog again.
         OnNextMessageBox([&](QMessageBox* message) {
-                boxes.push_back(message->windowTitle().toStdString());
-                EXPECT_NE(message->text().toStdString().find("not a project.ktr"), std::string::npos)
-                    << message->text().toStdString();
-                message->button(QMessageBox::Ok)->click();
-                OnNextModal(
-                    [&](QWidget* again) {
-                        EXPECT_EQ(again, &welcome);
-                        OnNextModal([&](QWidget* files2) { ChooseFile(files2, QString::fromStdString(good.string())); },
-                                    5000, &welcome);
-                        Find<QPushButton>(again, "loadProjectButton")->click();
-                    },
-                    5000, message);
-            });
+            boxes.push_back(message->windowTitle().toStdString());
+            EXPECT_NE(message->text().toStdString().find("not a project.ktr"), std::string::npos)
+                << message->text().toStdString();
+            message->button(QMessageBox::Ok)->click();
+            OnNextModal(
+                [&](QWidget* again) {
+                    EXPECT_EQ(again, &welcome);
+                    OnNextModal([&](QWidget* files2) { ChooseFile(files2, QString::fromStdString(good.string())); },
+                                5000, &welcome);
+                    Find<QPushButton>(again, "loadProjectButton")->click();
+                },
+                5000, message);
+        });
         ChooseFile(files, QString::fromStdString(bad.string()));
     });
     QTimer::singleShot(0, &welcome, [&] { Find<QPushButton>(&welcome, "loadProjectButton")->click(); });

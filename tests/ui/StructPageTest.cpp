@@ -116,8 +116,8 @@ TEST(StructPage, ShowsTheStructureAndOneColumnPerPart)
         return true;
     });
     page->LoadPage();
-    EXPECT_EQ(Column(w, 2), (QStringList{"B", "1.50", QString::fromUtf8(ScaleAt(ScaleCount() - 1)->m_Name), "H",
-                                         "Chorus"}));
+    EXPECT_EQ(Column(w, 2),
+              (QStringList{"B", "1.50", QString::fromUtf8(ScaleAt(ScaleCount() - 1)->m_Name), "H", "Chorus"}));
     EXPECT_EQ(grid->RowHeight(0), 20);
     for (int row = 1; row <= 5; ++row)
         EXPECT_EQ(grid->RowHeight(row), 30);
@@ -161,7 +161,7 @@ TEST(StructPage, EachRowOffersItsValuesAndTheTempoStaysWithinItsRange)
     const std::vector<Case> cases{
         {2, 0.1, "Sub 0.1", "0.10"},
         {2, 3.95, "Add 0.1", "4.00"},
-        {2, 5.0, "", "4.00"},   // held to the range even when nothing was chosen
+        {2, 5.0, "", "4.00"},  // held to the range even when nothing was chosen
         {2, 0.05, "", "0.10"},
         {2, 1.0, "Add 0.1", "1.10"},
         {2, 1.0, "Set to 0.5", "0.50"},
@@ -200,8 +200,7 @@ TEST(StructPage, EachRowOffersItsValuesAndTheTempoStaysWithinItsRange)
     EXPECT_EQ(shown.Shown()[1], (QStringList{"Set to 0.5", "Set to 1.0", "Set to 2.0", "Sub 0.1", "Add 0.1"}));
     EXPECT_EQ(shown.Shown()[2].size(), ScaleCount());
     EXPECT_EQ(shown.Shown()[2].front(), QString::fromUtf8(ScaleAt(ScaleCount() - 1)->m_Name));
-    EXPECT_EQ(shown.Shown()[3],
-              (QStringList{"H", "A#", "A", "G#", "G", "F#", "F", "E", "D#", "D", "C#", "C"}));
+    EXPECT_EQ(shown.Shown()[3], (QStringList{"H", "A#", "A", "G#", "G", "F#", "F", "E", "D#", "D", "C#", "C"}));
     EXPECT_EQ(shown.Shown()[4], (QStringList{"3 - Chorus", "2 - Alt. Voice", "1 - Main Voice", "0 - No Melody"}));
     EXPECT_EQ(Column(w, 2), before);
 }
@@ -221,9 +220,9 @@ TEST(StructPage, AUsedUniquePartIsKeptUntilNoPartUsesIt)
     EXPECT_EQ((*boxes)[0].icon, QMessageBox::Critical);
     EXPECT_EQ(CurrentSong().m_UniqueParts.size(), 3u);
     ASSERT_EQ(refused.Shown().size(), 1u);
-    EXPECT_EQ(refused.Shown()[0], (QStringList{"Duplicate Part C", "Duplicate Part B", "Duplicate Part A", "",
-                                               "Delete Part C", "Delete Part B", "Delete Part A", "",
-                                               "New Random Unique Part"}));
+    EXPECT_EQ(refused.Shown()[0],
+              (QStringList{"Duplicate Part C", "Duplicate Part B", "Duplicate Part A", "", "Delete Part C",
+                           "Delete Part B", "Delete Part A", "", "New Random Unique Part"}));
 
     {
         MenuChoices toA({"Set to A"});

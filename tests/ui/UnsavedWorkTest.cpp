@@ -53,7 +53,10 @@ std::shared_ptr<Seen> Answer(QMessageBox::StandardButton button, int timeoutMs =
 }
 
 // Lets a message-box watcher of `timeoutMs` run out, so a box that did not come is known.
-void LetWatcherExpire(int timeoutMs) { WaitFor([] { return false; }, timeoutMs + 100); }
+void LetWatcherExpire(int timeoutMs)
+{
+    WaitFor([] { return false; }, timeoutMs + 100);
+}
 
 }  // namespace
 
@@ -75,8 +78,7 @@ TEST(UnsavedWork, CancelAfterAnEditKeepsTheWindowAndTheProject)
 
     // The other ways to replace the project ask the same and keep it on Cancel.
     for (const auto& command : std::vector<std::function<void()>>{
-             [&] { w->ReRandomizeAll(); }, [&] { w->NewProject(); }, [&] { w->LoadProject(); },
-             [&] { w->close(); }}) {
+             [&] { w->ReRandomizeAll(); }, [&] { w->NewProject(); }, [&] { w->LoadProject(); }, [&] { w->close(); }}) {
         seen = Answer(QMessageBox::Cancel);
         command();
         EXPECT_EQ(seen->boxes, 1);

@@ -13,8 +13,8 @@
 #include "ui/pages/DecimalField.h"
 #include "ui/pages/DialogUnits.h"
 #include "ui/pages/PageColours.h"
-#include "ui/pages/PageLabel.h"
 #include "ui/pages/PageHost.h"
+#include "ui/pages/PageLabel.h"
 #include "ui/pages/ScriptChoice.h"
 #include "ui/window/SvgPicture.h"
 #include "ui/window/WidgetNames.h"
@@ -62,13 +62,14 @@ ArrangementPage::ArrangementPage(PageHost& host, QWidget* parent) : Page(host, p
 
     MakeLabel(this, QStringLiteral("Seed:"), "arrangementSeedLabel", DialogUnits::LineRect(177, 35, 18, 8, 16),
               Qt::AlignRight | Qt::AlignVCenter);
-    m_Seed = MakeNumberField(this, "arrangementSeedEdit", QStringLiteral("Seed:"), DialogUnits::LineRect(199, 33, 42, 12));
+    m_Seed =
+        MakeNumberField(this, "arrangementSeedEdit", QStringLiteral("Seed:"), DialogUnits::LineRect(199, 33, 42, 12));
     auto* random = Named(new QPushButton(QStringLiteral("R"), this), "randomSeedButton", QStringLiteral("R"));
     random->setAccessibleDescription(QStringLiteral("New random seed"));
     random->setGeometry(DialogUnits::LineRect(244, 33, 12, 12));
     connect(random, &QPushButton::clicked, this, &ArrangementPage::NewRandomSeed);
-    auto* info = Named(new QPushButton(QStringLiteral("Alg info"), this), "arrangementInfoButton",
-                       QStringLiteral("Alg info"));
+    auto* info =
+        Named(new QPushButton(QStringLiteral("Alg info"), this), "arrangementInfoButton", QStringLiteral("Alg info"));
     info->setGeometry(DialogUnits::LineRect(268, 33, 42, 12));
     connect(info, &QPushButton::clicked, this, &ArrangementPage::ShowAlgorithmInfo);
 

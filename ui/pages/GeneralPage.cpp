@@ -5,8 +5,8 @@
 #include "pipeline/Project.h"
 #include "ui/pages/DialogUnits.h"
 #include "ui/pages/PageColours.h"
-#include "ui/pages/PageLabel.h"
 #include "ui/pages/PageHost.h"
+#include "ui/pages/PageLabel.h"
 #include "ui/window/SvgPicture.h"
 #include "ui/window/WidgetNames.h"
 
@@ -49,8 +49,8 @@ GeneralPage::GeneralPage(PageHost& host, QWidget* parent) : Page(host, parent)
     m_Notes = Named(new QPlainTextEdit(this), "notesEdit", QStringLiteral("Notes"));
     m_Notes->setGeometry(DialogUnits::Rect(83, 49, 235, 78));
     m_Notes->setTabChangesFocus(true);
-    for (QWidget* field : {static_cast<QWidget*>(m_Title), static_cast<QWidget*>(m_Author),
-                           static_cast<QWidget*>(m_Notes)})
+    for (QWidget* field :
+         {static_cast<QWidget*>(m_Title), static_cast<QWidget*>(m_Author), static_cast<QWidget*>(m_Notes)})
         PageColours::EditField(field);
 
     LoadPage();

@@ -108,8 +108,7 @@ void Grid::SetColumnWidth(int column, int pixels)
     if (column == 0) {
         m_HeaderColumnWidth = pixels;
         verticalHeader()->setFixedWidth(pixels);
-    }
-    else if (column >= 1 && column <= columnCount())
+    } else if (column >= 1 && column <= columnCount())
         setColumnWidth(column - 1, pixels);
 }
 

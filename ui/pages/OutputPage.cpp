@@ -77,7 +77,8 @@ OutputPage::OutputPage(PageHost& host, QWidget* parent) : Page(host, parent)
     m_List->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_List->setUniformItemSizes(true);
     m_List->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    connect(m_List, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { OpenLine(m_List->row(item)); });
+    connect(m_List, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { OpenLine(m_List->row(item)); });
 }
 
 void OutputPage::AppendMessage(MessageKind kind, const QString& line)
@@ -95,14 +96,9 @@ void OutputPage::AppendMessage(MessageKind kind, const QString& line)
         item->setIcon(style->standardIcon(QStyle::SP_MessageBoxWarning));
         item->setForeground(QColor(160, 80, 0));
         break;
-    case MessageKind::ScriptLog:
-        item->setForeground(QColor(20, 70, 140));
-        break;
-    case MessageKind::Information:
-        item->setForeground(QColor(90, 90, 90));
-        break;
-    case MessageKind::Engine:
-        break;
+    case MessageKind::ScriptLog: item->setForeground(QColor(20, 70, 140)); break;
+    case MessageKind::Information: item->setForeground(QColor(90, 90, 90)); break;
+    case MessageKind::Engine: break;
     }
     item->setData(Qt::AccessibleTextRole, line);
     m_List->addItem(item);

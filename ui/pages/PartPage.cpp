@@ -11,8 +11,8 @@
 #include "ui/pages/DecimalField.h"
 #include "ui/pages/DialogUnits.h"
 #include "ui/pages/PageColours.h"
-#include "ui/pages/PageLabel.h"
 #include "ui/pages/PageHost.h"
+#include "ui/pages/PageLabel.h"
 #include "ui/pages/ScriptChoice.h"
 #include "ui/window/SvgPicture.h"
 #include "ui/window/WidgetNames.h"
@@ -69,8 +69,8 @@ PartPage::PartPage(PageHost& host, QWidget* parent) : Page(host, parent)
         const Row& row = kStageRows[static_cast<size_t>(k)];
         const QString stage = StageName(row);
         MakePageLabel(this, QStringLiteral("Algorithm:"), ObjectName(row, "AlgorithmLabel"),
-                  stage + QStringLiteral(" Algorithm:"), DialogUnits::Rect(14, row.m_LabelY, 48, 11),
-                  Qt::AlignRight | Qt::AlignVCenter);
+                      stage + QStringLiteral(" Algorithm:"), DialogUnits::Rect(14, row.m_LabelY, 48, 11),
+                      Qt::AlignRight | Qt::AlignVCenter);
         QComboBox* combo = ScriptChoice::Make(this);
         combo->setObjectName(ObjectName(row, "Combo"));
         combo->setAccessibleName(stage + QStringLiteral(" Algorithm:"));
@@ -78,7 +78,7 @@ PartPage::PartPage(PageHost& host, QWidget* parent) : Page(host, parent)
         m_Scripts[static_cast<size_t>(k)] = combo;
 
         MakePageLabel(this, QStringLiteral("Seed:"), ObjectName(row, "SeedLabel"), stage + QStringLiteral(" Seed:"),
-                  DialogUnits::LineRect(197, row.m_SeedLabelY, 18, 8, 16), Qt::AlignRight | Qt::AlignVCenter);
+                      DialogUnits::LineRect(197, row.m_SeedLabelY, 18, 8, 16), Qt::AlignRight | Qt::AlignVCenter);
         QLineEdit* seed = MakeNumberField(this, DialogUnits::LineRect(219, row.m_SeedY, 42, 12));
         seed->setObjectName(ObjectName(row, "SeedEdit"));
         seed->setAccessibleName(stage + QStringLiteral(" Seed:"));
@@ -102,13 +102,14 @@ PartPage::PartPage(PageHost& host, QWidget* parent) : Page(host, parent)
         m_Info[static_cast<size_t>(k)] = info;
     }
 
-    MakePageLabel(this, QStringLiteral("Beats per bar:"), QStringLiteral("metrumLabel"), QStringLiteral("Beats per bar:"),
-              DialogUnits::LineRect(100, 29, 47, 8, 16), Qt::AlignRight | Qt::AlignVCenter);
+    MakePageLabel(this, QStringLiteral("Beats per bar:"), QStringLiteral("metrumLabel"),
+                  QStringLiteral("Beats per bar:"), DialogUnits::LineRect(100, 29, 47, 8, 16),
+                  Qt::AlignRight | Qt::AlignVCenter);
     m_Metrum = MakeNumberField(this, DialogUnits::LineRect(151, 27, 42, 12));
     SetNames(m_Metrum, "metrumEdit", QStringLiteral("Beats per bar:"));
 
-    auto* algorithms = Named(new QPushButton(QStringLiteral("Randomize Algorithms"), this),
-                             "randomizeAlgorithmsButton", QStringLiteral("Randomize Algorithms"));
+    auto* algorithms = Named(new QPushButton(QStringLiteral("Randomize Algorithms"), this), "randomizeAlgorithmsButton",
+                             QStringLiteral("Randomize Algorithms"));
     algorithms->setGeometry(DialogUnits::Rect(139, 217, 93, 17));
     connect(algorithms, &QPushButton::clicked, this, &PartPage::RandomizeAlgorithms);
     auto* seeds = Named(new QPushButton(QStringLiteral("Randomize seeds"), this), "randomizeSeedsButton",

@@ -40,9 +40,10 @@ void ScriptChoice::Fill(QComboBox* combo, int category, const ScriptEntry* selec
     combo->clear();
     for (int i = 0; i < scripts.Count(category); ++i)
         combo->addItem(QString::fromStdString(scripts.At(category, i)->m_Name));
-    const int position = selected && selected->m_Category == category && scripts.At(category, selected->m_Index) == selected
-                             ? selected->m_Index
-                             : -1;
+    const int position =
+        selected && selected->m_Category == category && scripts.At(category, selected->m_Index) == selected
+            ? selected->m_Index
+            : -1;
     combo->setCurrentIndex(position);
     if (position < 0)
         combo->setEditText(QString());

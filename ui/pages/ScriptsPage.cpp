@@ -103,8 +103,8 @@ ScriptsPage::ScriptsPage(PageHost& host, QWidget* parent) : Page(host, parent)
         for (int i = 0; i < scripts.Count(category); ++i)
             entries.push_back(scripts.At(category, i));
         std::stable_sort(entries.begin(), entries.end(), [](const ScriptEntry* a, const ScriptEntry* b) {
-            return QString::fromStdString(a->m_Name).compare(QString::fromStdString(b->m_Name),
-                                                             Qt::CaseInsensitive) < 0;
+            return QString::fromStdString(a->m_Name).compare(QString::fromStdString(b->m_Name), Qt::CaseInsensitive) <
+                   0;
         });
         for (ScriptEntry* entry : entries)
             branch->addChild(MakeScriptItem(entry));
@@ -172,8 +172,9 @@ QString ScriptsPage::NameRefusal(const QString& name)
         return QStringLiteral("Please enter a name for the new script");
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QChar(u'\0')) ||
         name.contains(QLatin1String("..")) || name.startsWith(QLatin1Char('.')))
-        return QStringLiteral("A script name may not contain a path separator ('/' or '\\'), a NUL character or "
-                              "\"..\", nor start with a dot");
+        return QStringLiteral(
+            "A script name may not contain a path separator ('/' or '\\'), a NUL character or "
+            "\"..\", nor start with a dot");
     return QString();
 }
 
@@ -260,8 +261,7 @@ void ScriptsPage::RemoveScript(QTreeWidgetItem* item)
     error.clear();
     if (!fs::copy_file(file, kept, fs::copy_options::overwrite_existing, error)) {
         ShowMessage(nullptr, MB_OK | MB_ICONERROR, "Kantrix: Error",
-                    "Failed to keep a copy of the script as <%s>; the script was not removed.",
-                    kept.string().c_str());
+                    "Failed to keep a copy of the script as <%s>; the script was not removed.", kept.string().c_str());
         return;
     }
     if (!fs::remove(file, error)) {

@@ -10,8 +10,8 @@
 #include "ui/pages/DialogUnits.h"
 #include "ui/pages/Grid.h"
 #include "ui/pages/PageColours.h"
-#include "ui/pages/PageLabel.h"
 #include "ui/pages/PageHost.h"
+#include "ui/pages/PageLabel.h"
 #include "ui/pages/PartLetter.h"
 #include "ui/window/PopupMenu.h"
 #include "ui/window/SvgPicture.h"
@@ -54,10 +54,7 @@ QLineEdit* MakeValue(QWidget* parent, const char* name, const QString& label, co
     return field;
 }
 
-void Refuse(const char* text)
-{
-    ShowMessage(nullptr, MB_OK | MB_ICONERROR, "Kantrix: Operation Aborted", "%s", text);
-}
+void Refuse(const char* text) { ShowMessage(nullptr, MB_OK | MB_ICONERROR, "Kantrix: Operation Aborted", "%s", text); }
 
 bool ConfirmDelete(unsigned icon)
 {
@@ -134,8 +131,8 @@ void StructPage::LoadPage()
     const Song* song = project ? project->m_Song : nullptr;
     if (!song)
         return;
-    const QString script = project->m_StructureScript ? QString::fromStdString(project->m_StructureScript->m_Name)
-                                                      : QString();
+    const QString script =
+        project->m_StructureScript ? QString::fromStdString(project->m_StructureScript->m_Name) : QString();
     m_Structure->setText(QStringLiteral("' %1 '  with seed  ' %2 '").arg(script).arg(project->m_StructureSeed));
     m_Structure->setCursorPosition(0);
     m_UniqueParts->setText(QString::number(song->m_UniqueParts.size()));

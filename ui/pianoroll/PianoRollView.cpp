@@ -33,8 +33,8 @@ const QColor kPlayhead(220, 30, 40);
 
 bool IsBlackKey(int pitch)
 {
-    static constexpr std::array<bool, 12> black{false, true, false, true, false, false,
-                                                true, false, true, false, true, false};
+    static constexpr std::array<bool, 12> black{false, true,  false, true,  false, false,
+                                                true,  false, true,  false, true,  false};
     return black[static_cast<size_t>(((pitch % 12) + 12) % 12)];
 }
 
@@ -99,10 +99,7 @@ void PianoRollView::Refresh()
     viewport()->update();
 }
 
-void PianoRollView::SetPositionSource(PositionSource source)
-{
-    m_Source = std::move(source);
-}
+void PianoRollView::SetPositionSource(PositionSource source) { m_Source = std::move(source); }
 
 void PianoRollView::SetTrackVisible(int track, bool visible)
 {
@@ -121,9 +118,8 @@ QColor PianoRollView::TrackColour(int track)
 {
     // Distinct hues that stay apart for the common colour blindnesses as far as ten allow.
     static const std::array<QColor, 10> palette{
-        QColor(31, 119, 180), QColor(255, 127, 14), QColor(44, 160, 44),  QColor(214, 39, 40),
-        QColor(148, 103, 189), QColor(140, 86, 75), QColor(227, 119, 194), QColor(127, 127, 127),
-        QColor(188, 189, 34),  QColor(23, 190, 207)};
+        QColor(31, 119, 180), QColor(255, 127, 14),  QColor(44, 160, 44),   QColor(214, 39, 40),  QColor(148, 103, 189),
+        QColor(140, 86, 75),  QColor(227, 119, 194), QColor(127, 127, 127), QColor(188, 189, 34), QColor(23, 190, 207)};
     return palette[static_cast<size_t>(std::abs(track) % static_cast<int>(palette.size()))];
 }
 
@@ -139,13 +135,14 @@ void PianoRollView::SetPixelsPerBeat(double pixels, int anchorX)
     if (anchorX < kKeysWidth)
         anchorX = kKeysWidth + NoteAreaWidth() / 2;
     // The beat under the anchor stays under it.
-    const double anchorBeat = m_Data.FirstBeat() + (horizontalScrollBar()->value() + anchorX - kKeysWidth) / m_PixelsPerBeat;
+    const double anchorBeat =
+        m_Data.FirstBeat() + (horizontalScrollBar()->value() + anchorX - kKeysWidth) / m_PixelsPerBeat;
     const bool changed = pixels != m_PixelsPerBeat;
     m_PixelsPerBeat = pixels;
     UpdateScrollBars();
     if (changed) {
-        horizontalScrollBar()->setValue(
-            static_cast<int>(std::lround((anchorBeat - m_Data.FirstBeat()) * m_PixelsPerBeat - (anchorX - kKeysWidth))));
+        horizontalScrollBar()->setValue(static_cast<int>(
+            std::lround((anchorBeat - m_Data.FirstBeat()) * m_PixelsPerBeat - (anchorX - kKeysWidth))));
         viewport()->update();
         emit ViewChanged();
     }
@@ -361,8 +358,9 @@ void PianoRollView::PaintNotes(QPainter& painter, double from, double to, int lo
         std::array<QColor, kVelocityBands> fill;
         for (int band = 0; band < kVelocityBands; ++band) {
             const double mix = 0.55 * (kVelocityBands - 1 - band) / double(kVelocityBands - 1);
-            fill[band] = QColor::fromRgbF(base.redF() + (1 - base.redF()) * mix, base.greenF() + (1 - base.greenF()) * mix,
-                                          base.blueF() + (1 - base.blueF()) * mix);
+            fill[band] =
+                QColor::fromRgbF(base.redF() + (1 - base.redF()) * mix, base.greenF() + (1 - base.greenF()) * mix,
+                                 base.blueF() + (1 - base.blueF()) * mix);
         }
         const QColor edge = base.darker(160);
         const auto& notes = m_Data.Tracks()[t].m_Notes;

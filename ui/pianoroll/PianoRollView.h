@@ -28,9 +28,9 @@ class PianoRollView : public QAbstractScrollArea {
 public:
     using PositionSource = std::function<PlayPosition()>;
 
-    static constexpr int kRulerHeight = 36;   // the part row and the bar row
+    static constexpr int kRulerHeight = 36;  // the part row and the bar row
     static constexpr int kPartRowHeight = 18;
-    static constexpr int kKeysWidth = 44;     // pitch names
+    static constexpr int kKeysWidth = 44;  // pitch names
     static constexpr double kMinPixelsPerBeat = 0.05;
     static constexpr double kMaxPixelsPerBeat = 400.0;
     static constexpr int kMinRowHeight = 2;

@@ -51,8 +51,7 @@ ScriptEntry* ScriptOf(const QComboBox* combo, int category)
 
 }  // namespace
 
-NewProjectDialog::NewProjectDialog(QWidget* parent)
-    : InertDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+NewProjectDialog::NewProjectDialog(QWidget* parent) : InertDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     LoadUiResources();
     setObjectName(QStringLiteral("newProjectDialog"));
@@ -66,7 +65,9 @@ NewProjectDialog::NewProjectDialog(QWidget* parent)
     // Plain labels show the picture through; edit fields on the light blue.
     const unsigned edit = App::Instance().EditColour();
     const QString editStyle = QStringLiteral("QLineEdit { background: rgb(%1, %2, %3); color: black; }")
-                                  .arg(edit & 0xFF).arg((edit >> 8) & 0xFF).arg((edit >> 16) & 0xFF);
+                                  .arg(edit & 0xFF)
+                                  .arg((edit >> 8) & 0xFF)
+                                  .arg((edit >> 16) & 0xFF);
 
     m_Structure = MakeCombo(Structure, "structureCombo", QStringLiteral("Structure"), 164);
     m_StructureSeed = MakeSeed("structureSeedEdit", QStringLiteral("Seed"), 192);
@@ -149,9 +150,9 @@ QComboBox* NewProjectDialog::MakeCombo(int category, const char* name, const QSt
 
 QLineEdit* NewProjectDialog::MakeSeed(const char* name, const QString& label, int y)
 {
-    auto* caption = Named(new QLabel(label, this), name == std::string("structureSeedEdit") ? "structureSeedLabel"
-                                                                                             : "arrangementSeedLabel",
-                          label);
+    auto* caption =
+        Named(new QLabel(label, this),
+              name == std::string("structureSeedEdit") ? "structureSeedLabel" : "arrangementSeedLabel", label);
     QPalette palette = caption->palette();
     palette.setColor(QPalette::WindowText, QColor(28, 28, 28));
     caption->setPalette(palette);

@@ -25,7 +25,8 @@ SplashDialog::SplashDialog()
 {
 }
 
-SplashDialog::SplashDialog(Loader loader) : InertDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint), m_Loader(std::move(loader))
+SplashDialog::SplashDialog(Loader loader)
+    : InertDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint), m_Loader(std::move(loader))
 {
     LoadUiResources();
     setObjectName(QStringLiteral("splashDialog"));
@@ -73,7 +74,8 @@ void SplashDialog::Scan()
         if (QThread::currentThread() == thread())
             SetStatus(text);
         else
-            LongTask::HandOver(this, [this, text] { SetStatus(text); }, true);
+            LongTask::HandOver(
+                this, [this, text] { SetStatus(text); }, true);
     };
     LongTask::Run([&] { m_Loader(progress, std::chrono::milliseconds(50)); });
     m_Scanned = true;

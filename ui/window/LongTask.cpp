@@ -16,10 +16,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
-#include <mutex>
 #include <memory>
-#include <vector>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -42,10 +42,8 @@ bool IsUserInput(QEvent::Type type)
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
-    case QEvent::Close:
-        return true;
-    default:
-        return false;
+    case QEvent::Close: return true;
+    default: return false;
     }
 }
 
@@ -148,7 +146,9 @@ void LongTask::HandOver(QObject* receiver, const std::function<void()>& work, bo
     QMetaObject::invokeMethod(
         receiver,
         [work, handoff] {
-            { std::lock_guard start(handoffLock); }
+            {
+                std::lock_guard start(handoffLock);
+            }
             work();
             std::lock_guard end(handoffLock);
             handoff->finished = true;

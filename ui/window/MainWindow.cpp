@@ -12,40 +12,40 @@
 #include "ui/pages/PartPage.h"
 #include "ui/pages/ScriptsPage.h"
 #include "ui/pages/StructPage.h"
+#include "ui/pianoroll/PianoRollWindow.h"
 #include "ui/startup/NewProjectDialog.h"
 #include "ui/startup/TickCount.h"
-#include "ui/pianoroll/PianoRollWindow.h"
 #include "ui/window/AudioExportDialog.h"
 #include "ui/window/LongTask.h"
 #include "ui/window/PlaybackMenu.h"
 #include "ui/window/PlaybackPanel.h"
-#include "ui/window/RecentProjects.h"
 #include "ui/window/QtFrontEnd.h"
+#include "ui/window/RecentProjects.h"
 #include "ui/window/UiResources.h"
 #include "ui/window/WidgetNames.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QLineEdit>
-#include <QMimeData>
-#include <QPlainTextEdit>
-#include <QShortcut>
-#include <QTextEdit>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTextEdit>
 
 namespace {
 
@@ -56,10 +56,7 @@ constexpr int kHeight = 436;
 constexpr int kPageWidth = 503;
 constexpr int kPageHeight = 393;
 
-QString LengthText(int minutes, int seconds)
-{
-    return QString::asprintf("Length: %d mins %d sec", minutes, seconds);
-}
+QString LengthText(int minutes, int seconds) { return QString::asprintf("Length: %d mins %d sec", minutes, seconds); }
 
 QPushButton* ToolButton(QWidget* parent, const char* name, const QString& text, int y)
 {
@@ -138,7 +135,8 @@ void MainWindow::BuildMenus()
         connect(action, &QAction::triggered, this, command);
         return action;
     };
-    add(file, "newProjectAction", QStringLiteral("New Project"), &MainWindow::NewProject, QKeySequence(Qt::CTRL | Qt::Key_N));
+    add(file, "newProjectAction", QStringLiteral("New Project"), &MainWindow::NewProject,
+        QKeySequence(Qt::CTRL | Qt::Key_N));
     add(file, "loadProjectAction", QStringLiteral("Load Project"), &MainWindow::LoadProject,
         QKeySequence(Qt::CTRL | Qt::Key_O));
     m_RecentMenu = file->addMenu(QStringLiteral("Recent Projects"));
@@ -255,8 +253,8 @@ void MainWindow::BuildPanels(QWidget* central)
     m_Update = ToolButton(info, "updateButton", QStringLiteral("Update"), 47);
     connect(m_Update, &QPushButton::clicked, this, [this] { UpdateSong(); });
 
-    auto* tools = Named(new QGroupBox(QStringLiteral("Quick Tools"), central), "quickToolsGroup",
-                        QStringLiteral("Quick Tools"));
+    auto* tools =
+        Named(new QGroupBox(QStringLiteral("Quick Tools"), central), "quickToolsGroup", QStringLiteral("Quick Tools"));
     tools->setGeometry(521, 262, 159, 171);
     // Four buttons share the group's height: 26 pixels each, 10 apart.
     connect(ToolButton(tools, "exportMidiButton", QStringLiteral("Export to .MID"), 26), &QPushButton::clicked, this,
@@ -670,7 +668,8 @@ void MainWindow::dropEvent(QDropEvent* event)
         return;
     event->acceptProposedAction();
     // The drag's source waits for the drop to end: the question and the load come after.
-    QMetaObject::invokeMethod(this, [this, path] { OpenProjectFile(path); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, path] { OpenProjectFile(path); }, Qt::QueuedConnection);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

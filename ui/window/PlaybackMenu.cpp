@@ -33,7 +33,8 @@ std::filesystem::path ToPath(const QString& path) { return std::filesystem::path
 
 }  // namespace
 
-PlaybackMenu::PlaybackMenu(QWidget* parent) : QMenu(tr("Playback"), parent), m_Lister(SystemDevices), m_Selector(OpenForApp)
+PlaybackMenu::PlaybackMenu(QWidget* parent)
+    : QMenu(tr("Playback"), parent), m_Lister(SystemDevices), m_Selector(OpenForApp)
 {
     setObjectName(QStringLiteral("playbackMenu"));
     setAccessibleName(tr("Playback"));
@@ -70,8 +71,9 @@ void PlaybackMenu::RebuildDevices()
 
     addSeparator();
     const auto soundFont = FindSoundFont();
-    m_SoundFontHeader = addAction(soundFont ? tr("Soundfont: %1").arg(QString::fromStdString(soundFont->filename().string()))
-                                            : tr("Soundfont: none found"));
+    m_SoundFontHeader =
+        addAction(soundFont ? tr("Soundfont: %1").arg(QString::fromStdString(soundFont->filename().string()))
+                            : tr("Soundfont: none found"));
     m_SoundFontHeader->setObjectName(QStringLiteral("soundFontInUse"));
     m_SoundFontHeader->setEnabled(false);
     if (soundFont)
@@ -91,15 +93,16 @@ bool PlaybackMenu::ChooseDevice(int device)
     for (int i = 0; i < static_cast<int>(m_DeviceActions.size()); ++i)
         m_DeviceActions[i]->setChecked(i == current);
     if (!opened) {
-        ShowMessage(nullptr, MB_OK | MB_ICONWARNING, "Warning", "%s",
-                    error.empty() ? ("Can not open MIDI output device " + std::to_string(device)).c_str() : error.c_str());
+        ShowMessage(
+            nullptr, MB_OK | MB_ICONWARNING, "Warning", "%s",
+            error.empty() ? ("Can not open MIDI output device " + std::to_string(device)).c_str() : error.c_str());
         return false;
     }
     QSettings settings = Settings();
     settings.setValue(QString::fromLatin1(kDeviceNumberKey), device);
-    settings.setValue(QString::fromLatin1(kDeviceNameKey),
-                      device >= 0 && device < static_cast<int>(names.size()) ? QString::fromStdString(names[device])
-                                                                            : QString());
+    settings.setValue(QString::fromLatin1(kDeviceNameKey), device >= 0 && device < static_cast<int>(names.size())
+                                                               ? QString::fromStdString(names[device])
+                                                               : QString());
     emit DeviceChanged(device);
     return true;
 }
@@ -109,8 +112,9 @@ bool PlaybackMenu::ChooseSoundFont(const QString& path)
     std::string error;
     if (!CheckSoundFont(ToPath(path), error)) {
         Log::Write("Can not load soundfont %s: %s", path.toStdString().c_str(), error.c_str());
-        ShowMessage(nullptr, MB_OK | MB_ICONERROR, "Error", "Can not load soundfont %s: %s\nThe soundfont in use is kept.",
-                    path.toStdString().c_str(), error.c_str());
+        ShowMessage(nullptr, MB_OK | MB_ICONERROR, "Error",
+                    "Can not load soundfont %s: %s\nThe soundfont in use is kept.", path.toStdString().c_str(),
+                    error.c_str());
         return false;
     }
     SetSoundFontCandidates({ToPath(path)});
