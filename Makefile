@@ -39,10 +39,12 @@ check-tsan: deps
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tools/tsan.supp" \
 	  ctest --output-on-failure -j $(JOBS) -R "$(TSAN_TESTS)"
 
-# libFuzzer targets (clang): each runs FUZZ_SECONDS on a copy of its seed corpus.
+# libFuzzer targets (clang): each runs FUZZ_SECONDS on a copy of its seed corpus
+# (ScriptText also on every script of the tree, shipped and fixtures), with its
+# dictionary where it has one.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 300
-FUZZ_TARGETS ?= ProjectFile ProjectLoad ScriptInterface
+FUZZ_TARGETS ?= ProjectFile ProjectLoad ScriptInterface ScriptText
 fuzz: deps
 	CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKANTRIX_SANITIZE=ON \
 	  -DKANTRIX_FUZZ=ON -DKANTRIX_FRONTENDS=OFF -DKANTRIX_BENCH=OFF $(CMAKE_FLAGS)
@@ -50,9 +52,14 @@ fuzz: deps
 	@for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/artifacts && \
 	  cp tests/fuzz/corpus/$$t/* $(FUZZ_BUILD)/corpus/$$t/ && \
+	  if [ $$t = ScriptText ]; then \
+	    find scripts tests/fixtures -name '*.as' -print0 | while IFS= read -r -d '' f; do \
+	      cp "$$f" "$(FUZZ_BUILD)/corpus/$$t/$$(printf '%s' "$$f" | md5sum | cut -c1-16).as"; done; \
+	  fi && \
+	  dict="" && if [ -f tests/fuzz/$$t.dict ]; then dict="-dict=tests/fuzz/$$t.dict"; fi && \
 	  echo "fuzz: $$t for $(FUZZ_SECONDS) s" && \
 	  ASAN_OPTIONS=detect_leaks=0 $(FUZZ_BUILD)/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=120 \
-	    -rss_limit_mb=3072 -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/artifacts/ \
+	    -rss_limit_mb=3072 -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD)/artifacts/ $$dict \
 	    $(FUZZ_BUILD)/corpus/$$t > $(FUZZ_BUILD)/fuzz-$$t.log 2>&1 \
 	    || { tail -50 $(FUZZ_BUILD)/fuzz-$$t.log; exit 1; }; \
 	done

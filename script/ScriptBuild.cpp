@@ -3,6 +3,7 @@
 #include "catalogue/ScriptCategory.h"
 #include "script/EngineMessage.h"
 #include "script/ScriptFile.h"
+#include "script/ScriptNames.h"
 #include "script/ScriptNesting.h"
 
 using namespace AngelScript;
@@ -29,7 +30,8 @@ std::string ScriptBuild::Refusal(const std::string& text)
 {
     if (text.size() > static_cast<size_t>(kMaxScriptFileSize))
         return "the file is larger than the " + std::to_string(kMaxScriptFileSize >> 10) + " KiB a script may have";
-    return ScriptNesting::Check(text);
+    std::string fault = ScriptNesting::Check(text);
+    return fault.empty() ? ScriptNames::Check(text) : fault;
 }
 
 int ScriptBuild::Build(asIScriptModule* module, const std::string& text, const std::string& subject)

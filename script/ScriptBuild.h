@@ -1,8 +1,8 @@
 #pragma once
 // Builds a script module whose section has been added, after refusing a text
-// that would overflow the engine's recursive parser or that is far larger
-// than any script (see ScriptNesting). A refusal is reported as a build
-// failure naming the script.
+// that would overflow the engine's recursive parser (see ScriptNesting), make
+// it format a message longer than it can (see ScriptNames), or is far larger
+// than any script. A refusal is reported as a build failure naming the script.
 #include <angelscript.h>
 
 #include <string>

@@ -1,5 +1,7 @@
 #include "script/ScriptNesting.h"
 
+#include "script/ScriptLexer.h"
+
 #include <cctype>
 #include <vector>
 
@@ -12,60 +14,28 @@ struct Level {
     int m_Conditionals = 0;  // "?" in the current statement
 };
 
-bool IsIdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-
 class Scanner {
 public:
-    explicit Scanner(std::string_view text) : m_Text(text) { m_Levels.emplace_back(); }
+    explicit Scanner(std::string_view text) : m_Lexer(text) { m_Levels.emplace_back(); }
 
     std::string Run()
     {
-        while (m_Pos < m_Text.size() && m_Fault.empty())
+        while (!m_Lexer.AtEnd() && m_Fault.empty())
             Step();
         return m_Fault;
     }
 
 private:
-    char At(size_t pos) const { return pos < m_Text.size() ? m_Text[pos] : '\0'; }
-
-    void Advance()
-    {
-        if (m_Text[m_Pos] == '\n')
-            ++m_Line;
-        ++m_Pos;
-    }
-
-    void SkipTo(std::string_view end)
-    {
-        while (m_Pos < m_Text.size() && m_Text.substr(m_Pos, end.size()) != end)
-            Advance();
-        for (size_t i = 0; i < end.size() && m_Pos < m_Text.size(); ++i)
-            Advance();
-    }
-
-    void SkipQuoted(char quote)
-    {
-        Advance();
-        while (m_Pos < m_Text.size() && m_Text[m_Pos] != quote) {
-            if (m_Text[m_Pos] == '\\')
-                Advance();
-            if (m_Pos < m_Text.size())
-                Advance();
-        }
-        if (m_Pos < m_Text.size())
-            Advance();
-    }
-
     int Depth() const { return static_cast<int>(m_Levels.size()) - 1 + m_Chained; }
 
     void Check()
     {
         if (Depth() > ScriptNesting::kMaxDepth)
             m_Fault = "nesting deeper than " + std::to_string(ScriptNesting::kMaxDepth) + " levels at line " +
-                      std::to_string(m_Line);
+                      std::to_string(m_Lexer.Line());
         else if (m_Conditionals > ScriptNesting::kMaxConditionals)
             m_Fault = "more than " + std::to_string(ScriptNesting::kMaxConditionals) +
-                      " conditional operators in one statement at line " + std::to_string(m_Line);
+                      " conditional operators in one statement at line " + std::to_string(m_Lexer.Line());
     }
 
     void EndStatement()
@@ -104,10 +74,7 @@ private:
 
     void Word()
     {
-        const size_t start = m_Pos;
-        while (m_Pos < m_Text.size() && IsIdentifierChar(m_Text[m_Pos]))
-            Advance();
-        const std::string_view word = m_Text.substr(start, m_Pos - start);
+        const std::string_view word = m_Lexer.Word();
         if (word == "if" && m_LastWord == "else")
             Chain(true);
         m_LastWord = word;
@@ -115,28 +82,14 @@ private:
 
     void Step()
     {
-        const char c = m_Text[m_Pos];
-        if (c == '/' && At(m_Pos + 1) == '/') {
-            SkipTo("\n");
-            return;
+        // A comment keeps the word before it (else /* ... */ if); a string ends it.
+        switch (m_Lexer.SkipCommentOrString()) {
+        case ScriptLexer::Skipped::Comment: return;
+        case ScriptLexer::Skipped::String: m_LastWord = {}; return;
+        case ScriptLexer::Skipped::Nothing: break;
         }
-        if (c == '/' && At(m_Pos + 1) == '*') {
-            SkipTo("*/");
-            return;
-        }
-        if (c == '"' && At(m_Pos + 1) == '"' && At(m_Pos + 2) == '"') {
-            for (int i = 0; i < 3; ++i)
-                Advance();
-            SkipTo("\"\"\"");
-            m_LastWord = {};
-            return;
-        }
-        if (c == '"' || c == '\'') {
-            SkipQuoted(c);
-            m_LastWord = {};
-            return;
-        }
-        if (IsIdentifierChar(c)) {
+        const char c = m_Lexer.At();
+        if (ScriptLexer::IsWordChar(c)) {
             Word();
             return;
         }
@@ -161,9 +114,9 @@ private:
             break;
         case '=': {
             // An assignment, plain or compound; not ==, !=, <= or >= (but <<= and >>= are).
-            const char before = m_Pos > 0 ? m_Text[m_Pos - 1] : '\0';
-            const char twoBefore = m_Pos > 1 ? m_Text[m_Pos - 2] : '\0';
-            const bool comparison = At(m_Pos + 1) == '=' || before == '=' || before == '!' ||
+            const char before = m_Lexer.Before();
+            const char twoBefore = m_Lexer.Before(2);
+            const bool comparison = m_Lexer.At(1) == '=' || before == '=' || before == '!' ||
                                     ((before == '<' || before == '>') && twoBefore != before);
             if (!comparison)
                 Chain(false);
@@ -171,12 +124,10 @@ private:
         }
         default: break;
         }
-        Advance();
+        m_Lexer.Advance();
     }
 
-    std::string_view m_Text;
-    size_t m_Pos = 0;
-    int m_Line = 1;
+    ScriptLexer m_Lexer;
     std::vector<Level> m_Levels;
     int m_Chained = 0;
     int m_Conditionals = 0;

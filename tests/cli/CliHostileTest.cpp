@@ -104,6 +104,21 @@ const HostileCase kCases[] = {
      "",
      "Failed to compile Harmony script <Nested Parentheses>",
      {"Piano", "Bass", "Drums"}},
+    // Names the engine crashed on while it formatted a message (every command, the window).
+    {"LongIdentifier",
+     "structure",
+     "",
+     "Long Identifier.as",
+     "",
+     "Failed to compile Structure script <Long Identifier>",
+     {"Piano", "Bass", "Drums"}},
+    {"LongFunctionName",
+     "structure",
+     "",
+     "Long Function Name.as",
+     "",
+     "Failed to compile Structure script <Long Function Name>",
+     {"Piano", "Bass", "Drums"}},
 };
 
 class CliHostileTest : public ::testing::TestWithParam<HostileCase> {};

@@ -105,7 +105,9 @@ TEST(ScriptNesting, ShippedAndFixtureScriptsAreWithinTheLimits)
     int checked = 0;
     for (const char* root : {KANTRIX_SOURCE_DIR "/scripts", KANTRIX_FIXTURES}) {
         for (const auto& item : fs::recursive_directory_iterator(root)) {
-            if (item.path().extension() != ".as" || item.path().filename() == "Nested Parentheses.as")
+            // The report's inputs that are refused by design.
+            const std::string name = item.path().filename().string();
+            if (item.path().extension() != ".as" || name == "Nested Parentheses.as" || name.rfind("Long ", 0) == 0)
                 continue;
             EXPECT_EQ(ScriptBuild::Refusal(testing_support::ReadFile(item.path())), "") << item.path();
             ++checked;
