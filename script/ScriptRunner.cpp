@@ -1,5 +1,8 @@
 #include "script/ScriptRunner.h"
 
+#include "catalogue/ScriptCatalogue.h"
+#include "catalogue/ScriptCategory.h"
+#include "model/AppContext.h"
 #include "script/EngineMessage.h"
 #include "script/FirstValues.h"
 #include "script/ScriptMemoryGuard.h"
@@ -57,6 +60,10 @@ struct RunWatch {
     // that do not expect an exception from an allocation: it is aborted.
     bool m_AbortToStop = false;
     std::string m_ScriptName;
+    // Exceptions the engine does not pass on: in a destructor (called inside the run, or
+    // by the collector on a context of its own), which it ends and then goes on.
+    int m_Exceptions = 0;
+    std::string m_FirstException;  // "in <function>, line <n>: <text>"
     int m_LogLines = 0;
     size_t m_LogBytes = 0;
     bool m_LogDropped = false;
@@ -176,6 +183,44 @@ void LineCallback(asIScriptContext* context, void* param)
     }
 }
 
+std::string DescribeException(asIScriptContext* context)
+{
+    const asIScriptFunction* function = context->GetExceptionFunction();
+    const char* declaration = function ? function->GetDeclaration(true, false, false) : nullptr;
+    const char* text = context->GetExceptionString();
+    return std::string("in ") + (declaration ? declaration : "(unknown function)") + ", line " +
+           std::to_string(context->GetExceptionLineNumber()) + ": " + (text ? text : "");
+}
+
+void CountException(RunWatch& watch, asIScriptContext* context)
+{
+    // A spent budget ends the run through a refused allocation: that is the budget's stop.
+    if (watch.m_StopPending)
+        return;
+    if (watch.m_Exceptions++ == 0)
+        watch.m_FirstException = DescribeException(context);
+}
+
+// Called for every exception on the run's context. The run's own is reported when the run
+// ends; one in a nested call (a destructor) the engine swallows, so it is counted here.
+void RunExceptionCallback(asIScriptContext* context, void* param)
+{
+    if (context->IsNested())
+        CountException(*static_cast<RunWatch*>(param), context);
+}
+
+// "Script <name> stopped by an exception in <function>, line <n>: <text>", once for all of
+// them, with how often it happened.
+void ReportSwallowedExceptions(const RunWatch& watch, const std::string& who)
+{
+    if (watch.m_Exceptions == 0)
+        return;
+    std::string line = who + " stopped by an exception " + watch.m_FirstException;
+    if (watch.m_Exceptions > 1)
+        line += " (repeated " + std::to_string(watch.m_Exceptions - 1) + " times)";
+    OnEngineMessage(MessageKind::RunFault, line.c_str());
+}
+
 // Contexts for script code that the engine runs by itself: initialisers of global
 // variables during a build, destructors called by the garbage collector. They get
 // the short budget, counted from the moment the engine asks for the context, so
@@ -186,7 +231,33 @@ constexpr asPWORD kWatchUserData = 0x4B525754;  // one tag for this module's con
 struct EngineRunWatch : RunWatch {
     ScriptMemoryGuard m_Guard;
     bool m_Reported = false;
+    std::string m_Who;  // how its lines name the code: the script, when the catalogue knows the module
 };
+
+// The script a module belongs to (a stage worker's copy "N#w" is of module N), as
+// messages name it: "Script <name>", or "Script code in module N" when no entry has it.
+std::string ScriptOfModule(const char* module)
+{
+    std::string name = module ? module : "?";
+    const std::string original = name.substr(0, name.find('#'));
+    if (const ScriptCatalogue* catalogue = CurrentCatalogue())
+        for (int category = 0; category < kScriptCategoryCount; ++category)
+            for (int i = 0; i < catalogue->Count(category); ++i)
+                if (const ScriptEntry* entry = catalogue->At(category, i); entry && entry->m_Module == original)
+                    return "Script <" + entry->m_Name + ">";
+    return "Script code in module " + name;
+}
+
+// Every exception of code the engine runs by itself is one it swallows.
+void EngineExceptionCallback(asIScriptContext* context, void* param)
+{
+    auto* watch = static_cast<EngineRunWatch*>(param);
+    if (watch->m_Exceptions == 0) {
+        const asIScriptFunction* function = context->GetExceptionFunction();
+        watch->m_Who = ScriptOfModule(function ? function->GetModuleName() : nullptr);
+    }
+    CountException(*watch, context);
+}
 
 void EngineLineCallback(asIScriptContext* context, void* param)
 {
@@ -232,6 +303,7 @@ asIScriptContext* RequestEngineContext(asIScriptEngine* engine, void*)
     watch->m_AbortToStop = true;
     context->SetUserData(watch, kWatchUserData);
     context->SetLineCallback(asFUNCTION(EngineLineCallback), watch, asCALL_CDECL);
+    context->SetExceptionCallback(asFUNCTION(EngineExceptionCallback), watch, asCALL_CDECL);
     return context;
 }
 
@@ -239,7 +311,11 @@ void ReturnEngineContext(asIScriptEngine*, asIScriptContext* context, void*)
 {
     if (!context)
         return;
-    delete static_cast<EngineRunWatch*>(context->SetUserData(nullptr, kWatchUserData));
+    auto* watch = static_cast<EngineRunWatch*>(context->SetUserData(nullptr, kWatchUserData));
+    context->ClearExceptionCallback();
+    if (watch)
+        ReportSwallowedExceptions(*watch, watch->m_Who);
+    delete watch;
     context->Release();
 }
 
@@ -297,20 +373,27 @@ ScriptRunResult Execute(asIScriptContext* context, asIScriptFunction* function, 
         byteLimit = memory.Limit();
         watch.m_Memory = &memory;
         context->SetLineCallback(asFUNCTION(LineCallback), &watch, asCALL_CDECL);
+        context->SetExceptionCallback(asFUNCTION(RunExceptionCallback), &watch, asCALL_CDECL);
         try {
             result = context->Execute();
         } catch (...) {
             // The engine turns exceptions of native calls into script exceptions; one that
             // still got out must end only this run.
             context->ClearLineCallback();
+            context->ClearExceptionCallback();
             EngineMessagef(MessageKind::RunFault, "Script <%s> stopped by an error of the application in %s",
                            scriptName.c_str(), function->GetDeclaration());
             context->Abort();
             return ScriptRunResult::Failed;
         }
         context->ClearLineCallback();
+        context->ClearExceptionCallback();
         // The refused allocation of a spent budget is the budget's stop.
         if (result == asEXECUTION_EXCEPTION && watch.m_StopPending)
+            result = asEXECUTION_ABORTED;
+        // A budget that ran out in a nested call (a destructor looping) ends that call,
+        // and the engine lets the run finish: the budget still stopped the script.
+        if (result == asEXECUTION_FINISHED && watch.Stopped())
             result = asEXECUTION_ABORTED;
         if (watch.m_Excess == ScriptMemoryGuard::Excess::None)
             watch.m_Excess = memory.Exceeded();
@@ -322,6 +405,8 @@ ScriptRunResult Execute(asIScriptContext* context, asIScriptFunction* function, 
         if (collectable > watch.m_CollectableAtStart)
             context->GetEngine()->GarbageCollect(asGC_FULL_CYCLE);
     }
+
+    ReportSwallowedExceptions(watch, "Script <" + scriptName + ">");
 
     // A run past a memory limit may end as an exception (a refused allocation) or
     // aborted by the line callback; either way the limit is what stopped it.

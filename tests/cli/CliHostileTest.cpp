@@ -119,6 +119,21 @@ const HostileCase kCases[] = {
      "",
      "Failed to compile Structure script <Long Function Name>",
      {"Piano", "Bass", "Drums"}},
+    // Faults the engine swallows in destructors.
+    {"DestructorThrows",
+     "structure",
+     "*",
+     "Destructor Throws.as",
+     "",
+     "Script <Destructor Throws> stopped by an exception in B::~B(), line 9: Divide by zero (repeated 999 times)",
+     {"Piano", "Bass", "Drums"}},
+    {"DestructorLoops",
+     "structure",
+     "*",
+     "Destructor Loops.as",
+     "",
+     "Script <Destructor Loops> ran more than 100000000 steps and was stopped",
+     {"Piano", "Bass", "Drums"}},
 };
 
 class CliHostileTest : public ::testing::TestWithParam<HostileCase> {};

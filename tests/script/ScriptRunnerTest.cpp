@@ -3,6 +3,7 @@
 #include "ScriptTestEngine.h"
 
 #include "catalogue/ScriptCatalogue.h"
+#include "model/AppContext.h"
 #include "model/ModelError.h"
 #include "model/Song.h"
 #include "script/ScriptRunner.h"
@@ -141,4 +142,45 @@ TEST_F(ScriptRuns, AnExplicitBudgetOverridesTheDefault)
               ScriptRunResult::Aborted);
     EXPECT_TRUE(m_Log.Has(kEngine + "Script <loops_forever> ran longer than 0.2 seconds and was stopped"));
     song->Release();
+}
+
+// The engine ends a destructor that throws or runs out of its budget and then goes
+// on as if nothing happened: the run says so, naming the script, once for all.
+TEST_F(ScriptRuns, AFaultInADestructorIsReportedNamingTheScript)
+{
+    struct Case {
+        std::filesystem::path file;
+        ScriptRunResult result;
+        std::string line;
+    };
+    const std::filesystem::path repro = std::filesystem::path(KANTRIX_FIXTURES) / "repro";
+    const Case cases[] = {
+        {repro / "Destructor Throws.as", ScriptRunResult::Finished,
+         "Script <Destructor Throws> stopped by an exception in B::~B(), line 9: Divide by zero (repeated 999 "
+         "times)"},
+        {repro / "Destructor Loops.as", ScriptRunResult::Aborted,
+         "Script <Destructor Loops> ran more than 1000000 steps and was stopped"},
+        // Destroyed by the collector, on a context of the engine's own.
+        {ScriptTestEngine::Fixture("runs/destructor_collected.as"), ScriptRunResult::Finished,
+         "Script <destructor_collected> stopped by an exception in N::~N(), line 3: Divide by zero"},
+    };
+    // The collector's context finds the script by its module in the catalogue.
+    ScriptCatalogue* previous = CurrentCatalogue();
+    SetCurrentCatalogue(&m_Catalogue);
+    for (const Case& c : cases) {
+        RecordingFrontEnd frontEnd;
+        ASSERT_TRUE(m_Catalogue.LoadScript(m_Engine.Engine(), Structure, c.file)) << c.file;
+        const ScriptEntry* entry = m_Catalogue.At(Structure, m_Catalogue.Count(Structure) - 1);
+        Song* song = new Song();
+        ScriptRunOptions options;
+        options.m_StepBudget = 1000000;
+        EXPECT_EQ(RunScriptFunction(m_Engine.Engine(), *entry, "void GenerateStructure(Song@)", {song}, options),
+                  c.result)
+            << c.file;
+        song->Release();
+        EXPECT_TRUE(m_Log.Has(kEngine + c.line)) << c.line;
+        const auto messages = frontEnd.Messages();
+        EXPECT_NE(std::find(messages.begin(), messages.end(), c.line), messages.end()) << c.line;
+    }
+    SetCurrentCatalogue(previous);
 }
