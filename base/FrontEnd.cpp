@@ -1,5 +1,7 @@
 #include "base/FrontEnd.h"
 
+#include "base/OutputBudget.h"
+
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -37,6 +39,9 @@ int ShowMessage(WindowHandle owner, unsigned style, const char* caption, const c
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
 
+    // While a script runs, a box of a kind already shown in its run is only counted.
+    if (OutputBudget* budget = OutputBudget::Current(); budget && !budget->MayShow(caption, format))
+        return DefaultButton(style);
     if (t_NoBoxes) {
         t_NoBoxes->m_Asked = true;
         return DefaultButton(style);

@@ -88,6 +88,8 @@ void AttachFrontEnd(FrontEnd* frontEnd);
 
 // printf-style message box through the front end (at most 1023 characters of text).
 // Headless: prints "caption: text" to stderr and answers the default button. UI thread.
+// While a script runs, a repeat of a box already shown in its run is counted instead
+// (OutputBudget) and answers the default button.
 int ShowMessage(WindowHandle owner, unsigned style, const char* caption, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 

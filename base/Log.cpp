@@ -1,9 +1,11 @@
 #include "base/Log.h"
 
 #include "base/FrontEnd.h"
+#include "base/OutputBudget.h"
 #include "base/ProgramFolder.h"
 #include "base/UncountedMemory.h"
 
+#include <algorithm>
 #include <cstdarg>
 
 namespace {
@@ -88,6 +90,15 @@ void Log::AppendLocked(std::string_view text)
 
 void Log::WriteLine(std::string_view text)
 {
+    // A line said while a script runs counts against what the run may say.
+    if (OutputBudget* budget = OutputBudget::Current();
+        budget && !budget->MayWrite(std::min(text.size(), kMaxLineLength) + 1))
+        return;
+    WriteCounted(text);
+}
+
+void Log::WriteCounted(std::string_view text)
+{
     if (t_Held) {
         UncountedMemory uncounted;
         t_Held->emplace_back(text.substr(0, kMaxLineLength));
@@ -104,7 +115,7 @@ void Log::WriteLines(const std::vector<std::string>& lines)
 {
     if (t_Held) {
         for (const std::string& line : lines)
-            WriteLine(line);
+            WriteCounted(line);
         return;
     }
     std::lock_guard lock(m_Lock);

@@ -17,10 +17,13 @@ public:
     // Any thread (both the UI and the playback thread write): one whole line at a time.
     static void Write(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-    // Appends text as it stands (cut at 255 characters) as one line.
+    // Appends text as it stands (cut at 255 characters) as one line. While a script
+    // runs on this thread the line counts against what the run may say (OutputBudget),
+    // and is dropped past it.
     void WriteLine(std::string_view text);
     // Appends each as WriteLine does, with one flush after the last: lines that were
-    // held back (Hold) and are written afterwards all at once.
+    // held back (Hold) and are written afterwards all at once; they were counted when
+    // they were said.
     void WriteLines(const std::vector<std::string>& lines);
 
     // Closes the file and opens "log.txt" afresh in the current program folder.
@@ -60,6 +63,8 @@ private:
     void OpenLocked();
     // One line, cut at kMaxLineLength, without the flush; m_Lock held, the file open.
     void AppendLocked(std::string_view text);
+    // WriteLine once the line was counted.
+    void WriteCounted(std::string_view text);
 
     mutable std::mutex m_Lock;
     std::FILE* m_File = nullptr;

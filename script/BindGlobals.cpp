@@ -40,10 +40,9 @@ double RndFloat(double a, double b)
     return a + (r * (1.0 / 32767)) * (b - a);
 }
 
+// The run's budget counts the line (Log::WriteLine) and drops the list's copy with it.
 void ScriptLog(const std::string& text)
 {
-    if (!ScriptRunMayLog(text.size()))
-        return;
     Log::Write("MESSAGE FROM SCRIPT: %s", text.c_str());
     AppendToMessageList(MessageKind::ScriptLog, text, " msg: ");
 }

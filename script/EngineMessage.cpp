@@ -2,6 +2,7 @@
 
 #include "base/FrontEnd.h"
 #include "base/Log.h"
+#include "base/OutputBudget.h"
 #include "base/UncountedMemory.h"
 
 #include <cstdarg>
@@ -52,6 +53,9 @@ void DeliverMessages(const std::vector<HeldMessage>& lines)
 void AppendToMessageList(MessageKind kind, const std::string& text, const char* prefix)
 {
     if (!CurrentFrontEnd())
+        return;
+    // Every list line follows its log line: one the run's budget dropped is dropped here too.
+    if (const OutputBudget* budget = OutputBudget::Current(); budget && budget->LastDropped())
         return;
     std::string shown = text.substr(0, kMaxListText);
     if (!shown.empty() && shown.back() == '\n')

@@ -1,5 +1,7 @@
 #include "script/ScriptRunner.h"
 
+#include "base/OutputBudget.h"
+#include "base/UncountedMemory.h"
 #include "catalogue/ScriptCatalogue.h"
 #include "catalogue/ScriptCategory.h"
 #include "model/AppContext.h"
@@ -10,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <new>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -38,10 +41,6 @@ constexpr unsigned kClockCheckInterval = 1024;
 constexpr asUINT kMaxCollectableObjects = 10000;
 constexpr unsigned kCollectorCheckInterval = 1024;
 
-// What one run may write to the log through Log(); past either, its lines are dropped.
-constexpr int kMaxLogLinesPerRun = 1000;
-constexpr size_t kMaxLogBytesPerRun = size_t{1} << 20;
-
 struct RunWatch {
     std::chrono::steady_clock::time_point m_Deadline;
     double m_Budget = 0.0;
@@ -64,9 +63,6 @@ struct RunWatch {
     // by the collector on a context of its own), which it ends and then goes on.
     int m_Exceptions = 0;
     std::string m_FirstException;  // "in <function>, line <n>: <text>"
-    int m_LogLines = 0;
-    size_t m_LogBytes = 0;
-    bool m_LogDropped = false;
 
     void Start(asIScriptEngine* engine, double budget, uint64_t steps)
     {
@@ -103,15 +99,6 @@ struct RunWatch {
     {
         return m_TimedOut || m_OutOfSteps || m_Interrupted || m_Excess != ScriptMemoryGuard::Excess::None;
     }
-};
-
-// The run in progress on this thread (innermost), for the log cap.
-thread_local RunWatch* t_CurrentRun = nullptr;
-
-struct CurrentRun {
-    explicit CurrentRun(RunWatch* watch) : m_Previous(t_CurrentRun) { t_CurrentRun = watch; }
-    ~CurrentRun() { t_CurrentRun = m_Previous; }
-    RunWatch* m_Previous;
 };
 
 // Scripts stopped by a budget in this regeneration: they are not run again in it.
@@ -221,6 +208,13 @@ void ReportSwallowedExceptions(const RunWatch& watch, const std::string& who)
     OnEngineMessage(MessageKind::RunFault, line.c_str());
 }
 
+// The summary of what a run's budget dropped or counted (OutputBudget), after the run.
+void ReportSaid(const std::vector<std::string>& said)
+{
+    for (const std::string& line : said)
+        OnEngineMessage(MessageKind::RunFault, line.c_str());
+}
+
 // Contexts for script code that the engine runs by itself: initialisers of global
 // variables during a build, destructors called by the garbage collector. They get
 // the short budget, counted from the moment the engine asks for the context, so
@@ -230,6 +224,7 @@ constexpr asPWORD kWatchUserData = 0x4B525754;  // one tag for this module's con
 // The watch of an engine-run context also owns that code's memory account.
 struct EngineRunWatch : RunWatch {
     ScriptMemoryGuard m_Guard;
+    OutputBudget m_Said{"Script code"};
     bool m_Reported = false;
     std::string m_Who;  // how its lines name the code: the script, when the catalogue knows the module
 };
@@ -313,9 +308,20 @@ void ReturnEngineContext(asIScriptEngine*, asIScriptContext* context, void*)
         return;
     auto* watch = static_cast<EngineRunWatch*>(context->SetUserData(nullptr, kWatchUserData));
     context->ClearExceptionCallback();
-    if (watch)
+    if (watch) {
+        // The program's own words, while the code's memory account (which a spent budget
+        // makes refuse everything) still stands.
+        UncountedMemory uncounted;
+        if (watch->m_Who.empty()) {
+            const asIScriptFunction* function = context->GetFunction();
+            watch->m_Who = ScriptOfModule(function ? function->GetModuleName() : nullptr);
+        }
+        watch->m_Said.SetWho(watch->m_Who);
+        const std::vector<std::string> said = watch->m_Said.Summary();
         ReportSwallowedExceptions(*watch, watch->m_Who);
-    delete watch;
+        delete watch;
+        ReportSaid(said);
+    }
     context->Release();
 }
 
@@ -367,8 +373,10 @@ ScriptRunResult Execute(asIScriptContext* context, asIScriptFunction* function, 
     // What the update's earlier runs keep: past half of what an update may keep, that, not
     // this run's own use, is what leaves the run little room.
     const size_t keptBefore = ScriptMemoryGuard::RegenerationKept();
+    // Outside the memory account: its summary is made after the run, when a spent
+    // budget may refuse every allocation of the account.
+    std::optional<OutputBudget> said(std::in_place, "Script <" + scriptName + ">");
     {
-        CurrentRun current(&watch);
         ScriptMemoryGuard memory;
         byteLimit = memory.Limit();
         watch.m_Memory = &memory;
@@ -405,7 +413,9 @@ ScriptRunResult Execute(asIScriptContext* context, asIScriptFunction* function, 
         if (collectable > watch.m_CollectableAtStart)
             context->GetEngine()->GarbageCollect(asGC_FULL_CYCLE);
     }
-
+    const std::vector<std::string> summary = said->Summary();
+    said.reset();
+    ReportSaid(summary);
     ReportSwallowedExceptions(watch, "Script <" + scriptName + ">");
 
     // A run past a memory limit may end as an exception (a refused allocation) or
@@ -469,8 +479,8 @@ ScriptRunResult ResetGlobals(asIScriptContext* context, asIScriptModule* module,
     watch.Start(context->GetEngine(), BudgetOf(options), StepsOf(options));
     watch.m_ScriptName = scriptName;
     int result = asERROR;
+    std::optional<OutputBudget> said(std::in_place, "Script <" + scriptName + ">");
     {
-        CurrentRun current(&watch);
         ScriptMemoryGuard memory;
         watch.m_Memory = &memory;
         context->SetLineCallback(asFUNCTION(LineCallback), &watch, asCALL_CDECL);
@@ -481,6 +491,9 @@ ScriptRunResult ResetGlobals(asIScriptContext* context, asIScriptModule* module,
         }
         context->ClearLineCallback();
     }
+    const std::vector<std::string> summary = said->Summary();
+    said.reset();
+    ReportSaid(summary);
     if (result >= 0)
         return ScriptRunResult::Finished;
     EngineMessagef(MessageKind::RunFault, "Script <%s>: its global variables could not be set to their first values",
@@ -523,24 +536,6 @@ void RequestScriptStop() { g_StopRequested.store(true); }
 bool ScriptStopRequested() { return g_StopRequested.load(); }
 
 void ClearScriptStopRequest() { g_StopRequested.store(false); }
-
-bool ScriptRunMayLog(size_t bytes)
-{
-    RunWatch* run = t_CurrentRun;
-    if (!run)
-        return true;
-    if (run->m_LogDropped)
-        return false;
-    ++run->m_LogLines;
-    run->m_LogBytes += bytes;
-    if (run->m_LogLines <= kMaxLogLinesPerRun && run->m_LogBytes <= kMaxLogBytesPerRun)
-        return true;
-    run->m_LogDropped = true;
-    EngineMessagef(MessageKind::RunFault,
-                   "Script <%s> wrote more than %d lines or %zu KB in one run; its further messages were dropped",
-                   run->m_ScriptName.c_str(), kMaxLogLinesPerRun, kMaxLogBytesPerRun >> 10);
-    return false;
-}
 
 void InstallEngineContextCallbacks(asIScriptEngine* engine)
 {

@@ -8,7 +8,8 @@
 // log and message-list line of kind RunFault naming the script, and that script
 // is not run again in the same regeneration. A script exception ends only that
 // run, logged with the script's name, the function, the line and the exception
-// text. A run's own log lines are capped.
+// text. What a run says (its log lines, the engine's warnings, message boxes)
+// is bounded by its OutputBudget, summarised when it ends.
 #include "catalogue/ScriptEntry.h"
 
 #include <angelscript.h>
@@ -89,8 +90,3 @@ bool ScriptStoppedInRegeneration(AngelScript::asIScriptEngine* engine, const Scr
 void RequestScriptStop();
 bool ScriptStopRequested();
 void ClearScriptStopRequest();
-
-// Whether the run in progress may write one more log line of `bytes` bytes; past
-// its cap, false, and the first refusal logs one line saying further messages
-// were dropped. Outside a run always true.
-bool ScriptRunMayLog(size_t bytes);

@@ -8,6 +8,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -74,7 +75,7 @@ const HostileCase kCases[] = {
      "Beat.as",
      "Beat.as",
      "void Render(RenderPart@ r) { string s = \"flood\"; while (true) Log(s); }",
-     "Script <Beat> wrote more than 1000 lines",
+     "Script <Beat> wrote more than 4 MB in one run",
      {"Piano", "Bass"}},
     {"MemoryHog",
      "ornamentation",
@@ -176,6 +177,29 @@ TEST_P(CliHostileTest, EndsItsOwnRunWithAWarningAndTheSongCompletes)
 
 INSTANTIATE_TEST_SUITE_P(Scripts, CliHostileTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.m_Name; });
+
+// Ten thousand scale names that do not exist: each asks for two message boxes. The
+// terminal shows each kind once and then one line naming the script with the count.
+TEST(CliHostileInputs, AFloodOfEngineMessagesIsShownOnceWithHowOftenItRepeated)
+{
+    CliProgramFolder folder;
+    for (const auto& item : fs::directory_iterator(folder.Scripts() / "structure"))
+        fs::remove(item.path());
+    fs::copy_file(fs::path(KANTRIX_FIXTURES) / "repro" / "Unknown Scales.as",
+                  folder.Scripts() / "structure" / "Unknown Scales.as");
+    const CliRun run = folder.Run(kNew);
+    EXPECT_EQ(run.m_Status, 0) << run.m_Err;
+    EXPECT_LT(run.ErrLines().size(), 10u) << run.m_Err;
+    for (const char* line :
+         {"fdgfdgfdG: Failed to load scale", "Warning: requested scale <no such scale 0> not found...",
+          "Warning: Script <Unknown Scales>: fdgfdgfdG: Failed to load scale (repeated 10000 times)",
+          "Warning: Script <Unknown Scales>: Warning: requested scale <...> not found... (repeated "
+          "10000 times)"}) {
+        const auto lines = run.ErrLines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line << " in\n" << run.m_Err;
+    }
+    EXPECT_LT(fs::file_size(folder / "log.txt"), uintmax_t{8} << 20);
+}
 
 TEST(CliHostileInputs, ANamedScriptThatDidNotBuildFailsTheCommandWithItsFirstError)
 {

@@ -1,10 +1,11 @@
 // The budgets of script runs as a song sees them: a run is measured in steps,
 // so where it is cut does not depend on the machine; every stop is a run fault
 // naming the script; a script stopped by a budget is not run again in the same
-// regeneration; a run's log lines are capped; and what the runs of one
+// regeneration; what a run says is bounded and summarised; and what the runs of one
 // regeneration keep in the song is bounded, leaving room for later scripts.
 #include "ScriptTestEngine.h"
 
+#include "base/OutputBudget.h"
 #include "model/Song.h"
 #include "model/UniquePart.h"
 #include "model/UniquePhrase.h"
@@ -180,32 +181,57 @@ TEST_F(ScriptBudgets, AScriptStoppedByABudgetIsNotRunAgainInTheRegeneration)
     song->Release();
 }
 
-TEST_F(ScriptBudgets, ARunLogsAtMostItsCapAndSaysTheRestWasDropped)
+TEST_F(ScriptBudgets, ARunSaysWhatItWantsWithinItsBytesAndTheRestIsCountedWithTheScriptNamed)
 {
+    SetDefaultScriptStepBudget(10000000);
     RecordingFrontEnd frontEnd;
+    const auto said = [&](const std::string& prefix) {
+        const auto lines = m_Log.Lines();
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    };
+
+    // A script's own diagnostics, 1,500 lines of them, are all there.
     Song* song = new Song();
     EXPECT_EQ(Run(Script("Chatty",
-                         "void GenerateStructure(Song@ s) { for (int i = 0; i < 5000; i++) Log(\"line \" + i); "
-                         "s.SetParts(3); }"),
+                         "void GenerateStructure(Song@ s) { for (int i = 0; i < 1500; i++) "
+                         "Log(\"line \" + i); s.SetParts(3); }"),
                   song),
               ScriptRunResult::Finished);
-    EXPECT_EQ(song->GetParts(), 3) << "the run itself goes on";
-    song->Release();
-    const auto lines = m_Log.Lines();
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& l) { return l.rfind("MESSAGE FROM SCRIPT: line ", 0) == 0; }),
-              1000);
-    EXPECT_TRUE(m_Log.Has("MESSAGE FROM SCRIPT: line 999"));
-    EXPECT_FALSE(m_Log.Has("MESSAGE FROM SCRIPT: line 1000"));
-    EXPECT_TRUE(m_Log.Has(
-        kEngine +
-        "Script <Chatty> wrote more than 1000 lines or 1024 KB in one run; its further messages were dropped"));
+    EXPECT_EQ(said("MESSAGE FROM SCRIPT: line "), 1500);
+    const auto messages = frontEnd.Messages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(), " msg: line 1499"), messages.end());
+    EXPECT_FALSE(m_Log.Contains("Script <Chatty> wrote more than"));
 
-    // The cap is per run: the next run logs again.
-    Song* next = new Song();
-    Run(Script("Next", "void GenerateStructure(Song@ s) { Log(\"next ran\"); }"), next);
-    next->Release();
-    EXPECT_TRUE(m_Log.Has("MESSAGE FROM SCRIPT: next ran"));
+    // Past the bytes of one run, its own lines and the engine's warnings alike are
+    // dropped (the log keeps 255 characters of a line and its end), and counted.
+    const std::string flood =
+        "void GenerateStructure(Song@ s) { string t = \"x\"; for (int i = 0; i < 8; i++) t += t + t;"
+        " for (int i = 0; i < 20000; i++) Log(t); for (int i = 0; i < 10; i++) s.GetPart(0).SetScale(\"nope\"); }";
+    EXPECT_EQ(Run(Script("Flood", flood), song), ScriptRunResult::Finished);
+    EXPECT_EQ(said("MESSAGE FROM SCRIPT: xxx"), static_cast<long>(OutputBudget::kBytes / 256));
+    EXPECT_FALSE(m_Log.Contains("requested scale <nope>"));
+    EXPECT_TRUE(m_Log.Has(kEngine + "Script <Flood> wrote more than 4 MB in one run; " +
+                          std::to_string(20000 + 10 - OutputBudget::kBytes / 256) + " further lines were dropped"));
+
+    // A message box of one kind is shown once per run; its repeats end in one line.
+    const size_t boxes = frontEnd.Boxes().size();
+    EXPECT_EQ(Run(Script("Scales",
+                         "void GenerateStructure(Song@ s) { for (int i = 0; i < 500; i++) "
+                         "s.GetPart(i % 3).SetScale(\"no such scale \" + i); }"),
+                  song),
+              ScriptRunResult::Finished);
+    // The scale table's own box and the part's.
+    ASSERT_EQ(frontEnd.Boxes().size(), boxes + 2);
+    EXPECT_EQ(frontEnd.Boxes().back().text, "requested scale <no such scale 0> not found...");
+    EXPECT_EQ(said("Warning: requested scale <no such scale "), 500) << "the log keeps every one";
+    EXPECT_TRUE(
+        m_Log.Has(kEngine + "Script <Scales>: Warning: requested scale <...> not found... (repeated 499 times)"));
+
+    // Per run: the next one shows its box again.
+    EXPECT_EQ(Run(Script("Again", "void GenerateStructure(Song@ s) { s.GetPart(0).SetScale(\"gone\"); }"), song),
+              ScriptRunResult::Finished);
+    EXPECT_EQ(frontEnd.Boxes().size(), boxes + 4);
+    song->Release();
 }
 
 TEST_F(ScriptBudgets, WhatTheRunsOfARegenerationKeepIsBoundedAndLeavesRoomForTheNext)

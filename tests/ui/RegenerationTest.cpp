@@ -117,10 +117,15 @@ TEST(Regeneration, ARepeatedScriptBoxShowsOncePerRegeneration)
     EXPECT_TRUE(w->UpdateSong());
     const std::string box = "Warning|requested scale <no such scale> not found...";
     EXPECT_EQ(closer.Texts(), std::vector<std::string>{box});
-    // Four parts, three calls each: the other eleven go to the log only.
+    // Four parts, three calls each: each run asks for its first box only and counts the
+    // other two; the window shows the first run's and logs the other runs'.
     EXPECT_EQ(
         CountSince(before, "Warning: requested scale <no such scale> not found... (repeated: shown once per update)"),
-        11);
+        3);
+    EXPECT_EQ(CountSince(before,
+                         "MESSAGE FROM SCRIPT ENGINE: Script <plain>: Warning: requested scale <...> not "
+                         "found... (repeated 2 times)"),
+              4);
 
     EXPECT_TRUE(w->UpdateSong());
     EXPECT_EQ(closer.Texts(), (std::vector<std::string>{box, box}));
