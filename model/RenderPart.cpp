@@ -7,6 +7,7 @@
 #include "model/Pitch.h"
 #include "model/RenderEvent.h"
 #include "model/Song.h"
+#include "model/Timeline.h"
 #include "model/Track.h"
 #include "model/UniquePart.h"
 
@@ -153,11 +154,35 @@ int RenderPart::ComputePitch(int p) const
 
 // --- Notes ---
 
-void RenderPart::AppendNote(Time start, Time end, int pitch, int velocity)
+Time RenderPart::Shifted(Time t) const
 {
     const RenderEvent* e = GetRenderEvent();
-    const double scale = e ? e->m_VelocityScale : 1.0;
     const Time shift = e ? e->m_Shift : Time{};
+    return Time{SaturateToInt32(static_cast<int64_t>(t.m_Bar) + shift.m_Bar + 1), t.m_Pos + shift.m_Pos};
+}
+
+bool RenderPart::CheckEventTime(const char* method, const char* which, Time t) const
+{
+    const Time shifted = Shifted(t);
+    if (!std::isfinite(shifted.m_Pos)) {
+        // A NaN is said as "nan", whichever sign bit the arithmetic left on it.
+        ReportModelError("%s: %s (%d, %g) is not a finite time", method, which, t.m_Bar,
+                         std::isnan(t.m_Pos) ? std::fabs(t.m_Pos) : t.m_Pos);
+        return false;
+    }
+    if (m_Song && !Timeline::FileCanHold(m_Song->Layout(), int64_t{m_PartStart} + shifted.m_Bar, shifted.m_Pos)) {
+        ReportModelError("%s: %s (%d, %g) lies beyond what a MIDI file can hold", method, which, t.m_Bar, t.m_Pos);
+        return false;
+    }
+    return true;
+}
+
+void RenderPart::AppendNote(const char* method, Time start, Time end, int pitch, int velocity)
+{
+    if (!CheckEventTime(method, "start", start) || !CheckEventTime(method, "end", end))
+        return;
+    const RenderEvent* e = GetRenderEvent();
+    const double scale = e ? e->m_VelocityScale : 1.0;
     double v = velocity * scale;
     if (!(v > 0.0))
         v = 0.0;  // also a velocity that is not a number
@@ -167,19 +192,20 @@ void RenderPart::AppendNote(Time start, Time end, int pitch, int velocity)
     note.pitch = pitch;
     note.velocity = static_cast<uint8_t>(v);
     // Shifted, and moved one bar on: the part's bars become timeline bars.
-    note.start.m_Bar = SaturateToInt32(static_cast<int64_t>(start.m_Bar) + shift.m_Bar + 1);
-    note.start.m_Pos = start.m_Pos + shift.m_Pos;
-    note.end.m_Bar = SaturateToInt32(static_cast<int64_t>(end.m_Bar) + shift.m_Bar + 1);
-    note.end.m_Pos = end.m_Pos + shift.m_Pos;
+    note.start = Shifted(start);
+    note.end = Shifted(end);
     m_Notes.push_back(note);
 }
 
 void RenderPart::AddNote(Time start, Time end, int pitch, int velocity)
 {
-    AppendNote(start, end, ComputePitch(pitch), velocity);
+    AppendNote("AddNote", start, end, ComputePitch(pitch), velocity);
 }
 
-void RenderPart::AddPercNote(Time start, Time end, int note, int velocity) { AppendNote(start, end, note, velocity); }
+void RenderPart::AddPercNote(Time start, Time end, int note, int velocity)
+{
+    AppendNote("AddPercNote", start, end, note, velocity);
+}
 
 // --- Part data ---
 

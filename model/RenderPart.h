@@ -41,10 +41,17 @@ public:
     int AlignPitch(int a, int k) const;
     int ComputePitch(int p) const;
     // A tonal note: pitch folded into 26..108 around the event's octave,
-    // velocity scaled and clamped, times shifted and moved one bar on.
+    // velocity scaled and clamped, times shifted and moved one bar on. A time
+    // whose position is not a number, or that lands beyond what a MIDI file can
+    // hold (Timeline::FileCanHold), is refused (reported as a model error).
     void AddNote(Time start, Time end, int pitch, int velocity);
     // A percussion note: the note number is kept as given.
     void AddPercNote(Time start, Time end, int note, int velocity);
+    // The rule of the times of AddNote for any event a render script adds at a
+    // part-relative time `t` (as the script gives it): true when it may be added;
+    // otherwise reported naming the method and which time, e.g.
+    // "AddNote: start (0, nan) is not a finite time".
+    bool CheckEventTime(const char* method, const char* which, Time t) const;
     int GetTempo() const;
     int GetArrHint() const;
     int GetStartBar() const;  // part-relative, the covered range's first bar
@@ -76,7 +83,9 @@ public:
 
 private:
     ~RenderPart() override;
-    void AppendNote(Time start, Time end, int pitch, int velocity);
+    void AppendNote(const char* method, Time start, Time end, int pitch, int velocity);
+    // A script's part-relative time shifted by the render event and moved one bar on.
+    Time Shifted(Time t) const;
     bool CheckEventIndex(const char* method, int i) const;
     const HarmonicEvent* WindowHarmonic(const char* method, int i) const;
     const Scale* PartScale() const;

@@ -200,6 +200,15 @@ int Song::GetTempo() const { return m_Tempo; }
 
 void Song::AddTempoMod(Time t, double factor)
 {
+    // A change the file could not hold (its position not a number, or beyond the
+    // file's ticks) would be written with absurd delta times.
+    const int64_t storedBar = t.m_Pos < 0.0 ? int64_t{t.m_Bar} : int64_t{t.m_Bar} + 1;
+    const double storedPosition = t.m_Pos < 0.0 ? PartMetrum(0) + t.m_Pos : t.m_Pos;
+    if (!std::isfinite(t.m_Pos) || !Timeline::FileCanHold(Layout(), storedBar, storedPosition)) {
+        ReportModelError("AddTempoMod: time (%d, %g) %s", t.m_Bar, std::isnan(t.m_Pos) ? std::fabs(t.m_Pos) : t.m_Pos,
+                         std::isfinite(t.m_Pos) ? "lies beyond what a MIDI file can hold" : "is not a finite time");
+        return;
+    }
     TempoMod mod;
     mod.m_Factor = factor;
     if (!(t.m_Pos < 0.0)) {
@@ -231,6 +240,11 @@ void Song::AddTrack(const std::string& name, int program, int volume, int pan)
 void Song::AddRenderEvent(const std::string& scriptName, int seed, int track, int startBar, int endBar, int octave,
                           Time shift, double velocityScale)
 {
+    if (!std::isfinite(shift.m_Pos)) {
+        ReportModelError("AddRenderEvent: shift (%d, %g) is not a finite time", shift.m_Bar,
+                         std::isnan(shift.m_Pos) ? std::fabs(shift.m_Pos) : shift.m_Pos);
+        return;
+    }
     RenderEvent e;
     e.m_Script = FindCurrentScript(Render, scriptName);
     e.m_Seed = seed;

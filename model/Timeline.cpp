@@ -57,6 +57,14 @@ uint32_t Timeline::Microseconds(double bpm)
     return std::min<uint32_t>(60000000u / static_cast<uint32_t>(whole), kMaxTempoMicroseconds);
 }
 
+bool Timeline::FileCanHold(const PartLayout& layout, int64_t timelineBar, double position)
+{
+    if (!std::isfinite(position))
+        return false;
+    const double beat = static_cast<double>(layout.BeatOfTimelineBar(timelineBar)) + position;
+    return std::fabs(beat) * kTicksPerBeat <= static_cast<double>(kMaxFileTicks);
+}
+
 // The tempo track as the export has always counted it: each part's own tempo
 // at its start, then the changes, in the order added, up to the first that
 // lies after the part's end. Ticks are counted from bar and position

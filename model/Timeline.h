@@ -27,6 +27,11 @@
 class Song;
 
 constexpr int kTicksPerBeat = 480;
+// The furthest a time may lie from the start of the lead-in bar, either way, in
+// ticks: what a MIDI file's players count (32 bits). A note or tempo change
+// beyond it (or at a position that is not a number) is refused where a script
+// adds it.
+constexpr int64_t kMaxFileTicks = 0x7FFFFFFF;
 // Tempos in beats per minute that can be played and written: below 1 the
 // clock stalls, above 60,000,000 a quarter note lasts less than the one
 // microsecond the file can express.
@@ -112,6 +117,10 @@ public:
     // The set tempo value of a tempo: 60,000,000 / bpm held to kMinTempo..kMaxTempo
     // and truncated, at most three bytes.
     static uint32_t Microseconds(double bpm);
+
+    // Whether a time (a timeline bar and a position in beats) is one the file can
+    // hold: a finite position, within kMaxFileTicks of the start of the lead-in bar.
+    static bool FileCanHold(const PartLayout& layout, int64_t timelineBar, double position);
 
 private:
     // A stretch of the player's clock at one tempo, in beats from the start of the lead-in bar.

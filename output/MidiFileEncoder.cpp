@@ -17,21 +17,29 @@ uint8_t DataByte(int value) { return static_cast<uint8_t>(std::clamp(value, 0, 1
 // Writes events at tick positions given as deltas. A delta that would reach
 // back in time (a note before the song's start, tempo changes added out of
 // order) cannot be written: such an event goes out at the time of the one
-// before it, and the ticks of the events after it stay where they belong.
+// before it, and the ticks of the events after it stay where they belong. A
+// gap longer than one delta can carry (a part of thousands of bars) is
+// bridged by empty text events, so every event stays at its tick.
 class DeltaTrack {
 public:
     explicit DeltaTrack(MidiFileWriter& out) : m_Out(out) {}
     void At(int64_t tick)
     {
-        m_Due = tick;
-        const int64_t written = std::max<int64_t>(0, tick - m_Written);
-        m_Out.VarLen(static_cast<uint32_t>(std::min<int64_t>(written, 0xFFFFFFFF)));
-        m_Written += written;
+        int64_t delta = std::max<int64_t>(0, tick - m_Written);
+        while (delta > kMaxVarLen) {
+            m_Out.VarLen(kMaxVarLen);
+            m_Out.Byte(0xFF);
+            m_Out.Byte(0x01);
+            m_Out.Byte(0x00);
+            delta -= kMaxVarLen;
+            m_Written += kMaxVarLen;
+        }
+        m_Out.VarLen(static_cast<uint32_t>(delta));
+        m_Written += delta;
     }
 
 private:
     MidiFileWriter& m_Out;
-    int64_t m_Due = 0;
     int64_t m_Written = 0;
 };
 

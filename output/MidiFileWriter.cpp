@@ -1,7 +1,12 @@
 #include "output/MidiFileWriter.h"
 
+#include <cassert>
+
 void WriteVarLen(std::string& out, uint32_t value)
 {
+    // A fifth byte makes a file that players refuse ("Invalid variable length number"):
+    // the encoder bridges longer gaps instead.
+    assert(value <= kMaxVarLen);
     char groups[5];
     int count = 0;
     do {

@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <string>
 
-// Writes value as a variable-length quantity: groups of 7 bits, most
-// significant first, every byte but the last with its top bit set.
+// The largest variable-length quantity a MIDI file may hold (four bytes).
+constexpr uint32_t kMaxVarLen = 0x0FFFFFFF;
+
+// Writes value (at most kMaxVarLen) as a variable-length quantity: groups of 7
+// bits, most significant first, every byte but the last with its top bit set.
 void WriteVarLen(std::string& out, uint32_t value);
 
 class MidiFileWriter {

@@ -3,6 +3,7 @@
 // other scripts wrote, and the tool exits normally within a bounded time and
 // memory. Also the inputs that used to block or kill the tool.
 #include "cli/CliProgramFolder.h"
+#include "support/MidiFileCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,36 @@ TEST(CliHostileInputs, AFloodOfEngineMessagesIsShownOnceWithHowOftenItRepeated)
         EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line << " in\n" << run.m_Err;
     }
     EXPECT_LT(fs::file_size(folder / "log.txt"), uintmax_t{8} << 20);
+}
+
+// Notes at times that are not numbers or lie far beyond the song, from a render
+// script and from the render events' own arguments: refused where they are added,
+// naming the script; the file is one a player reads, and the summary's lengths are real.
+TEST(CliHostileInputs, NotesAtTimesAFileCannotHoldAreRefusedNamingTheScript)
+{
+    CliProgramFolder folder;
+    fs::copy_file(fs::path(KANTRIX_FIXTURES) / "repro" / "Bad Note Times.as",
+                  folder.Scripts() / "render" / "Bad Note Times.as");
+    fs::copy_file(fs::path(KANTRIX_FIXTURES) / "repro" / "Bad Note Times Only.as",
+                  folder.Scripts() / "arrangement" / "Bad Note Times Only.as");
+    const CliRun run = folder.Run({"new", "--structure-seed", "1", "--arrangement", "Bad Note Times Only",
+                                   "--arrangement-seed", "1", "--midi", "a.mid", "--json", "a.json"});
+    EXPECT_EQ(run.m_Status, 0) << run.m_Err;
+    EXPECT_NE(run.m_Err.find("Warning: Script <Bad Note Times> stopped by an exception in void Render(RenderPart@), "
+                             "line 4: AddNote: start (0, nan) is not a finite time"),
+              std::string::npos)
+        << run.m_Err;
+    const midi_check::File file = midi_check::Read(testing_support::ReadFile(folder / "a.mid"));
+    EXPECT_EQ(file.m_Problem, "");
+    ASSERT_FALSE(MidoPython().empty()) << "python3 with mido (python3-mido) is needed";
+    // A parser written elsewhere reads it too (it refused the five-byte delta times).
+    const CliRun check =
+        RunProgram({MidoPython(), "-c", "import mido, sys; mido.MidiFile(sys.argv[1])", (folder / "a.mid").string()});
+    EXPECT_EQ(check.m_Status, 0) << check.m_Out << check.m_Err;
+    const std::string json = testing_support::ReadFile(folder / "a.json");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(json, match, std::regex("\"playing_seconds\": ([0-9.e+-]+)"))) << json;
+    EXPECT_LT(std::stod(match[1]), 3600.0);
 }
 
 TEST(CliHostileInputs, ANamedScriptThatDidNotBuildFailsTheCommandWithItsFirstError)

@@ -13,14 +13,17 @@
 #include "model/Song.h"
 #include "model/UniquePart.h"
 #include "model/UniquePhrase.h"
+#include "output/MidiFileEncoder.h"
 #include "script/ScriptInterface.h"
 #include "script/ScriptMemoryGuard.h"
 #include "script/ScriptRunner.h"
+#include "support/MidiFileCheck.h"
 
 #include <angelscript.h>
 
 #include <unistd.h>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -158,6 +161,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RunScriptFunction(fuzz.m_Engine, entry, "void GenerateStructure(Song@)", {song});
     for (RenderPart* part : song->m_RenderParts)
         RunScriptFunction(fuzz.m_Engine, entry, "void Render(RenderPart@)", {part});
+    // Whatever the notes, the file they make is one a player reads.
+    song->CollectNotes();
+    const midi_check::File file = midi_check::Read(EncodeMidiFile(*song, false));
+    if (!file.m_Problem.empty()) {
+        std::fprintf(stderr, "the MIDI file is broken: %s\n", file.m_Problem.c_str());
+        std::abort();
+    }
     song->Release();
     fuzz.m_Engine->DiscardModule(entry.m_Module.c_str());
     return 0;

@@ -7,6 +7,7 @@
 // text must be refused, fail to build or build, and every run end.
 #include "base/Log.h"
 #include "base/ProgramFolder.h"
+#include "base/Scale.h"
 #include "catalogue/ScriptCatalogue.h"
 #include "catalogue/ScriptEntry.h"
 #include "model/AppContext.h"
@@ -15,15 +16,18 @@
 #include "model/Song.h"
 #include "model/UniquePart.h"
 #include "model/UniquePhrase.h"
+#include "output/MidiFileEncoder.h"
 #include "script/ScriptBuild.h"
 #include "script/ScriptInterface.h"
 #include "script/ScriptMemoryGuard.h"
 #include "script/ScriptRunner.h"
+#include "support/MidiFileCheck.h"
 
 #include <angelscript.h>
 
 #include <unistd.h>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -48,6 +52,7 @@ struct Fuzz {
             std::filesystem::remove_all(ProgramFolder(), error);
         });
         m_Engine = asCreateScriptEngine();
+        RegisterBuiltInScales();
         RegisterScriptInterface(m_Engine);
         SetCurrentCatalogue(&m_Catalogue);
         // Loops are found quickly and cost little each.
@@ -109,6 +114,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         song = SmallSong();
         for (RenderPart* part : song->m_RenderParts)
             RunScriptFunction(fuzz.m_Engine, entry, "void Render(RenderPart@)", {part});
+        // Whatever the notes, the file they make is one a player reads.
+        song->CollectNotes();
+        const midi_check::File file = midi_check::Read(EncodeMidiFile(*song, false));
+        if (!file.m_Problem.empty()) {
+            std::fprintf(stderr, "the MIDI file is broken: %s\n", file.m_Problem.c_str());
+            std::abort();
+        }
         song->Release();
     }
     fuzz.m_Engine->DiscardModule(entry.m_Module.c_str());

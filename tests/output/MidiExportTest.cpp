@@ -1,9 +1,13 @@
+#include "model/Phrase.h"
+#include "model/Sentence.h"
 #include "model/Song.h"
+#include "model/UniquePart.h"
 #include "output/MidiFileEncoder.h"
 #include "output/MidiFileWriter.h"
 
 #include "OutputSong.h"
 #include "support/FileSizeLimit.h"
+#include "support/MidiFileCheck.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +198,45 @@ TEST(ExportMidi, ValuesMidiCannotCarryDoNotCorruptTheFile)
         Bytes({0x87, 0x40, 0x90, 62, 100}) + Bytes({0x00, 0x80, 62, 100}) +  // 1440, ended at once
         kEndOfTrack);
     EXPECT_EQ(Export(*song, dir), Header(2) + OnePartTempoTrack() + track);
+}
+
+// A part of 200,000 bars: the gap between its notes, and between its tempo and the
+// next part's, is more than one delta time can carry (0x0FFFFFFF ticks). Empty text
+// events bridge it; every event keeps its tick, and every delta has four bytes at most.
+TEST(ExportMidi, AGapLongerThanOneDeltaIsBridgedAndEveryTickKept)
+{
+    OutputSong song({{10000, 4}, {1, 4}});
+    // Twenty phrases of the longest unique phrase.
+    UniquePart* first = song->GetUniquePart(0);
+    first->GetSentence(0)->SetPhrases(20);
+    for (int i = 0; i < 20; ++i)
+        first->GetSentence(0)->GetPhrase(i)->SetUniquePhrase(0);
+    first->LinkPhrases();
+    ASSERT_EQ(first->GetBars(), 200000);
+    song.AddTrack("Piano");
+    song.AddNote(0, 4.0, 5.0, 60);
+    song.AddNote(0, 700000.0, 700001.0, 62);
+    const midi_check::File file = midi_check::Read(EncodeMidiFile(*song, false));
+    ASSERT_EQ(file.m_Problem, "");
+    ASSERT_EQ(file.m_Tracks.size(), 2u);
+    const auto ticksOf = [](const std::vector<midi_check::Event>& events, uint8_t status) {
+        std::vector<int64_t> ticks;
+        for (const midi_check::Event& e : events)
+            if (uint8_t(e.m_Bytes[0]) == status)
+                ticks.push_back(e.m_Tick);
+        return ticks;
+    };
+    EXPECT_EQ(ticksOf(file.m_Tracks[1], 0x90), (std::vector<int64_t>{4 * 480, int64_t{700000} * 480}));
+    EXPECT_EQ(ticksOf(file.m_Tracks[1], 0x80), (std::vector<int64_t>{5 * 480, int64_t{700001} * 480}));
+    // The second part's tempo: after the lead-in bar and 200,000 bars of 4 beats.
+    bool secondTempo = false;
+    for (const midi_check::Event& e : file.m_Tracks[0])
+        secondTempo |= e.m_Bytes.compare(0, 2, "\xFF\x51") == 0 && e.m_Tick == int64_t{200001} * 4 * 480;
+    EXPECT_TRUE(secondTempo);
+    int bridges = 0;
+    for (const midi_check::Event& e : file.m_Tracks[1])
+        bridges += e.m_Bytes == std::string("\xFF\x01\x00", 3);
+    EXPECT_EQ(bridges, 1);
 }
 
 TEST(ExportMidi, TracksBeyondSixteenChannelsAreLeftOut)

@@ -1,5 +1,6 @@
 #include "catalogue/ScriptCatalogue.h"
 #include "model/AppContext.h"
+#include "model/ModelError.h"
 #include "model/ModelTestSupport.h"
 #include "model/RenderPart.h"
 #include "support/TestSupport.h"
@@ -336,7 +337,7 @@ TEST_F(RenderModelTest, CollectNotesFilesSortedBeatTime)
     second->AddNote(CreateTime(-1, 3.5), CreateTime(0, 0.0), 5, 100);  // never normalised: beat 6 + 3.5
     bass->AddPercNote(CreateTime(0, 1.0), CreateTime(0, 1.75), 36, 90);
     bass->AddPercNote(CreateTime(0, -1e-17), CreateTime(0, 0.0), 37, 90);
-    bass->AddPercNote(CreateTime(0, std::nan("")), CreateTime(0, 1.0), 38, 90);
+    bass->AddPercNote(CreateTime(0, std::nan("")), CreateTime(0, 1.0), 38, 90);  // refused
 
     for (int run = 0; run < 2; ++run) {  // collecting again refills rather than appends
         song->CollectNotes();
@@ -356,7 +357,7 @@ TEST_F(RenderModelTest, CollectNotesFilesSortedBeatTime)
         EXPECT_EQ(piano[1].end.m_Pos, 0.0);
 
         const std::vector<Note>& drums = song->m_Tracks[1].m_Notes;
-        ASSERT_EQ(drums.size(), 2u);         // the note that is not a number is skipped
+        ASSERT_EQ(drums.size(), 2u);         // the note that is not a number was refused
         EXPECT_EQ(drums[0].start.m_Bar, 3);  // a hair before beat 3: fraction 1.0 would leave [0, 1)
         EXPECT_EQ(drums[0].start.m_Pos, 0.0);
         EXPECT_EQ(drums[1].start.m_Bar, 4);
@@ -366,7 +367,66 @@ TEST_F(RenderModelTest, CollectNotesFilesSortedBeatTime)
             EXPECT_LT(n.start.m_Pos, 1.0);
         }
     }
-    EXPECT_TRUE(m_Log.Has("Render part 2: note 2 has a time that is not a number; skipped"));
+    EXPECT_TRUE(m_Log.Has("AddPercNote: start (0, nan) is not a finite time"));
+}
+
+// A MIDI file cannot hold a time that is not a number, nor one further from the
+// song's start than its players count ticks (32 bits): such notes, tempo changes
+// and shifts are refused where the script adds them, naming the method.
+TEST_F(RenderModelTest, TimesAFileCannotHoldAreRefusedWhereTheyAreAdded)
+{
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    // Bar 0 of the only part is timeline bar 1, beat 4: 4 + 4,473,920 beats is the last
+    // whole beat whose tick (x 480) fits in 31 bits.
+    const double last = 4473920.0;
+    const struct {
+        Time start, end;
+        const char* error;  // "" when the note is taken
+    } cases[] = {
+        {CreateTime(0, 0.0), CreateTime(0, last), ""},
+        {CreateTime(0, -4.0 - last), CreateTime(0, 1.0), ""},
+        {CreateTime(2147483647, 0.0), CreateTime(2147483647, 1.0), ""},  // past the song: at its end
+        {CreateTime(0, nan), CreateTime(0, inf), "AddNote: start (0, nan) is not a finite time"},
+        {CreateTime(0, 0.0), CreateTime(0, inf), "AddNote: end (0, inf) is not a finite time"},
+        {CreateTime(0, 0.0), CreateTime(0, -inf), "AddNote: end (0, -inf) is not a finite time"},
+        {CreateTime(0, 0.0), CreateTime(0, last + 1.0),
+         "AddNote: end (0, 4.47392e+06) lies beyond what a MIDI file can hold"},
+        {CreateTime(0, 1e300), CreateTime(1, 0.0), "AddNote: start (0, 1e+300) lies beyond what a MIDI file can hold"},
+        {CreateTime(-2147483647, -1e300), CreateTime(0, 1.0),
+         "AddNote: start (-2147483647, -1e+300) lies beyond what a MIDI file can hold"},
+        {CreateTime(-2147483647, 0.0), CreateTime(0, 1.0),
+         "AddNote: start (-2147483647, 0) lies beyond what a MIDI file can hold"},
+    };
+    for (const auto& c : cases) {
+        Owned<Song> song;
+        MakeSong(*song, {{4, 4}});
+        song->AddTrack("Piano", 1, 100, 64);
+        song->AddRenderEvent("x", 1, 0, 0, 4, 0, Time{}, 1.0);
+        song->BuildRenderParts();
+        RenderPart* r = song->m_RenderParts[0];
+        const int errors = ModelErrorCount();
+        r->AddNote(c.start, c.end, 0, 100);
+        EXPECT_EQ(r->m_Notes.size(), *c.error ? 0u : 1u) << c.error;
+        EXPECT_EQ(ModelErrorCount(), errors + (*c.error ? 1 : 0)) << c.error;
+        if (*c.error) {
+            EXPECT_TRUE(m_Log.Has(c.error)) << c.error;
+        }
+    }
+
+    Owned<Song> song;
+    MakeSong(*song, {{4, 4}});
+    song->AddTempoMod(CreateTime(1, 0.5), 0.5);
+    song->AddTempoMod(CreateTime(0, nan), 0.5);
+    song->AddTempoMod(CreateTime(0, 1e300), 0.5);
+    song->AddTempoMod(CreateTime(0, -1e300), 0.5);
+    EXPECT_EQ(song->m_TempoMods.size(), 1u);
+    EXPECT_TRUE(m_Log.Has("AddTempoMod: time (0, nan) is not a finite time"));
+    EXPECT_TRUE(m_Log.Has("AddTempoMod: time (0, 1e+300) lies beyond what a MIDI file can hold"));
+    EXPECT_TRUE(m_Log.Has("AddTempoMod: time (0, -1e+300) lies beyond what a MIDI file can hold"));
+    song->AddRenderEvent("x", 1, 0, 0, 4, 0, CreateTime(0, nan), 1.0);
+    EXPECT_TRUE(song->m_RenderEvents.empty());
+    EXPECT_TRUE(m_Log.Has("AddRenderEvent: shift (0, nan) is not a finite time"));
 }
 
 TEST_F(RenderModelTest, ClearingTheArrangementLeavesNoDanglingRenderParts)
