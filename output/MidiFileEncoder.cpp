@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kMidiChannels = 16;
 
-uint8_t DataByte(int value) { return static_cast<uint8_t>(std::clamp(value, 0, 127)); }
+uint8_t DataByte(int64_t value) { return static_cast<uint8_t>(std::clamp<int64_t>(value, 0, 127)); }
 
 // Writes events at tick positions given as deltas. A delta that would reach
 // back in time (a note before the song's start, tempo changes added out of
@@ -144,7 +144,7 @@ void WriteNoteTrack(const Track& track, int index, MidiFileWriter& out, bool log
     out.Byte(DataByte(track.m_Pan));
     out.VarLen(0);
     out.Byte(static_cast<uint8_t>(0xC0 + channel));
-    out.Byte(DataByte(track.m_Program - 1));
+    out.Byte(DataByte(int64_t{track.m_Program} - 1));
 
     std::vector<FileEvent> events;
     events.reserve(track.m_Notes.size() * 2);

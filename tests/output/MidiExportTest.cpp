@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 
 using testing_support::LogInTempFolder;
@@ -237,6 +238,18 @@ TEST(ExportMidi, AGapLongerThanOneDeltaIsBridgedAndEveryTickKept)
     for (const midi_check::Event& e : file.m_Tracks[1])
         bridges += e.m_Bytes == std::string("\xFF\x01\x00", 3);
     EXPECT_EQ(bridges, 1);
+}
+
+TEST(ExportMidi, ProgramsAtTheEndsOfTheIntegersBecomeTheNearestProgram)
+{
+    OutputSong song({{1, 4}});
+    song.AddTrack("low", std::numeric_limits<int>::min());
+    song.AddTrack("high", std::numeric_limits<int>::max());
+    const midi_check::File file = midi_check::Read(EncodeMidiFile(*song, false));
+    ASSERT_EQ(file.m_Problem, "");
+    ASSERT_EQ(file.m_Tracks.size(), 3u);
+    EXPECT_EQ(file.m_Tracks[1][3].m_Bytes, std::string("\xC0\x00", 2));
+    EXPECT_EQ(file.m_Tracks[2][3].m_Bytes, std::string("\xC1\x7F", 2));
 }
 
 TEST(ExportMidi, TracksBeyondSixteenChannelsAreLeftOut)
