@@ -42,6 +42,7 @@ public:
     // "Script <x> wrote more than 4 MB in one run; 123 further lines were dropped".
     std::vector<std::string> Summary() const;
     void SetWho(std::string who) { m_Who = std::move(who); }
+    const std::string& Who() const { return m_Who; }
 
 private:
     struct Kind {

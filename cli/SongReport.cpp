@@ -29,7 +29,12 @@ void SongReport::Print(const Project& project, Reporter& reporter)
     const auto stats = SongSummary::Tracks(project);
     if (stats.empty())
         tracks += " none";
-    for (size_t i = 0; i < stats.size(); ++i)
-        tracks += (i ? ", " : " ") + stats[i].m_Name + " (" + std::to_string(stats[i].m_Notes) + " notes)";
+    // A song has at most 256 tracks; a name is shown with its first 64 characters.
+    constexpr size_t kShownName = 64;
+    for (size_t i = 0; i < stats.size(); ++i) {
+        const std::string& name = stats[i].m_Name;
+        tracks += (i ? ", " : " ") + (name.size() > kShownName ? name.substr(0, kShownName) + "..." : name) + " (" +
+                  std::to_string(stats[i].m_Notes) + " notes)";
+    }
     reporter.Info(tracks);
 }

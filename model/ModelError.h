@@ -11,6 +11,9 @@
 // Limits on the counts a script may ask for.
 constexpr int kMaxParts = 10000;        // parts, unique parts
 constexpr int kMaxListElements = 1000;  // sentences, phrases, unique phrases
+// Tracks of a song: far more than the 16 channels a MIDI file plays at once, so
+// the log, the summary and the tool's "Tracks:" line stay bounded.
+constexpr int kMaxTracks = 256;
 
 using ModelErrorHandler = void (*)(const std::string& message);
 
@@ -19,3 +22,11 @@ void SetModelErrorHandler(ModelErrorHandler handler);
 void ReportModelError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // How many reports were made (tests).
 int ModelErrorCount();
+
+// A request the model does not carry out in full but that need not end the script
+// (a track beyond kMaxTracks): a warning, which the script binding writes naming the
+// running script, once per run for each kind (`format`), the repeats counted. Without
+// a handler it is logged.
+using ModelWarningHandler = void (*)(const char* format, const std::string& message);
+void SetModelWarningHandler(ModelWarningHandler handler);
+void ReportModelWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -228,6 +228,13 @@ void Song::AddTempoMod(Time t, double factor)
 
 void Song::AddTrack(const std::string& name, int program, int volume, int pan)
 {
+    if (static_cast<int>(m_Tracks.size()) >= kMaxTracks) {
+        // The limit in the words themselves: the run's summary of the repeats shows them.
+        static_assert(kMaxTracks == 256);
+        ReportModelWarning("AddTrack: a song has at most 256 tracks; track <%s> is left out",
+                           name.substr(0, 64).c_str());
+        return;
+    }
     Track track;
     track.m_Name = name;
     track.m_Program = program;

@@ -1,6 +1,7 @@
 #include "script/ScriptInterface.h"
 
 #include "base/Log.h"
+#include "base/OutputBudget.h"
 #include "model/ModelError.h"
 #include "script/BindRange.h"
 #include "script/EngineMessage.h"
@@ -15,6 +16,23 @@ void ScriptModelErrorHandler(const std::string& message)
         context->SetException(message.c_str());
 }
 
+namespace {
+
+// A model warning during a run names the script, as a run fault (the tool prints it);
+// the same warning again in the run is only counted, and the run's summary says how often.
+void ScriptModelWarningHandler(const char* format, const std::string& message)
+{
+    OutputBudget* budget = OutputBudget::Current();
+    if (!budget) {
+        Log::Instance().WriteLine(message);
+        return;
+    }
+    if (budget->MayShow("", format))
+        OnEngineMessage(MessageKind::RunFault, (budget->Who() + ": " + message).c_str());
+}
+
+}  // namespace
+
 bool RegisterScriptInterface(asIScriptEngine* engine)
 {
     if (!engine)
@@ -27,6 +45,7 @@ bool RegisterScriptInterface(asIScriptEngine* engine)
     ok = engine->SetEngineProperty(asEP_BUILD_WITHOUT_LINE_CUES, true) >= 0 && ok;
     InstallEngineContextCallbacks(engine);
     SetModelErrorHandler(ScriptModelErrorHandler);
+    SetModelWarningHandler(ScriptModelWarningHandler);
 
     ok = RegisterScriptString(engine) && ok;
     ok = RegisterScriptTime(engine) && ok;

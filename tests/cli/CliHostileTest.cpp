@@ -232,6 +232,32 @@ TEST(CliHostileInputs, NotesAtTimesAFileCannotHoldAreRefusedNamingTheScript)
     EXPECT_LT(std::stod(match[1]), 3600.0);
 }
 
+// A million tracks: the song keeps 256, the script is named once with the count of
+// the rest, and the log, the summary and the "Tracks:" line stay small.
+TEST(CliHostileInputs, AMillionTracksAreCutTo256WithOneWarning)
+{
+    CliProgramFolder folder;
+    fs::copy_file(fs::path(KANTRIX_FIXTURES) / "repro" / "Million Tracks.as",
+                  folder.Scripts() / "arrangement" / "Million Tracks.as");
+    const CliRun run = folder.Run({"new", "--structure-seed", "1", "--arrangement", "Million Tracks",
+                                   "--arrangement-seed", "1", "--midi", "m.mid", "--json", "m.json"});
+    EXPECT_EQ(run.m_Status, 0) << run.m_Err;
+    EXPECT_EQ(run.ErrLines(),
+              (std::vector<std::string>{"Warning: Script <Million Tracks>: AddTrack: a song has at most 256 tracks; "
+                                        "track <T256> is left out",
+                                        "Warning: Script <Million Tracks>: AddTrack: a song has at most 256 tracks; "
+                                        "track <...> is left out (repeated 999743 times)"}));
+    std::string tracksLine;
+    for (const std::string& line : run.OutLines())
+        if (line.rfind("Tracks:", 0) == 0)
+            tracksLine = line;
+    EXPECT_NE(tracksLine.find("T255 (0 notes)"), std::string::npos);
+    EXPECT_EQ(tracksLine.find("T256"), std::string::npos);
+    EXPECT_LT(tracksLine.size(), 8192u);
+    EXPECT_LT(fs::file_size(folder / "m.json"), uintmax_t{1} << 20);
+    EXPECT_LT(fs::file_size(folder / "log.txt"), uintmax_t{1} << 20);
+}
+
 TEST(CliHostileInputs, ANamedScriptThatDidNotBuildFailsTheCommandWithItsFirstError)
 {
     CliProgramFolder folder;

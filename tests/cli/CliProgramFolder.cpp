@@ -112,15 +112,16 @@ void CopyTree(const fs::path& from, const fs::path& to)
 
 }  // namespace
 
-std::vector<std::string> CliRun::ErrLines() const
+namespace {
+std::vector<std::string> LinesOf(const std::string& text)
 {
     std::vector<std::string> lines;
     size_t start = 0;
-    while (start < m_Err.size()) {
-        size_t end = m_Err.find('\n', start);
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
         if (end == std::string::npos)
-            end = m_Err.size();
-        std::string line = m_Err.substr(start, end - start);
+            end = text.size();
+        std::string line = text.substr(start, end - start);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (!line.empty())
@@ -129,6 +130,11 @@ std::vector<std::string> CliRun::ErrLines() const
     }
     return lines;
 }
+}  // namespace
+
+std::vector<std::string> CliRun::ErrLines() const { return LinesOf(m_Err); }
+
+std::vector<std::string> CliRun::OutLines() const { return LinesOf(m_Out); }
 
 CliProcess::CliProcess(pid_t pid, int outFd, int errFd) : m_Pid(pid), m_OutFd(outFd), m_ErrFd(errFd) {}
 

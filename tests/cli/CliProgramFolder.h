@@ -19,8 +19,9 @@ struct CliRun {
     std::string m_Out;
     std::string m_Err;
 
-    // The lines of stderr, without empty ones.
+    // The lines of stderr (stdout), without empty ones.
     std::vector<std::string> ErrLines() const;
+    std::vector<std::string> OutLines() const;
 };
 
 // A started process whose output is collected in the background until Wait.

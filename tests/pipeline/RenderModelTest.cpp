@@ -57,6 +57,13 @@ TEST_F(RenderModelTest, TracksGetTheirChannels)
     EXPECT_EQ(song->m_Tracks[13].m_Pan, -1);
     EXPECT_EQ(song->m_Tracks[13].m_Program, 129);
     EXPECT_TRUE(song->m_Tracks[13].m_Notes.empty());
+
+    // At most 256: the rest are left out with a warning.
+    for (int i = 14; i < 300; ++i)
+        song->AddTrack("T" + std::to_string(i), 1, 100, 64);
+    ASSERT_EQ(song->m_Tracks.size(), size_t{kMaxTracks});
+    EXPECT_EQ(song->m_Tracks.back().m_Name, "T255");
+    EXPECT_TRUE(m_Log.Has("AddTrack: a song has at most 256 tracks; track <T256> is left out"));
 }
 
 TEST_F(RenderModelTest, RenderEventsAndParameters)
