@@ -15,6 +15,7 @@
 #include "pipeline/StageScript.h"
 #include "pipeline/UniquePartStages.h"
 #include "script/ScriptRunner.h"
+#include "script/SharedModel.h"
 
 namespace {
 
@@ -99,6 +100,9 @@ void Project::RunArrangementStage()
     Log::Write("Generating project arrangement...");
     SetSeed(m_ArrangementSeed);
     m_Song->ClearArrangement();
+    // The structure stage owns the parts: the arrangement may set their tempi and other
+    // settings, add tracks, render events and tempo changes, but not change the parts.
+    FixedStructureScope fixed("arrangement");
     RunStageScript(m_ArrangementScript, Arrangement, {m_Song});
 }
 

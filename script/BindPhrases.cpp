@@ -11,7 +11,7 @@ using namespace AngelScript;
 bool RegisterSentenceMethods(asIScriptEngine* engine)
 {
     MethodRegistrar sentence(engine, "Sentence");
-    sentence.Generic<&Sentence::SetPhrases>("void SetPhrases(int)")
+    sentence.Structural<&Sentence::SetPhrases>("void SetPhrases(int)")
         .Generic<&Sentence::GetPhrases>("int GetPhrases()")
         .Method("Phrase& GetPhrase(int)", asMETHOD(Sentence, GetPhrase))
         .Generic<&Sentence::GetBars>("int GetBars()");
@@ -24,14 +24,14 @@ bool RegisterPhraseMethods(asIScriptEngine* engine)
     phrase.Generic<&Phrase::GetBars>("int GetBars()")
         .Method("UniquePhrase& GetUniquePhrase()", asMETHOD(Phrase, GetUniquePhrase))
         .Generic<&Phrase::GetUniquePhraseID>("int GetUniquePhraseID()")
-        .Generic<&Phrase::SetUniquePhrase>("void SetUniquePhrase(int)");
+        .Structural<&Phrase::SetUniquePhrase>("void SetUniquePhrase(int)");
     return phrase.Ok();
 }
 
 bool RegisterUniquePhraseMethods(asIScriptEngine* engine)
 {
     MethodRegistrar phrase(engine, "UniquePhrase");
-    phrase.Generic<&UniquePhrase::SetBars>("void SetBars(int)")
+    phrase.Structural<&UniquePhrase::SetBars>("void SetBars(int)")
         .Generic<&UniquePhrase::GetBars>("int GetBars()")
         .Generic<&UniquePhrase::GetMetrum>("int GetMetrum()")
         .Generic<&UniquePhrase::AddEvent>("void AddEvent(Time,Time)")

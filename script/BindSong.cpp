@@ -11,10 +11,10 @@ using namespace AngelScript;
 bool RegisterSongMethods(asIScriptEngine* engine)
 {
     MethodRegistrar song(engine, "Song");
-    song.Generic<&Song::SetUniqueParts>("void SetUniqueParts(int)")
+    song.Structural<&Song::SetUniqueParts>("void SetUniqueParts(int)")
         .Generic<&Song::GetUniqueParts>("int GetUniqueParts()")
         .Method("UniquePart& GetUniquePart(int)", asMETHOD(Song, GetUniquePart))
-        .Generic<&Song::SetParts>("void SetParts(int)")
+        .Structural<&Song::SetParts>("void SetParts(int)")
         .Generic<&Song::GetParts>("int GetParts()")
         .Method("Part& GetPart(int)", asMETHOD(Song, GetPart))
         .Generic<&Song::GetPartStartBar>("int GetPartStartBar(int)")

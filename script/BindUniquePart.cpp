@@ -11,13 +11,13 @@ using namespace AngelScript;
 bool RegisterUniquePartMethods(asIScriptEngine* engine)
 {
     MethodRegistrar part(engine, "UniquePart");
-    part.Generic<&UniquePart::SetSentences>("void SetSentences(int)")
+    part.Structural<&UniquePart::SetSentences>("void SetSentences(int)")
         .Generic<&UniquePart::GetSentences>("int GetSentences()")
         .Method("Sentence& GetSentence(int)", asMETHOD(UniquePart, GetSentence))
-        .Generic<&UniquePart::SetUniquePhrases>("void SetUniquePhrases(int)")
+        .Structural<&UniquePart::SetUniquePhrases>("void SetUniquePhrases(int)")
         .Generic<&UniquePart::GetUniquePhrases>("int GetUniquePhrases()")
         .Method("UniquePhrase& GetUniquePhrase(int)", asMETHOD(UniquePart, GetUniquePhrase))
-        .Generic<&UniquePart::SetMetrum>("void SetMetrum(int)")
+        .Structural<&UniquePart::SetMetrum>("void SetMetrum(int)")
         .Generic<&UniquePart::GetMetrum>("int GetMetrum()")
         .Generic<&UniquePart::GetBars>("int GetBars()")
         .Generic<&UniquePart::EndsSong>("bool EndsSong()")

@@ -25,19 +25,42 @@ public:
     }
 
     // The same for a method that changes the song's shape (the bar positions every
-    // reader shares): refused on a thread that shares the song, even on its own object.
+    // reader shares): refused on a thread that shares the song, even on its own object,
+    // and where the structure is fixed.
     template <auto Method>
     MethodRegistrar& Shaping(const char* declaration)
     {
         return Add(declaration, asFUNCTION(ShapingCall<Method>), AngelScript::asCALL_GENERIC);
+    }
+    // A method that changes the structure (the parts, unique parts, their sentences,
+    // phrases and bars): refused where the structure is fixed (FixedStructureScope);
+    // otherwise as Generic.
+    template <auto Method>
+    MethodRegistrar& Structural(const char* declaration)
+    {
+        return Add(declaration, asFUNCTION(StructuralCall<Method>), AngelScript::asCALL_GENERIC);
     }
 
     bool Ok() const { return m_Ok; }
 
 private:
     template <auto Method>
+    static void StructuralCall(AngelScript::asIScriptGeneric* gen)
+    {
+        if (StructureIsFixed()) {
+            RefuseStructureChange(gen);
+            return;
+        }
+        GenericCall<Method>(gen);
+    }
+
+    template <auto Method>
     static void ShapingCall(AngelScript::asIScriptGeneric* gen)
     {
+        if (StructureIsFixed()) {
+            RefuseStructureChange(gen);
+            return;
+        }
         if (ModelIsShared()) {
             RefuseSharedModelChange(gen);
             return;

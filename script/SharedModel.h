@@ -33,9 +33,34 @@ void RefuseSharedModelChange(AngelScript::asIScriptGeneric* gen);
 // Whether a script on this thread tried to change the shared song in the innermost scope.
 bool SharedModelTouched();
 
+// While one lives on a thread, the song's structure is fixed: its parts and unique
+// parts, which part plays which, and their sentences, phrases, bars and metra. The
+// stages after the structure (the arrangement) may change tempi, part settings,
+// tracks and render events, but a script method that would change the structure
+// there ends the call with an exception naming the method and the stage.
+class FixedStructureScope {
+public:
+    explicit FixedStructureScope(const char* stage);
+    ~FixedStructureScope();
+    FixedStructureScope(const FixedStructureScope&) = delete;
+    FixedStructureScope& operator=(const FixedStructureScope&) = delete;
+
+private:
+    friend void RefuseStructureChange(AngelScript::asIScriptGeneric* gen);
+    FixedStructureScope* m_Previous;
+    const char* m_Stage;
+};
+
+inline bool StructureIsFixed();
+// Ends the script call with "<method>: the <stage> stage may not change the song's parts ...".
+void RefuseStructureChange(AngelScript::asIScriptGeneric* gen);
+
 namespace shared_model_detail {
 extern thread_local SharedModelScope* t_Scope;
+extern thread_local FixedStructureScope* t_Fixed;
 }
+
+inline bool StructureIsFixed() { return shared_model_detail::t_Fixed != nullptr; }
 
 inline bool ModelIsShared() { return shared_model_detail::t_Scope != nullptr; }
 

@@ -121,6 +121,16 @@ const HostileCase kCases[] = {
      "",
      "Failed to compile Structure script <Long Function Name>",
      {"Piano", "Bass", "Drums"}},
+    // The structure stage owns the parts: an arrangement that sets them anew is refused.
+    {"ArrangementSetsParts",
+     "arrangement",
+     "*",
+     "Breaks.as",
+     "void Arrange(Song@ s) { s.AddTrack(\"Piano\", 1, 100, 64); s.AddRenderEvent(\"Melody\", 1, 0, 0, "
+     "s.GetBars(), 0, CreateTime(0, 0), 1.0); s.SetParts(1); s.SetUniqueParts(1); }",
+     "Script <Breaks> stopped by an exception in void Arrange(Song@), line 1: SetParts: the arrangement stage may "
+     "not change the song's parts (the structure stage owns them)",
+     {"Piano"}},
     // Faults the engine swallows in destructors.
     {"DestructorThrows",
      "structure",
