@@ -166,19 +166,23 @@ void Timeline::BuildClock(const Song& song)
 
 void Timeline::BuildLength()
 {
-    int64_t seconds = 0;
+    // Each part's exact duration at its effective tempo, summed, rounded once: cutting
+    // every part to whole seconds first made a song of many short parts 0 seconds long.
+    double seconds = 0.0;
     for (int p = 0; p < Parts(); ++p) {
         const double tempo = m_PartBpm[static_cast<size_t>(p)];
-        // An effective tempo below one beat a minute (or not a number) would
-        // divide by zero; such a part counts no time.
-        if (!(tempo >= 1.0) || tempo > std::numeric_limits<int>::max())
+        // An effective tempo below one beat a minute (or not a number) is no tempo the
+        // song can be played at; such a part counts no time.
+        if (!(tempo >= kMinTempo))
             continue;
-        const int T = static_cast<int>(tempo);
-        const double beats = static_cast<double>(m_Layout.Span(p).m_Bars) * Metrum(p);
-        const double total = static_cast<double>(seconds) + beats * (1.0 / (T * 0.016666666666666666));
-        seconds = total >= 9.0e18 ? static_cast<int64_t>(9.0e18) : static_cast<int64_t>(total);
+        seconds += static_cast<double>(m_Layout.Span(p).m_Bars) * Metrum(p) * 60.0 / tempo;
     }
-    m_LengthSeconds = SaturateToInt32(seconds);
+    if (!(seconds > 0.0))
+        m_LengthSeconds = 0;
+    else if (seconds >= std::numeric_limits<int>::max())
+        m_LengthSeconds = std::numeric_limits<int>::max();
+    else  // a song that plays lasts at least a second
+        m_LengthSeconds = std::max(1, static_cast<int>(std::lround(seconds)));
 }
 
 void Timeline::ScanNotes(const Song& song)

@@ -94,8 +94,9 @@ public:
     // when some part never ends.
     double PlaybackSeconds() const { return m_PlaybackSeconds; }
     // The song's length as the window shows it, in whole seconds: each part's
-    // bars at its truncated tempo, truncated after every part; no lead-in or
-    // closing bars, no tempo changes; a part below 1 beat a minute counts 0.
+    // bars at its effective tempo, summed exactly and rounded once (at least 1
+    // for a song that plays); no lead-in or closing bars, no tempo changes; a part
+    // below 1 beat a minute counts 0.
     int LengthSeconds() const { return m_LengthSeconds; }
 
     // --- The notes the file and the player carry (tracks on MIDI's 16

@@ -39,7 +39,7 @@ const std::vector<std::string> kQuick = {
 const std::string kQuickReport =
     "Structure: Quick, seed 2\n"
     "Arrangement: Band, seed 2\n"
-    "Song: 0:00 (0 s) at tempo 142, 1 part (A)\n"
+    "Song: 0:01 (1 s) at tempo 142, 1 part (A)\n"
     "Tracks: Piano (8 notes), Bass (3 notes), Drums (12 notes)\n";
 
 TEST(CliPlayTest, PlaysANewSongToTheEnd)

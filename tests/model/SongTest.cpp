@@ -66,8 +66,11 @@ TEST_F(SongTest, BarToBeatGivesTheLeadInBarToTheFirstPart)
         EXPECT_EQ(song->BarToBeat(c.bar), c.beat) << "bar " << c.bar;
 }
 
-TEST_F(SongTest, LengthTruncatesEveryPart)
+// The parts' exact durations at their effective tempi, summed, rounded once: a song of
+// many short parts is as long as it plays, and one that plays is never 0 seconds.
+TEST_F(SongTest, LengthSumsThePartsExactlyAndRoundsOnce)
 {
+    const std::vector<PartShape> shortParts(2500, PartShape{1, 4});
     const struct {
         int tempo;
         std::vector<PartShape> parts;
@@ -75,11 +78,14 @@ TEST_F(SongTest, LengthTruncatesEveryPart)
         int seconds;
     } cases[] = {
         {120, {{8, 4}}, {1.0}, 16},
-        {120, {{8, 4}}, {0.75}, 21},              // T = 90
-        {80, {{2, 3}, {2, 3}}, {1.0, 1.0}, 8},    // 4.5 twice, truncated each time: not 9
-        {52, {{13, 4}}, {1.0}, 59},               // just below 60 in double precision
-        {120, {{8, 4}, {8, 4}}, {0.0, 1.0}, 16},  // an effective tempo of 0 counts no time
-        {120, {{8, 4}}, {0.005}, 0},              // T = 0.6 truncates to 0
+        {120, {{8, 4}}, {0.75}, 21},                               // 21.33 at 90
+        {80, {{2, 3}, {2, 3}}, {1.0, 1.0}, 9},                     // 4.5 twice
+        {52, {{13, 4}}, {1.0}, 60},                                // exactly 60
+        {120, {{8, 4}}, {0.93}, 17},                               // 32 beats at 111.6 (not cut to 111): 17.2
+        {120, {{8, 4}, {8, 4}}, {0.0, 1.0}, 16},                   // an effective tempo of 0 counts no time
+        {120, {{8, 4}}, {0.005}, 0},                               // 0.6 beats a minute: no tempo to play at
+        {120, {{1, 1}}, {10.0}, 1},                                // 0.05 s: a song that plays lasts a second
+        {120, shortParts, std::vector<double>(2500, 11.11), 450},  // 0.18 s each, 450.05 in all
     };
     for (const auto& c : cases) {
         Owned<Song> song;
@@ -87,7 +93,7 @@ TEST_F(SongTest, LengthTruncatesEveryPart)
         song->m_Tempo = c.tempo;
         for (size_t i = 0; i < c.factors.size(); ++i)
             song->GetPart(static_cast<int>(i))->SetTempoMod(c.factors[i]);
-        EXPECT_EQ(song->GetLengthSeconds(), c.seconds) << "tempo " << c.tempo;
+        EXPECT_EQ(song->GetLengthSeconds(), c.seconds) << "tempo " << c.tempo << ", " << c.parts.size() << " parts";
     }
 }
 

@@ -92,9 +92,9 @@ TEST_F(TimelineTest, ThePlayerTakesAChangeAtAPartsStartInThatPart)
     EXPECT_DOUBLE_EQ(t.SecondsAtBeat(3.0), 1.5);
     // Beyond the song the last tempo goes on.
     EXPECT_DOUBLE_EQ(t.SecondsAtBeat(40.0), 19.0 + 13.0 * 60.0 / 90.0);
-    // Length as the window shows it: 4 s + 0 s + 9 s + 8 beats at 180 (2.67 s), truncated.
-    EXPECT_EQ(t.LengthSeconds(), 15);
-    EXPECT_EQ(m_Song->GetLengthSeconds(), 15);
+    // Length as the window shows it: 4 s + 0 s + 9 s + 8 beats at 180 (2.67 s), rounded once.
+    EXPECT_EQ(t.LengthSeconds(), 16);
+    EXPECT_EQ(m_Song->GetLengthSeconds(), 16);
 }
 
 TEST_F(TimelineTest, TheFileWritesAChangeAtAPartsStartBeforeThatPartsOwnTempo)
