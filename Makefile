@@ -4,7 +4,7 @@ SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build check check-sanitize check-tsan fuzz demo bench screenshots clean
+.PHONY: all deps configure build check check-fast check-sanitize check-tsan fuzz demo bench screenshots clean
 
 all: build
 
@@ -19,6 +19,11 @@ build: configure
 
 check: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The unit tests alone (ctest label "unit"): what to run while changing code.
+# The slow ones (label "slow", tests/CMakeLists.txt says which) are left to make check.
+check-fast: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L '^unit$$'
 
 # The core and its tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 check-sanitize: deps
