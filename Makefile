@@ -33,7 +33,7 @@ check-format: deps
 # default what is not committed yet; FORMAT_BASE=main formats what the branch
 # changed. New files are seen once they are added (git add).
 FORMAT_BASE ?= HEAD
-format:
+format: deps
 	git clang-format --force $(FORMAT_BASE)
 
 # The core and its tests under AddressSanitizer and UndefinedBehaviorSanitizer.
