@@ -1,11 +1,19 @@
 #include "base/SafeFileWriter.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -69,6 +77,59 @@ bool SyncPath(const fs::path& path, int flags)
     return ok;
 }
 
+// When a process started: field 22 of /proc/PID/stat (clock ticks after boot), read
+// after the command name, which may itself hold spaces and brackets. 0 when unknown.
+unsigned long long StartTimeOf(long pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!in || !std::getline(in, line))
+        return 0;
+    const size_t end = line.rfind(')');
+    if (end == std::string::npos)
+        return 0;
+    std::istringstream fields(line.substr(end + 1));
+    std::string field;
+    // After the name: state is field 3, start time field 22.
+    for (int i = 3; i < 22 && (fields >> field); ++i) {
+    }
+    unsigned long long start = 0;
+    fields >> start;
+    return start;
+}
+
+// This process, as temporary file names carry it: "PID-START". A later run tells a
+// dead writer's leftovers from a live writer's file by both, so a process id used
+// again by another program does not keep a leftover alive.
+const std::string& OwnerTag()
+{
+    static const std::string tag = [] {
+        const long pid = static_cast<long>(::getpid());
+        return std::to_string(pid) + "-" + std::to_string(StartTimeOf(pid));
+    }();
+    return tag;
+}
+
+// Whether the process that named a temporary file "PID-START-N" (or, as older
+// versions did, "PID-N") may still be writing it.
+bool OwnerMayLive(const std::string& owner)
+{
+    char* end = nullptr;
+    const long pid = std::strtol(owner.c_str(), &end, 10);
+    if (end == owner.c_str() || pid <= 0)
+        return false;
+    const bool exists = ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+    if (!exists)
+        return false;
+    // "PID-START-N": the start time tells the process from a later one of the same id.
+    const char* rest = *end == '-' ? end + 1 : end;
+    char* afterStart = nullptr;
+    const unsigned long long start = std::strtoull(rest, &afterStart, 10);
+    if (afterStart != rest && *afterStart == '-')
+        return start == StartTimeOf(pid);
+    return true;  // an older name: the id alone, and a process has it
+}
+
 fs::path TempFolder()
 {
     std::error_code ec;
@@ -86,6 +147,8 @@ SafeFileWriter::SafeFileWriter(int descriptor, std::string name, Mode mode)
 }
 
 SafeFileWriter::~SafeFileWriter() { Discard(); }
+
+void SafeFileWriter::ReportFileSizeLimitAsError() { std::signal(SIGXFSZ, SIG_IGN); }
 
 void SafeFileWriter::ObserveTempFiles(TempFileAdded added, TempFileRemoved removed)
 {
@@ -202,6 +265,47 @@ bool SafeFileWriter::OpenTarget(std::string& error)
     return true;
 }
 
+namespace {
+
+// The leftovers of earlier writers of the target `name` in `folder`: hidden files
+// ".STEM.tmp-OWNER.EXT" (also a temporary file's own, "..STEM.tmp-OWNER.tmp-OWNER.EXT")
+// whose last owner is no longer alive and that nobody holds locked. Removed; a live
+// writer's file stays.
+void RemoveLeftovers(const fs::path& folder, const std::string& stem, const std::string& extension)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    const std::string prefix = stem + ".tmp-";
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        size_t dots = 0;
+        while (dots < name.size() && name[dots] == '.')
+            ++dots;
+        if (dots == 0 || name.compare(dots, prefix.size(), prefix) != 0)
+            continue;
+        if (name.size() < extension.size() ||
+            name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
+            continue;
+        const size_t tag = name.rfind(".tmp-");
+        const std::string owner = name.substr(tag + 5, name.size() - extension.size() - tag - 5);
+        if (owner.empty() || !std::isdigit(static_cast<unsigned char>(owner[0])) || OwnerMayLive(owner))
+            continue;
+        const fs::path path = folder / name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        const bool plain = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+        if (plain && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+}  // namespace
+
 bool SafeFileWriter::CreateTemp(const fs::path& folder, const std::string& name, unsigned mode, std::string& error)
 {
     // Hidden, and with the target's extension, for writers that go by the extension.
@@ -213,11 +317,17 @@ bool SafeFileWriter::CreateTemp(const fs::path& folder, const std::string& name,
         stem.resize(120);
     if (extension.size() > 40)
         extension.clear();
+    // What killed writers of this target left beside it goes now.
+    if (m_Kind == Kind::Replace)
+        RemoveLeftovers(folder, stem, extension);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path candidate = folder / ("." + stem + ".tmp-" + std::to_string(::getpid()) + "-" +
-                                             std::to_string(g_Counter++) + extension);
+        const fs::path candidate =
+            folder / ("." + stem + ".tmp-" + OwnerTag() + "-" + std::to_string(g_Counter++) + extension);
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
+            // Held while the file lives: a later run that sees it locked leaves it alone,
+            // whatever the name says (a writer in another process namespace).
+            ::flock(fd, LOCK_EX | LOCK_NB);
             m_Fd = fd;
             m_Temp = candidate;
             if (const TempFileAdded added = g_Added.load())

@@ -8,6 +8,10 @@
 //   system; a unique name created exclusively), flushed to the disk, renamed
 //   over the target in one step, and the folder is flushed. Until that rename
 //   the old file is untouched; on any failure the temporary file is removed.
+//   Its name, ".NAME.tmp-PID-START-N.EXT", says which process made it (its id
+//   and start time) and the file is locked while it is written: a later writer
+//   of the same target removes what a killed process left there and leaves a
+//   live writer's file alone.
 // - A symbolic link is followed: the link stays and the file it points to is
 //   replaced (also a link to a file that does not exist yet, as a shell's '>').
 // - A device or pipe (/dev/stdout, a FIFO, /dev/null) can not be replaced by a
@@ -87,6 +91,12 @@ public:
     // from a signal handler can remove them first (the command-line tool's second
     // Ctrl-C). `added` answers a token that `removed` is given back; set once at
     // start-up, before any writer runs.
+    // A write past the process's file-size limit (ulimit -f) raises SIGXFSZ, whose
+    // default kills the process on the spot, its temporary files left behind. Ignored,
+    // the write fails with EFBIG and is reported like any other write error ("File too
+    // large"). Called once at start-up by each program.
+    static void ReportFileSizeLimitAsError();
+
     using TempFileAdded = int (*)(const std::filesystem::path& path);
     using TempFileRemoved = void (*)(int token);
     static void ObserveTempFiles(TempFileAdded added, TempFileRemoved removed);

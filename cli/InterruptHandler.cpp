@@ -1,5 +1,6 @@
 #include "cli/InterruptHandler.h"
 
+#include "base/SafeFileWriter.h"
 #include "cli/TempFileRegistry.h"
 #include "script/ScriptRunner.h"
 
@@ -62,8 +63,9 @@ void InterruptHandler::Install()
     grace.sa_flags = SA_RESTART;
     sigaction(SIGALRM, &grace, nullptr);
     // A reader that goes away (`--json - | head`) is a write error to report, not a
-    // sudden death that would leave the temporary file behind.
+    // sudden death that would leave the temporary file behind; so is a file-size limit.
     std::signal(SIGPIPE, SIG_IGN);
+    SafeFileWriter::ReportFileSizeLimitAsError();
 }
 
 bool InterruptHandler::Requested() { return g_Signal.load() != 0; }

@@ -4,6 +4,7 @@
 // open, the main window until it closes.
 // The application object is destroyed at process exit, the log after it.
 #include "app/App.h"
+#include "base/SafeFileWriter.h"
 #include "ui/shared/UiResources.h"
 #include "ui/startup/QtMessages.h"
 #include "ui/startup/SplashDialog.h"
@@ -27,6 +28,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Kantrix"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.svg")));
     QtMessages::RouteToLog();
+    // A file-size limit makes a save or export fail with its reason, not kill the window.
+    SafeFileWriter::ReportFileSizeLimitAsError();
 
     int result = 0;
     {

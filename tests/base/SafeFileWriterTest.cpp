@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <functional>
 #include <ostream>
@@ -328,6 +330,64 @@ int Added(const fs::path& path)
     return int(g_Observed.size());
 }
 void Removed(int token) { g_Observed.push_back(std::string("-").append(std::to_string(token))); }
+
+// A process id no process has: that of a child that has been reaped.
+pid_t DeadPid()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+// What a writer killed in the middle leaves beside its target, told from what a live
+// writer is still filling: the next writer of the same target removes the first and
+// keeps the second, whichever way the name was made.
+TEST(SafeFileWriter, AWriterRemovesWhatKilledWritersOfItsTargetLeftAndKeepsALiveWritersFile)
+{
+    TempDir dir;
+    std::string error;
+    SafeFileWriter live(dir / "song.mid");
+    ASSERT_TRUE(live.Open(error)) << error;
+    const std::string liveName = live.StagingPath().filename().string();
+    // ".song.tmp-PID-START-N.mid": this process, with its start time.
+    ASSERT_EQ(liveName.rfind(".song.tmp-" + std::to_string(::getpid()) + "-", 0), 0u) << liveName;
+
+    const std::string dead = std::to_string(DeadPid());
+    const std::string self = std::to_string(::getpid());
+    const struct {
+        std::string name;
+        bool stays;
+    } files[] = {
+        {".song.tmp-" + dead + "-4711-0.mid", false},  // its writer is gone
+        {".song.tmp-" + dead + "-3.mid", false},       // the same in the older form of the name
+        {"..song.tmp-" + dead + "-4711-0.tmp-" + dead + "-4711-1.mid", false},  // a temporary file's own
+        {".song.tmp-" + self + "-1-0.mid", false},    // this id, but a process that started at another time
+        {".song.tmp-" + self + "-9.mid", true},       // the older form, and a process of that id lives
+        {".song.tmp-" + dead + "-4711-0.wav", true},  // another target's
+        {".other.tmp-" + dead + "-4711-0.mid", true},
+        {"song.tmp-" + dead + "-4711-0.mid", true},  // not hidden: not ours
+    };
+    for (const auto& f : files)
+        WriteFile(dir / f.name, "left\n");
+    // One that looks dead but is still locked by its writer (another namespace's process id).
+    const std::string lockedName = ".song.tmp-" + dead + "-4711-7.mid";
+    WriteFile(dir / lockedName, "locked\n");
+    const int locked = ::open((dir / lockedName).c_str(), O_RDONLY);
+    ASSERT_GE(locked, 0);
+    ASSERT_EQ(::flock(locked, LOCK_EX), 0);
+
+    EXPECT_TRUE(SafeFileWriter::WriteFile(dir / "song.mid", kNew, error)) << error;
+    EXPECT_EQ(ReadFile(dir / "song.mid"), kNew);
+    for (const auto& f : files)
+        EXPECT_EQ(fs::exists(dir / f.name), f.stays) << f.name;
+    EXPECT_TRUE(fs::exists(dir / lockedName));
+    EXPECT_TRUE(fs::exists(live.StagingPath())) << "a live writer's file";
+    ::close(locked);
+    live.Discard();
+}
 
 TEST(SafeFileWriter, EveryTemporaryFileIsToldWhileItExists)
 {

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <ostream>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -162,3 +165,38 @@ TEST(CliOutputTest, ALinkIsFollowedAndAPipeIsWrittenIntoNotReplaced)
 }
 
 }  // namespace
+
+// A writer killed outright (SIGKILL: no handler runs) while it makes its outputs may
+// leave temporary files; the next run that writes the same targets removes them, and
+// the old files were never touched.
+TEST(CliOutputTest, TemporaryFilesOfAKilledWriterAreRemovedByTheNextRun)
+{
+    CliProgramFolder folder;
+    // Forty parts: a song of minutes, whose audio takes a second or more to render.
+    testing_support::WriteFile(folder.Scripts() / "structure" / "Long.as",
+                               "void GenerateStructure(Song@ song) { song.SetUniqueParts(1); song.SetParts(40); }\n");
+    const std::vector<std::string> args{
+        "new",   "--structure", "Long",  "--structure-seed", "5",    "--arrangement-seed", "5", "--midi",
+        "s.mid", "--wav",       "s.wav", "--save",           "s.ktr"};
+    std::vector<std::string> old = args;
+    old[4] = "99";
+    ASSERT_EQ(folder.Run(old).m_Status, 0);
+    const std::string oldMidi = testing_support::ReadFile(folder / "s.mid");
+
+    auto process = folder.Start(args);
+    ASSERT_TRUE(process);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool caught = false;
+    while (!(caught = folder.RenderingAudio()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    ASSERT_TRUE(caught);
+    process->Signal(SIGKILL);
+    EXPECT_EQ(process->Wait(60).m_Signal, SIGKILL);
+    EXPECT_EQ(testing_support::ReadFile(folder / "s.mid"), oldMidi);
+
+    const CliRun again = folder.Run(args);
+    EXPECT_EQ(again.m_Status, 0) << again.m_Err;
+    for (const std::string& file : folder.Files())
+        EXPECT_EQ(file.find(".tmp"), std::string::npos) << file;
+    EXPECT_NE(testing_support::ReadFile(folder / "s.mid"), oldMidi);
+}
