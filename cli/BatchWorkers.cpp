@@ -1,5 +1,6 @@
 #include "cli/BatchWorkers.h"
 
+#include "base/CpuSet.h"
 #include "catalogue/ScriptEntry.h"
 #include "cli/BatchChannel.h"
 #include "cli/CliOptions.h"
@@ -235,14 +236,7 @@ struct Said {
 
 }  // namespace
 
-int BatchWorkers::Cores()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        return CPU_COUNT(&set);
-    return std::max(1u, std::thread::hardware_concurrency());
-}
+int BatchWorkers::Cores() { return UsableCores(); }
 
 int BatchWorkers::Run(const CliOptions& options, const BatchPlan& plan, int jobs, SongTable& table,
                       const std::function<bool()>& tableBeforeCommit, ProgressLine& progress, Reporter& reporter)
