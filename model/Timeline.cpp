@@ -53,8 +53,11 @@ int64_t Timeline::BeatTick(const Time& beatTime)
 
 uint32_t Timeline::Microseconds(double bpm)
 {
-    const int whole = static_cast<int>(std::clamp(bpm, kMinTempo, kMaxTempo));
-    return std::min<uint32_t>(60000000u / static_cast<uint32_t>(whole), kMaxTempoMicroseconds);
+    // Of the tempo itself, not of its whole beats a minute: a part at 104.5 would run
+    // half a percent slower in the file than in the player.
+    const double held = std::isfinite(bpm) ? std::clamp(bpm, kMinTempo, kMaxTempo) : kMinTempo;
+    const double microseconds = std::trunc(60000000.0 / held);
+    return static_cast<uint32_t>(std::clamp(microseconds, 1.0, static_cast<double>(kMaxTempoMicroseconds)));
 }
 
 bool Timeline::FileCanHold(const PartLayout& layout, int64_t timelineBar, double position)
@@ -65,47 +68,43 @@ bool Timeline::FileCanHold(const PartLayout& layout, int64_t timelineBar, double
     return std::fabs(beat) * kTicksPerBeat <= static_cast<double>(kMaxFileTicks);
 }
 
-// The tempo track as the export has always counted it: each part's own tempo
-// at its start, then the changes, in the order added, up to the first that
-// lies after the part's end. Ticks are counted from bar and position
-// differences in the metrum of the part whose run it is.
+// The tempo track: every part's own tempo at its start, then each tempo change at
+// the tick where the player takes it (see BuildClock), with the part's tempo times
+// its factor. A change at exactly the start of a part is the player's in that part,
+// so the file writes it there too, after the part's own tempo; one in the last
+// part's closing bars is played, so it is written.
 void Timeline::BuildFileTempo(const Song& song)
 {
     const int parts = Parts();
     m_FileChecks.assign(static_cast<size_t>(parts), 0);
-    int64_t lastBar = 0;
-    double lastPosition = 0.0;
-    int64_t startBar = 0;
-    int previousMetrum = 0;
     size_t nextMod = 0;
-    int64_t due = 0;
+    int64_t barOffset = 0;
+    int64_t lastTick = 0;
     for (int i = 0; i < parts; ++i) {
-        const double factor = song.m_Parts[static_cast<size_t>(i)]->m_TempoFactor;
-        const int metrum = Metrum(i);
-        int64_t delta = (startBar - lastBar) * previousMetrum * kTicksPerBeat - Ticks(lastPosition);
-        due += delta;
-        m_FileTempo.push_back({i, -1, startBar, 0.0, due, delta, Microseconds(std::trunc(song.m_Tempo * factor))});
-
-        lastBar = startBar;
-        lastPosition = 0.0;
-        startBar += m_Layout.Span(i).m_TimelineBars;
-        previousMetrum = metrum;
-
+        const int64_t bars = PlayingBars(i);
+        const double metrum = Metrum(i);
+        const double partEnd = static_cast<double>(bars) * metrum;
+        const int64_t partTick = PartStartTick(i);
+        const double bpm = m_PartBpm[static_cast<size_t>(i)];
+        m_FileTempo.push_back({i, -1, PartStartBar(i), 0.0, partTick, partTick - lastTick, Microseconds(bpm)});
+        lastTick = partTick;
+        double beat = 0.0;
         int& checks = m_FileChecks[static_cast<size_t>(i)];
         while (nextMod < song.m_TempoMods.size()) {
             ++checks;
             const TempoMod& mod = song.m_TempoMods[nextMod];
-            // After (startBar, 0.0), where the next part starts?
-            if (mod.m_Bar > startBar || (mod.m_Bar == startBar && 0.0 < mod.m_Position))
+            const int64_t bar = mod.m_Bar - barOffset;
+            if (bar >= bars)
                 break;
-            delta = (mod.m_Bar - lastBar) * metrum * kTicksPerBeat + Ticks(mod.m_Position) - Ticks(lastPosition);
-            due += delta;
-            m_FileTempo.push_back({i, static_cast<int>(nextMod), mod.m_Bar, mod.m_Position, due, delta,
-                                   Microseconds(std::trunc(factor * mod.m_Factor * song.m_Tempo))});
-            lastBar = mod.m_Bar;
-            lastPosition = mod.m_Position;
+            const double at = bar < 0 ? 0.0 : double(bar) * metrum + std::clamp(mod.m_Position, 0.0, metrum);
+            beat = std::min(std::max(at, beat), partEnd);
+            const int64_t tick = partTick + Ticks(beat);
+            m_FileTempo.push_back({i, static_cast<int>(nextMod), mod.m_Bar, mod.m_Position, tick, tick - lastTick,
+                                   Microseconds(bpm * mod.m_Factor)});
+            lastTick = tick;
             ++nextMod;
         }
+        barOffset += bars;
     }
 }
 

@@ -10,14 +10,13 @@
 // regeneration. It holds no reference to the song, so the playback thread can
 // read the one it was started with while nothing else touches it.
 //
-// Two readings of the tempo changes live here, because the file and the player
-// have always differed at part boundaries and both are kept as they are:
-// - the file's tempo track writes a change in the run of the part whose end it
-//   does not pass, so a change at exactly the start of a part is written at the
-//   same tick as, and before, that part's own tempo, which then overrides it;
-// - the player (and the seconds below) takes a change once its clock reaches
-//   it, so a change at a part's start applies to that part; every part starts
-//   at its own tempo, and a change is taken only after the ones added before it.
+// The file and the player read the tempo changes alike: the player (and the
+// seconds below) takes a change once its clock reaches it, so a change at a
+// part's start applies to that part; every part starts at its own tempo, and a
+// change is taken only after the ones added before it. The file's tempo track
+// writes each change at the tick where the player takes it, after the part's
+// own tempo, with the tempo itself (not cut to whole beats a minute), so the
+// file lasts what the player plays.
 #include "model/PartLayout.h"
 #include "model/Time.h"
 
@@ -113,10 +112,11 @@ public:
     // --- The MIDI file's tempo track ---
     const std::vector<TempoEvent>& FileTempoEvents() const { return m_FileTempo; }
     // How many tempo changes the export examines in a part's run: the ones it
-    // writes there and, when changes remain, the one that lies beyond the part.
+    // writes there and, when changes remain, the one that lies beyond the part
+    // (the last part's run reaches to the end of its closing bars).
     int FileTempoChecks(int part) const { return m_FileChecks[static_cast<size_t>(part)]; }
-    // The set tempo value of a tempo: 60,000,000 / bpm held to kMinTempo..kMaxTempo
-    // and truncated, at most three bytes.
+    // The set tempo value of a tempo: 60,000,000 / bpm (bpm held to kMinTempo..kMaxTempo),
+    // truncated to whole microseconds, at most three bytes.
     static uint32_t Microseconds(double bpm);
 
     // Whether a time (a timeline bar and a position in beats) is one the file can

@@ -97,7 +97,7 @@ TEST_F(TimelineTest, ThePlayerTakesAChangeAtAPartsStartInThatPart)
     EXPECT_EQ(m_Song->GetLengthSeconds(), 16);
 }
 
-TEST_F(TimelineTest, TheFileWritesAChangeAtAPartsStartBeforeThatPartsOwnTempo)
+TEST_F(TimelineTest, TheFileWritesAChangeAtAPartsStartAfterThatPartsOwnTempo)
 {
     const Timeline t(*m_Song);
     struct Expected {
@@ -106,13 +106,13 @@ TEST_F(TimelineTest, TheFileWritesAChangeAtAPartsStartBeforeThatPartsOwnTempo)
         uint32_t microseconds;
     };
     const Expected expected[] = {
-        {0, -1, 0, 0, 500000},        // 120
-        {0, 0, 2880, 2880, 1000000},  // bar 1 beat 2, at 60
-        {1, -1, 5760, 2880, 250000},  // 240
-        {2, -1, 5760, 0, 1000000},    // 60
-        {2, 1, 10080, 4320, 500000},  // the change at part 3's start, in part 2's run: 60 x 2
-        {3, -1, 10080, 0, 333333},    // part 3's own 180 overrides it at the same tick
-        {3, 2, 12960, 2880, 666666},  // 180 x 0.5
+        {0, -1, 0, 0, 500000},         // 120
+        {0, 0, 2880, 2880, 1000000},   // bar 1 beat 2, at 60
+        {1, -1, 5760, 2880, 250000},   // 240
+        {2, -1, 5760, 0, 1000000},     // 60
+        {3, -1, 10080, 4320, 333333},  // part 3's own 180
+        {3, 1, 10080, 0, 166666},      // the change at part 3's start, as the player takes it: 180 x 2
+        {3, 2, 12960, 2880, 666666},   // 180 x 0.5
     };
     const auto& events = t.FileTempoEvents();
     ASSERT_EQ(events.size(), std::size(expected));
@@ -124,11 +124,11 @@ TEST_F(TimelineTest, TheFileWritesAChangeAtAPartsStartBeforeThatPartsOwnTempo)
         EXPECT_EQ(events[k].m_Delta, expected[k].delta);
         EXPECT_EQ(events[k].m_Microseconds, expected[k].microseconds);
     }
-    // Parts 0 and 2 also look at the change beyond their end.
+    // Parts 0 to 2 also look at the change beyond their end.
     EXPECT_EQ(t.FileTempoChecks(0), 2);
     EXPECT_EQ(t.FileTempoChecks(1), 1);
-    EXPECT_EQ(t.FileTempoChecks(2), 2);
-    EXPECT_EQ(t.FileTempoChecks(3), 1);
+    EXPECT_EQ(t.FileTempoChecks(2), 1);
+    EXPECT_EQ(t.FileTempoChecks(3), 2);
 }
 
 TEST_F(TimelineTest, PlayingSecondsRunFromTheFirstNoteOnToTheLastNoteOff)

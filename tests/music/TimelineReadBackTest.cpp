@@ -3,8 +3,8 @@
 // parts start at the ticks the timeline gives (each part's time signature), the
 // tempo events stand where it puts them with its tempos, the first note on and
 // the last note off fall on its ticks, and the seconds the file's tempo map gives
-// to all of them are the timeline's, within what the file's whole beats per
-// minute and whole ticks lose.
+// to all of them are the timeline's (the player's, the summary's playing_seconds)
+// within 10 ms: what the file's whole microseconds and whole ticks lose.
 #include "music/LibraryApp.h"
 
 #include "model/Song.h"
@@ -135,15 +135,8 @@ TEST(TimelineReadBack, TheExportedFileKeepsTheTimelinesPartsTemposAndNotes)
         const Timeline& t = made[k].timeline;
         const FileTimes& file = read[k];
 
-        // The file's tempos are whole beats per minute, its times whole ticks: its
-        // seconds may run longer than the timeline's by one beat a minute in the slowest tempo.
-        long slowest = 1;
-        for (const auto& tempo : file.tempos)
-            slowest = std::max(slowest, tempo.second);
-        const double loss = 1.0 / (60000000.0 / slowest);
         auto expectSeconds = [&](double fromFile, double timeline, const std::string& what) {
-            EXPECT_GE(fromFile, timeline - 0.005) << what;
-            EXPECT_LE(fromFile, timeline * (1.0 + loss) + 0.005) << what;
+            EXPECT_NEAR(fromFile, timeline, 0.010) << what;
         };
 
         ASSERT_EQ(static_cast<int>(file.signatures.size()), t.Parts());

@@ -101,9 +101,10 @@ TEST(ExportMidi, TempoTrackPlacesPartsAndTempoChanges)
     LogInTempFolder log;
     TempDir dir;
     // Part 0: 2 bars of 3 at 100 bpm (owns the lead-in bar: 3 bars = 9 beats);
-    // part 1: 1 bar of 4 at 0.5 x 100 bpm. Tempo changes: one inside part 0,
-    // one exactly at the start of part 1 (written in part 0's run, before
-    // part 1's own tempo), one beyond the song's end (never written).
+    // part 1: 1 bar of 4 at 0.5 x 100 bpm, then its two closing bars. Tempo changes:
+    // one inside part 0, one exactly at the start of part 1 (the player's in part 1:
+    // written there, after part 1's own tempo, as their product), one beyond the
+    // closing bars (never played, never written).
     OutputSong song({{2, 3}, {1, 4, 0.5}}, 100);
     song->m_TempoMods = {{1, 1.5, 2.0}, {3, 0.0, 0.8}, {9, 0.0, 3.0}};
 
@@ -111,9 +112,10 @@ TEST(ExportMidi, TempoTrackPlacesPartsAndTempoChanges)
         Chunk(Bytes({0x00, 0xFF, 0x51, 0x03, 0x09, 0x27, 0xC0}) +        // 600000 us = 100 bpm
               Bytes({0x00, 0xFF, 0x58, 0x04, 0x03, 0x02, 0x18, 0x08}) +  // 3/4
               Bytes({0x90, 0x70, 0xFF, 0x51, 0x03, 0x04, 0x93, 0xE0}) +  // bar 1 + 1.5 beats = tick 2160: 200 bpm
-              Bytes({0x90, 0x70, 0xFF, 0x51, 0x03, 0x0B, 0x71, 0xB0}) +  // bar 3 = tick 4320: 80 bpm
-              Bytes({0x00, 0xFF, 0x51, 0x03, 0x12, 0x4F, 0x80}) +        // part 1 at tick 4320: 50 bpm
-              Bytes({0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08}) + kEndOfTrack);
+              Bytes({0x90, 0x70, 0xFF, 0x51, 0x03, 0x12, 0x4F, 0x80}) +  // part 1 at tick 4320: 50 bpm
+              Bytes({0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08}) +
+              Bytes({0x00, 0xFF, 0x51, 0x03, 0x16, 0xE3, 0x60}) +  // then the change: 50 x 0.8 = 40 bpm
+              kEndOfTrack);
     EXPECT_EQ(Export(*song, dir), Header(1) + tempoTrack);
     EXPECT_TRUE(log.Has("writing tempo mod... (0, 0.000)-(1,1.500)"));
     EXPECT_TRUE(log.Has("ticks = 2160"));

@@ -161,8 +161,8 @@ TEST_F(ExportedSong, MidoReadsTheSameNotes)
     std::sort(notes.begin(), notes.end());
     EXPECT_EQ(notes, Expected(*m_Song));
     // 110 bpm at 0; part 2 at timeline bar 3 (tick 4320): 165 bpm; the change
-    // 2 beats into that bar (tick 5280): 110 x 1.5 x 0.75, truncated to 123 bpm.
-    EXPECT_EQ(tempos, (EventLines{"tempo 0 545454", "tempo 4320 363636", "tempo 5280 487804"}));
+    // 2 beats into that bar (tick 5280): 110 x 1.5 x 0.75 = 123.75 bpm.
+    EXPECT_EQ(tempos, (EventLines{"tempo 0 545454", "tempo 4320 363636", "tempo 5280 484848"}));
 }
 
 TEST_F(ExportedSong, MidicsvReadsTheSameNotes)
