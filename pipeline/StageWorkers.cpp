@@ -160,7 +160,7 @@ void MarkUnclean(StageOnWorkers& stage, size_t i)
 
 // The engine makes some data of its own for a thread the first time a script runs
 // on it; a worker has it made before its first item, so that no item's memory
-// account holds it (in order, the user-interface thread made it long ago). The
+// account holds it (in order, the core thread made it long ago). The
 // run is captured like an item's, and what it said is dropped.
 void WarmUp(StageOnWorkers& stage, int index)
 {
