@@ -84,9 +84,11 @@
 //                                                                    Stage worker: captured (shared-model scope)
 // The project owner                    pipeline/ProjectOwner.cpp     UI thread; a stage asks it for the engine.
 //                                                                    Stage worker: read only
-// The model-error handler and count    model/ModelError.cpp          The handler: set by the registration, writes
-//                                                                    through the log and raises the running script's
-//                                                                    exception. The count: atomic, read by tests.
+// The model-error and model-warning   model/ModelError.cpp          The handlers: set by the registration; an error
+//   handlers and the error count                                     writes through the log and raises the running
+//                                                                    script's exception, a warning names the running
+//                                                                    script through the run's output budget. The
+//                                                                    count: atomic, read by tests.
 //                                                                    Stage worker: shared (the count is an atomic tally
 //                                                                      that no song, log or message depends on)
 // The structure version (when cached   model/StructureVersion.cpp    Atomic; advanced by every structure setter. The
@@ -97,6 +99,14 @@
 //                                                                    Stage worker: shared (only that the count moved
 //                                                                      matters, and a cache made again once too often
 //                                                                      is never wrong)
+// What a script run says: the bytes   base/OutputBudget.cpp         Thread-local: the runner makes one per run on the
+//   of log lines it wrote and the                                    run's thread (the innermost counts) and reports
+//   kinds of message box and warning                                 its summary when the run ends.
+//   it asked for                                                     Stage worker: own copy (each run counts its own,
+//                                                                      and its summary is said with its log lines)
+// Whether the song's structure is      script/SharedModel.cpp        Thread-local: set around the arrangement stage on
+//   fixed (the arrangement stage)                                    the core thread.
+//                                                                    Stage worker: not reached
 // The list of scripts stopped by a     script/ScriptRunner.cpp       The core thread.
 //   budget in this regeneration                                      Stage worker: captured (detached runs)
 // The default script budgets (time     script/ScriptRunner.cpp       Atomic. The budgets: set by front ends at start
