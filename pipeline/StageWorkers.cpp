@@ -1,5 +1,7 @@
 #include "pipeline/StageWorkers.h"
 
+#include "base/CpuSet.h"
+
 #include "base/UncountedMemory.h"
 #include "catalogue/ScriptCategory.h"
 #include "catalogue/ScriptEntry.h"
@@ -326,10 +328,8 @@ void SetStageWorkers(int threads) { g_Threads.store(threads > 0 ? threads : 0); 
 int StageWorkers()
 {
     const int threads = g_Threads.load();
-    if (threads > 0)
-        return threads;
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores > 0 ? static_cast<int>(cores) : 1;
+    // The cores this process may use: held to one (taskset -c 0, a container), one thread.
+    return threads > 0 ? threads : UsableCores();
 }
 
 void SetStageWorkersFrom(size_t items) { g_From.store(items); }

@@ -30,7 +30,8 @@
 
 struct ScriptEntry;
 
-// The stage-worker threads a stage may use; 0 (at start) takes the machine's cores.
+// The stage-worker threads a stage may use; 0 (at start) takes the cores of the
+// process's CPU set (UsableCores).
 // Set by front ends at start and by tests, on the core thread.
 void SetStageWorkers(int threads);
 int StageWorkers();

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <fstream>
 
@@ -158,6 +160,34 @@ TEST(StageWorkers, ManyThreadsGiveWhatOneGives)
         }
     }
     EXPECT_EQ(many.m_Messages.size(), song.m_RenderParts.size());
+}
+
+// Held to one core of the machine (as taskset -c 0 holds the program), the stage is made on
+// one thread, whatever the machine has; given them all, on as many as it may use.
+TEST(StageWorkers, TheCoresAreThoseOfTheCpuSet)
+{
+    ScriptEntry* script = LoadRenderScript("independent runs", kIndependent);
+    ASSERT_NE(script, nullptr);
+    Song& song = *SongOf(script)->m_Song;
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &all))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    EXPECT_EQ(StageWorkers(), 1);
+    const StageResult held = Render(song, 0);
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(held.m_Report.m_Threads, 0);
+    EXPECT_EQ(StageWorkers(), CPU_COUNT(&all));
+    if (CPU_COUNT(&all) > 1) {
+        const StageResult free = Render(song, 0);
+        EXPECT_EQ(free.m_Report.m_Threads, std::min<int>(CPU_COUNT(&all), static_cast<int>(song.m_RenderParts.size())));
+    }
 }
 
 // A run that throws, or one that would change the unique part the others read, is made
