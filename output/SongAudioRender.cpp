@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -22,6 +24,8 @@ namespace {
 constexpr unsigned kSampleRate = 44100;
 // Frames per synthesizer call: the player advances on the synthesizer's sample clock.
 constexpr int kBlock = 512;
+// Frames per call of the audio file writer (about 1.5 seconds).
+constexpr sf_count_t kWriteBlock = 65536;
 // A song that never ends (a broken file the player loops on) stops here.
 constexpr double kLongestSeconds = 30 * 60;
 
@@ -173,11 +177,29 @@ bool WriteAudioInto(SafeFileWriter& target, const StereoAudio& audio, const std:
         double quality = 0.6;
         sf_command(file, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
     }
+    // In bounded blocks: the Ogg Vorbis encoder crashes when one call hands it a song of
+    // more than about a minute, and a block at a time costs the other formats nothing.
     const sf_count_t frames = static_cast<sf_count_t>(audio.Frames());
-    const sf_count_t written = frames ? sf_writef_float(file, audio.samples.data(), frames) : 0;
+    sf_count_t written = 0;
+    int problem = 0;
+    while (written < frames) {
+        const sf_count_t block = std::min<sf_count_t>(kWriteBlock, frames - written);
+        errno = 0;
+        const sf_count_t done = sf_writef_float(file, audio.samples.data() + 2 * written, block);
+        if (done != block) {
+            problem = errno;
+            break;
+        }
+        written += done;
+    }
+    errno = 0;
     const bool closed = sf_close(file) == 0;
+    if (problem == 0 && !closed)
+        problem = errno;
     if (written != frames || !closed) {
-        error = "writing failed";
+        // The system's reason ("No space left on device", "File too large") where it gave one.
+        error = "writing failed (" +
+                std::string(problem != 0 ? std::strerror(problem) : "the audio library gave no reason") + ")";
         return false;
     }
     return target.Commit(error);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -220,4 +221,42 @@ TEST(ExportAudio, ACancelledExportLeavesNoFileAndKeepsAnExistingOne)
     EXPECT_EQ(ReadFile(dir / "kept.wav"), "earlier render");
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"kept.wav"});
     EXPECT_TRUE(frontEnd.Boxes().empty());  // a cancel is the user's own choice: no message
+}
+
+// A song of three minutes, every format: the Ogg Vorbis encoder crashed when it was
+// handed more than about a minute at once. Each file reads back with the song's length
+// (the render's tail included) and one level.
+TEST(ExportAudio, ASongOfMinutesInEveryFormatReadsBackWithItsLengthAndLevel)
+{
+    if (!FindSoundFont())
+        GTEST_SKIP() << "no General MIDI soundfont";
+    TempDir dir;
+    // 90 bars of 4 at 120 bpm after the lead-in bar: 182 s, a chord on every bar.
+    OutputSong song({{90, 4}});
+    song.AddTrack("Piano");
+    for (int bar = 1; bar <= 90; ++bar)
+        for (int pitch : {60, 64, 67})
+            song.AddNote(0, bar * 4.0, bar * 4.0 + 3.5, pitch + bar % 5, 90);
+    const double lastNoteOff = (90 * 4.0 + 3.5) * 0.5;
+
+    std::vector<double> levels;
+    for (const char* name : {"long.wav", "long.flac", "long.ogg"}) {
+        AudioExportResult result;
+        ASSERT_TRUE(ExportSongAudio(*song.get(), (dir / name).string(), AudioExportOptions{}, &result)) << name;
+        SF_INFO info;
+        const std::vector<float> samples = ReadAudioSamples(dir / name, info);
+        ASSERT_EQ(info.channels, 2) << name;
+        const double seconds = static_cast<double>(info.frames) / info.samplerate;
+        EXPECT_GT(seconds, lastNoteOff) << name;
+        EXPECT_LT(seconds, lastNoteOff + 5.0) << name;
+        // The level of the middle of the song (clear of the start and the tail).
+        double sum = 0;
+        const size_t from = samples.size() / 4, to = 3 * samples.size() / 4;
+        for (size_t i = from; i < to; ++i)
+            sum += double(samples[i]) * samples[i];
+        levels.push_back(10 * std::log10(sum / double(to - from)));
+        EXPECT_GT(levels.back(), -40.0) << name << ": the song is heard";
+    }
+    EXPECT_NEAR(levels[1], levels[0], 0.1) << "FLAC holds the WAV's samples";
+    EXPECT_NEAR(levels[2], levels[0], 1.0) << "Ogg Vorbis, lossy, is as loud";
 }
