@@ -239,8 +239,9 @@ private:
 int ScriptNames::MaxListItems(int longestName, int defaults)
 {
     // Per item its type with "const", "@", "&inout" and ", "; around them the return
-    // type, the qualified name and the words of the message.
-    const int room = kMaxDeclaration - (2 * longestName + 60) - defaults;
+    // type, the qualified name and the words of the message. Default values are printed
+    // token by token with a space after each: up to twice as long as written.
+    const int room = kMaxDeclaration - (2 * longestName + 60) - 2 * defaults;
     return room > 0 ? room / (longestName + 16) : 0;
 }
 

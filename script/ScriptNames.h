@@ -24,6 +24,6 @@ public:
     static std::string Check(std::string_view text);
 
     // How many items a list may hold when the script's longest name has `longestName`
-    // characters and the list's default values `defaults` characters.
+    // characters and the list's default values `defaults` characters (as written).
     static int MaxListItems(int longestName, int defaults);
 };

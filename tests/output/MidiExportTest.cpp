@@ -61,14 +61,20 @@ TEST(WriteVarLen, SevenBitGroupsMostSignificantFirst)
         {1920, Bytes({0x8F, 0x00})},
         {0x3FFF, Bytes({0xFF, 0x7F})},
         {0x4000, Bytes({0x81, 0x80, 0x00})},
-        {0x0FFFFFFF, Bytes({0xFF, 0xFF, 0xFF, 0x7F})},
-        {0xFFFFFFFF, Bytes({0x8F, 0xFF, 0xFF, 0xFF, 0x7F})},
+        {0x0FFFFFFF, Bytes({0xFF, 0xFF, 0xFF, 0x7F})},  // the largest a file may hold
     };
     for (const auto& [value, expected] : cases) {
         std::string out;
         WriteVarLen(out, value);
         EXPECT_EQ(out, expected) << value;
     }
+}
+
+// A fifth byte makes a file players refuse: the encoder never asks for one.
+TEST(WriteVarLenDeathTest, MoreThanFourBytesIsAFaultOfTheCaller)
+{
+    std::string out;
+    EXPECT_DEBUG_DEATH(WriteVarLen(out, kMaxVarLen + 1), "");
 }
 
 TEST(ExportMidi, OneNoteSongGivesTheExactBytes)

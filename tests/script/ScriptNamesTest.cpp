@@ -79,15 +79,16 @@ const Case kCases[] = {
      "characters)"},
     {"default values",
      [](int over) {
-         // One parameter leaves 1000 - (2 x 40 + 60) - (40 + 16) = 804 characters for its default.
+         // One parameter leaves 1000 - (2 x 40 + 60) - (40 + 16) = 804 characters for its default
+         // as the engine prints it ("1 + 1 + ..."), twice what it is as written: 402.
          std::string value = std::string(static_cast<size_t>(1 + over), ' ') + "1";
-         for (int i = 0; i < 401; ++i)
+         for (int i = 0; i < 200; ++i)
              value += "+1";
          return "void f(int a =" + value + ") { int x = ; }\n";
      },
      0,
      "a list of 1 item at line 1 is longer than the script engine can take (at most 0 with names of up to 40 "
-     "characters and 805 characters of default values)"},
+     "characters and 403 characters of default values)"},
 };
 
 }  // namespace
