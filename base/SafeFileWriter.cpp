@@ -170,14 +170,23 @@ bool SafeFileWriter::Open(std::string& error)
         m_Kind = Kind::CopyDescriptor;
         return CreateTemp(TempFolder(), "kantrix-out", 0600, error);
     }
-    if (!OpenTarget(error)) {
+    if (!OpenTarget(error, true)) {
         Discard();
         return false;
     }
     return true;
 }
 
-bool SafeFileWriter::OpenTarget(std::string& error)
+bool SafeFileWriter::Check(std::string& error)
+{
+    Discard();
+    m_Existed = false;
+    const bool ok = m_Descriptor >= 0 || OpenTarget(error, false);
+    Discard();
+    return ok;
+}
+
+bool SafeFileWriter::OpenTarget(std::string& error, bool create)
 {
     if (m_Target.empty() || !m_Target.has_filename()) {
         error = "no file name";
@@ -200,6 +209,8 @@ bool SafeFileWriter::OpenTarget(std::string& error)
                 error = "can not open it (" + Reason(errno) + ")";
                 return false;
             }
+            if (!create)
+                return true;
             if (m_Mode == Mode::Staged) {
                 m_Kind = Kind::CopyDevice;
                 return CreateTemp(TempFolder(), m_Target.filename().string(), 0600, error);
@@ -243,6 +254,14 @@ bool SafeFileWriter::OpenTarget(std::string& error)
         m_Final = absolute;
     if (fs::path absolute = fs::absolute(folder, ec); !ec)
         folder = absolute;
+    if (!create) {
+        // What creating the temporary file would find, without making it.
+        if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+            error = "can not create a file in its folder (" + Reason(errno) + ")";
+            return false;
+        }
+        return true;
+    }
     m_Kind = Kind::Replace;
     // A new file: what any new file gets (0666 less the umask, applied by the system).
     // A replaced one: private until it has the old file's permissions.

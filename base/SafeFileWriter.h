@@ -59,6 +59,10 @@ public:
     // with `error` ("it is a folder", "folder x does not exist", "the file is
     // read-only", "can not create a file in its folder (Permission denied)" ...).
     bool Open(std::string& error);
+    // What Open would say of the target, without making anything: a caller that has
+    // slow work to do before the first byte (a render) checks first and opens once the
+    // bytes are there, so that a process killed meanwhile leaves no temporary file.
+    bool Check(std::string& error);
     // Appends bytes; false with `error` ("writing failed (No space left on device)").
     bool Write(std::string_view bytes, std::string& error);
     // The temporary file (after a successful Open); empty when the bytes go straight
@@ -111,7 +115,7 @@ private:
         CopyDescriptor,  // Staged mode: copied into m_Descriptor at Commit
     };
 
-    bool OpenTarget(std::string& error);
+    bool OpenTarget(std::string& error, bool create);
     bool CreateTemp(const std::filesystem::path& folder, const std::string& name, unsigned mode, std::string& error);
     bool CopyTempInto(int out, std::string& error);
     void CloseFile();

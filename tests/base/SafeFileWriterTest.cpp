@@ -88,6 +88,11 @@ TEST_P(SafeFileWriterTarget, BecomesWhatItShould)
 
     SafeFileWriter file(target, c.m_Mode);
     std::string error;
+    // The check says beforehand what opening will say, and makes nothing.
+    std::string checked;
+    EXPECT_EQ(file.Check(checked), c.m_Error.empty()) << checked;
+    EXPECT_TRUE(checked.ends_with(c.m_Error)) << checked;
+    EXPECT_EQ(LeftoverTemps(dir.Path()), std::vector<std::string>{});
     bool ok = file.Open(error);
     if (ok && c.m_Mode == SafeFileWriter::Mode::Staged && !file.StagingPath().empty()) {
         // A writer that opens the file by its name, as the audio renderer does.
