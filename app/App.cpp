@@ -9,8 +9,10 @@
 #include "model/Song.h"
 #include "output/MidiOutputDevice.h"
 #include "output/PlaybackLoop.h"
+#include "output/SongPlayback.h"
 #include "pipeline/Project.h"
 #include "script/ScriptInterface.h"
+#include "script/ScriptLoader.h"
 
 #include <cstdio>
 #include <thread>
@@ -157,7 +159,7 @@ bool App::UpdateSong()
         return false;
     }
 
-    if (!m_Scripts.UpdateScripts(m_Engine)) {
+    if (!ScriptLoader(m_Engine, m_Scripts, &m_MainWindow).UpdateScripts()) {
         if (frontEnd) {
             frontEnd->ResetPlayControls();
             frontEnd->ShowLength(0, 0);
@@ -207,8 +209,8 @@ bool App::PlayCurrentSong()
     const bool started = !IsRunning();
     if (started && !Begin())
         return false;
-    song->StartPlayback(*m_MidiOut);
-    if (!song->IsPlaying()) {
+    StartPlayback(*song, *m_MidiOut);
+    if (!::IsPlaying(*song)) {
         if (started)
             StopPlaybackThread();
         return false;
@@ -230,7 +232,7 @@ bool App::IsPlaying() const
     KANTRIX_ASSERT_UI_THREAD();
     const Project* project = m_Project;
     const Song* song = project ? project->m_Song : nullptr;
-    return song && song->IsPlaying();
+    return song && ::IsPlaying(*song);
 }
 
 void App::SilenceDevice()
@@ -328,12 +330,7 @@ void App::ForgetProject(Project* project)
     m_Project = nullptr;
 }
 
-bool App::RegisterScriptInterface()
-{
-    // The failed-compile box of a later load (the Scripts page's Duplicate) belongs to the main window.
-    m_Scripts.SetOwnerWindow(&m_MainWindow);
-    return ::RegisterScriptInterface(m_Engine);
-}
+bool App::RegisterScriptInterface() { return ::RegisterScriptInterface(m_Engine); }
 
 int App::ThreadProc()
 {
@@ -355,7 +352,14 @@ void App::LoadScripts(const std::function<void(const std::string&)>& progress, s
     }
     const std::filesystem::path scripts = ProgramFolder() / "scripts";
     for (int category = 0; category < kScriptCategoryCount; ++category)
-        m_Scripts.ScanFolder(m_Engine, category, scripts / CategoryInfo(category).m_Folder, progress, pause);
+        ScriptLoader(m_Engine, m_Scripts, &m_MainWindow)
+            .ScanFolder(category, scripts / CategoryInfo(category).m_Folder, progress, pause);
+}
+
+bool App::LoadScript(int category, const std::filesystem::path& file)
+{
+    KANTRIX_ASSERT_UI_THREAD();
+    return ScriptLoader(m_Engine, m_Scripts, &m_MainWindow).LoadScript(category, file);
 }
 
 void App::StopPlaybackThread()

@@ -105,11 +105,15 @@ public:
     // Whether the playback thread runs (idle or playing). Any thread.
     using Thread::IsRunning;
 
+    // Loading goes through the script layer's ScriptLoader; a failed build's message box
+    // belongs to the main window (none during the start-up scan).
     // Loads every category folder under "scripts" in the program folder (start-up scan).
     void LoadScripts();
     // The same with a progress line per file ("Loading %s script: <%s> ...") and a pause
     // after each file (the splash screen waits 50 ms so the line can be read).
     void LoadScripts(const std::function<void(const std::string&)>& progress, std::chrono::milliseconds pause);
+    // Loads and builds one more script file into its category (the Scripts page's Duplicate).
+    bool LoadScript(int category, const std::filesystem::path& file);
 
     // Read access for front ends. UI thread.
     AngelScript::asIScriptEngine* Engine() const { return m_Engine; }

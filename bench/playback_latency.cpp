@@ -10,6 +10,7 @@
 #include "output/MidiOutputDevice.h"
 #include "output/PlaybackLoop.h"
 #include "output/RecordingBackend.h"
+#include "output/SongPlayback.h"
 
 #include <algorithm>
 #include <atomic>
@@ -76,7 +77,7 @@ int main(int argc, char** argv)
     auto backend = std::make_unique<RecordingBackend>(expected + 1000);
     RecordingBackend* recording = backend.get();
     MidiOutputDevice device(0, std::move(backend));
-    song->StartPlayback(device);
+    StartPlayback(*song, device);
     recording->Clear();
 
     const double playing = (song->PartBars(0) + 2) * kMetrum * 60.0 / kTempo;  // with the lead-in and closing bar

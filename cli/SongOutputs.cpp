@@ -9,6 +9,7 @@
 #include "model/Song.h"
 #include "output/SongAudioExport.h"
 #include "output/SongAudioRender.h"
+#include "output/SongMidiExport.h"
 #include "output/SoundFont.h"
 #include "pipeline/Project.h"
 
@@ -78,7 +79,7 @@ SongOutputs::Result SongOutputs::Write(Project& project, const CliOutputs& outpu
     add(outputs.m_Save, "project file",
         [&](const fs::path& path, std::string& error) { return project.Save(path.string(), error); });
     add(outputs.m_Midi, "MIDI file", [&](const fs::path& path, std::string&) {
-        return project.m_Song && project.m_Song->ExportMidi(path.string());
+        return project.m_Song && ExportMidi(*project.m_Song, path.string());
     });
     // The audio first: the summary reports how its loudness was levelled.
     AudioExportResult audio;

@@ -6,6 +6,7 @@
 #include "model/Song.h"
 #include "output/MidiOutputDevice.h"
 #include "output/PlaybackState.h"
+#include "output/SongPlayback.h"
 #include "output/Thread.h"
 #include "output/Timer.h"
 
@@ -44,7 +45,7 @@ int RunPlaybackLoop(PlaybackSongSource currentSong, std::atomic<bool>& stop, Mid
         // is handed to the next step, which silences the device, instead of
         // ending the loop with notes sounding and the playing flag still up.
         const bool stopNow = stopRequested();
-        if (song->PlayStep(timer.GetElapsed(), stopNow, device) || stopNow)
+        if (PlayStep(*song, timer.GetElapsed(), stopNow, device) || stopNow)
             break;
         SleepBeforeNextStep(*song);
         timer.Update();

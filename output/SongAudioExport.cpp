@@ -1,4 +1,4 @@
-// Song::ExportAudio and the audio export with its options: the song rendered
+// ExportAudio and the audio export with its options: the song rendered
 // into memory (from the very bytes the MIDI export writes, so tempo map and
 // notes are the same), normalised, and written by the safe writer.
 #include "output/SongAudioExport.h"
@@ -84,9 +84,9 @@ bool ExportSongAudio(const Song& song, const std::string& path, const AudioExpor
     return true;
 }
 
-bool Song::ExportAudio(const std::string& path)
+bool ExportAudio(const Song& song, const std::string& path)
 {
     AudioExportOptions options;
     options.m_Type = "wav";
-    return ExportSongAudio(*this, path, options);
+    return ExportSongAudio(song, path, options);
 }

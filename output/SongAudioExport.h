@@ -31,3 +31,5 @@ struct AudioExportResult {
 // when it could not be rendered or written, or was cancelled.
 bool ExportSongAudio(const Song& song, const std::string& path, const AudioExportOptions& options,
                      AudioExportResult* result = nullptr);
+// The same as a WAV file with the default options.
+bool ExportAudio(const Song& song, const std::string& path);

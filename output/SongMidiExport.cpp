@@ -1,4 +1,6 @@
-// Song::ExportMidi: the song as a Standard MIDI File at a path the caller chose.
+// ExportMidi: the song as a Standard MIDI File at a path the caller chose.
+#include "output/SongMidiExport.h"
+
 #include "base/FrontEnd.h"
 #include "base/Log.h"
 #include "base/SafeFileWriter.h"
@@ -6,10 +8,10 @@
 #include "output/MidiFileEncoder.h"
 #include "output/TempoCheck.h"
 
-bool Song::ExportMidi(const std::string& path)
+bool ExportMidi(const Song& song, const std::string& path)
 {
     // Refused before the file is opened, so an existing file stays as it was.
-    if (!CheckPlayableTempo(*this))
+    if (!CheckPlayableTempo(song))
         return false;
 
     // The bytes replace the file only once all of them are on the disk: a full disk or
@@ -22,7 +24,7 @@ bool Song::ExportMidi(const std::string& path)
         return false;
     }
     Log::Write("Outputting song...");
-    const std::string bytes = EncodeMidiFile(*this, true);
+    const std::string bytes = EncodeMidiFile(song, true);
     if (file.Write(bytes, error) && file.Commit(error))
         return true;
 

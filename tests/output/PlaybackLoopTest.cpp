@@ -5,6 +5,7 @@
 #include "output/MidiMessage.h"
 #include "output/MidiOutputDevice.h"
 #include "output/RecordingBackend.h"
+#include "output/SongPlayback.h"
 #include "output/Thread.h"
 
 #include "OutputSong.h"
@@ -68,12 +69,12 @@ TEST_F(PlaybackLoopTest, PlaysTheSongInRealTimeToItsEnd)
     for (int beat = 4; beat < 8; ++beat)
         song.AddNote(0, beat, beat + 0.5, 60 + beat);
     g_Song = song.get();
-    song->StartPlayback(m_Device);
+    StartPlayback(*song, m_Device);
     m_Recording->Clear();
 
     m_Stop = true;  // cleared by the loop when it starts
     EXPECT_EQ(RunPlaybackLoop(TestSong, m_Stop, m_Device), 0);
-    EXPECT_FALSE(song->IsPlaying());
+    EXPECT_FALSE(IsPlaying(*song));
     EXPECT_EQ(LoopLines(m_Log),
               (std::vector<std::string>{"Timer Created using PerformanceCounter", "thread proc", "End of playback...",
                                         "ending thread proc", "Timer Destroyed Successfully"}));
@@ -93,13 +94,13 @@ TEST_F(PlaybackLoopTest, StopRequestEndsTheLoop)
 {
     OutputSong song({{100, 4}});
     g_Song = song.get();
-    song->StartPlayback(m_Device);
+    StartPlayback(*song, m_Device);
     std::thread loop([&] { RunPlaybackLoop(TestSong, m_Stop, m_Device); });
     while (!m_Log.Has("thread proc"))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     m_Stop = true;
     loop.join();
-    EXPECT_FALSE(song->IsPlaying());
+    EXPECT_FALSE(IsPlaying(*song));
     EXPECT_EQ(LoopLines(m_Log),
               (std::vector<std::string>{"Timer Created using PerformanceCounter", "thread proc", "jest stop",
                                         "ending thread proc", "Timer Destroyed Successfully"}));
@@ -111,7 +112,7 @@ TEST_F(PlaybackLoopTest, StopRaisedDuringAStepStillSilencesTheDevice)
     song.AddTrack("Piano");
     song.AddNote(0, 0.0, 400.0, 60);  // sounding when the request comes
     g_Song = song.get();
-    song->StartPlayback(m_Device);
+    StartPlayback(*song, m_Device);
     m_Recording->Clear();
     // Raises the stop request while the loop runs (as the user interface may at any
     // moment): as soon as the mailbox shows the first whole beat.
@@ -125,7 +126,7 @@ TEST_F(PlaybackLoopTest, StopRaisedDuringAStepStillSilencesTheDevice)
     EXPECT_EQ(RunPlaybackLoop(TestSong, m_Stop, m_Device), 0);
     ended = true;
     watcher.join();
-    EXPECT_FALSE(song->IsPlaying());
+    EXPECT_FALSE(IsPlaying(*song));
     EXPECT_EQ(LoopLines(m_Log),
               (std::vector<std::string>{"Timer Created using PerformanceCounter", "thread proc", "jest stop",
                                         "ending thread proc", "Timer Destroyed Successfully"}));

@@ -5,6 +5,7 @@
 #include "base/ProgramFolder.h"
 #include "base/Random.h"
 #include "model/Song.h"
+#include "output/SongMidiExport.h"
 #include "pipeline/Project.h"
 #include "ui/pages/ArrangementPage.h"
 #include "ui/pages/GeneralPage.h"
@@ -471,7 +472,7 @@ void MainWindow::ExportMidi()
         return;
     Project* project = App::Instance().CurrentProject();
     if (project && project->m_Song)
-        project->m_Song->ExportMidi(m_MidiDialog.Path().toStdString());
+        ::ExportMidi(*project->m_Song, m_MidiDialog.Path().toStdString());
 }
 
 void MainWindow::ExportAudio()
