@@ -1,28 +1,27 @@
 #pragma once
 // The one application object: owns the script engine, the catalogue of
-// stage scripts, the current project and the MIDI output device, and is the
-// playback thread (its thread body is the playback loop).
+// stage scripts, the current project and the player (the playback thread
+// with the MIDI output device, output/Player.h).
 //
 // Front ends (the command-line tool, the window, tests) reach the core
 // through the control surface below and never through App's fields or its
-// thread: every call that touches the song or the device ends the playback
+// player: every call that touches the song or the device ends the playback
 // thread first, so nothing a front end does can race with it.
 //
 // Threads: every call here is for the UI thread (the thread that constructed
 // App; base/ThreadCheck.h) unless it says "any thread"; in debug builds the
 // control surface asserts it. The playback thread reaches App only through
-// its thread body and the current-song source, and reaches the front end only
-// through FrontEnd::PlaybackEnded and the play-position mailbox.
+// the current-song source, and reaches the front end only through
+// FrontEnd::PlaybackEnded and the play-position mailbox.
 #include "base/FrontEnd.h"
 #include "catalogue/ScriptCatalogue.h"
 #include "output/MidiBackend.h"
 #include "output/PlayPosition.h"
-#include "output/Thread.h"
+#include "output/Player.h"
 #include "pipeline/ProjectOwner.h"
 
 #include <angelscript.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -30,10 +29,8 @@
 #include <string>
 
 class Project;
-class MidiOutputDevice;
 
-// The thread is a private base: only App begins and ends it.
-class App : private Thread, public ProjectOwner {
+class App : public ProjectOwner {
 public:
     // The one App, constructed on the first call (which makes the calling thread
     // the UI thread), destroyed at process exit (before the log).
@@ -77,7 +74,7 @@ public:
     // The same on a backend of the caller's (tests record what is sent); null = failed.
     bool SelectMidiDevice(int device, std::unique_ptr<MidiBackend> backend, std::string& error);
     // The number of the device in use and whether it opened.
-    int MidiDeviceNumber() const { return m_MidiDeviceNumber; }
+    int MidiDeviceNumber() const { return m_Player.DeviceNumber(); }
     // Opens the chosen device (device 0 unless another was selected) when it is not
     // open yet; the first play does this by itself. Whether it opened.
     bool OpenMidiDevice();
@@ -85,7 +82,7 @@ public:
     // Device volume 0..100 (held to that range); sent to the device at once, while it
     // plays too, and kept across device changes. Volume() is the last one set (100 at start).
     void SetVolume(int percent);
-    int Volume() const { return m_Volume; }
+    int Volume() const { return m_Player.Volume(); }
     // Runs `edit` (a change of the song's structure, or of any model field the playback
     // thread reads: tempo, tempo factors, parts, unique parts, tracks, notes, tempo
     // changes) with playback stopped (Stop) and the playback thread ended; the thread is
@@ -97,13 +94,11 @@ public:
 
     // Replaces the current project (stopping playback first); takes ownership, null allowed.
     void SetProject(Project* project);
-    // Ends the playback thread and waits for it: raises m_StopPlayback until the
-    // thread has returned (the thread clears the flag when it starts, so a request
-    // made just after Begin() is raised again), then joins it. The thread's last step
-    // silences the device. No-op without a thread. Front ends call Stop instead.
+    // Ends the playback thread and waits for it (Player::EndThread): the thread's last
+    // step silences the device. No-op without a thread. Front ends call Stop instead.
     void StopPlaybackThread();
     // Whether the playback thread runs (idle or playing). Any thread.
-    using Thread::IsRunning;
+    bool IsRunning() const { return m_Player.IsThreadRunning(); }
 
     // Loading goes through the script layer's ScriptLoader; a failed build's message box
     // belongs to the main window (none during the start-up scan).
@@ -134,28 +129,24 @@ public:
 
 protected:
     App();
-    // The playback loop: steps the current song about once per millisecond. Playback thread.
-    int ThreadProc() override;
 
 private:
     bool RegisterScriptInterface();
-    bool SwapMidiDevice(int device, MidiOutputDevice* replacement, std::string& error);
-    void SilenceDevice();
-    // StopPlaybackThread without the thread check (the destructor runs on whichever thread exits).
-    void EndPlaybackThread();
+    // `replacement` null: device `device` of the system.
+    bool SwapMidiDevice(int device, std::unique_ptr<MidiOutputDevice> replacement, std::string& error);
 
     // Fields, in the order the application object has always kept them. All are the UI
-    // thread's; m_StopPlayback is the one the playback thread reads, and the playback
-    // thread reads m_Project and m_MidiOut, which change only while it does not run.
+    // thread's; the playback thread reads m_Project (through the current-song source),
+    // which changes only while it does not run.
     WindowHandle m_MainWindow = nullptr;
-    std::atomic<bool> m_StopPlayback{false};
     AngelScript::asIScriptEngine* m_Engine = nullptr;
     Project* m_Project = nullptr;
     ScriptCatalogue m_Scripts;
     unsigned m_EditBrush = 0;    // RGB(195, 215, 245)
     unsigned m_DialogBrush = 0;  // RGB(221, 221, 221)
-    MidiOutputDevice* m_MidiOut = nullptr;
     std::string m_ProjectName;
-    int m_MidiDeviceNumber = 0;
-    int m_Volume = 100;
+    // The playback thread, its stop request, the MIDI device and the volume. Destroyed
+    // after App's own steps (which end its thread and close its device), so that its
+    // "Thread Destroyed Successfuly" follows "Destroying App class... DONE".
+    Player m_Player;
 };

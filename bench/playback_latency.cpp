@@ -9,6 +9,7 @@
 #include "output/MidiMessage.h"
 #include "output/MidiOutputDevice.h"
 #include "output/PlaybackLoop.h"
+#include "output/PlaybackSignal.h"
 #include "output/RecordingBackend.h"
 #include "output/SongPlayback.h"
 
@@ -89,7 +90,7 @@ int main(int argc, char** argv)
     }
     std::printf("playing %.0f s (%zu note events) in real time; load average %.2f...\n", playing, expected, load);
     std::fflush(stdout);
-    std::atomic<bool> stop{false};
+    PlaybackSignal stop;
     // The loop's clock starts when it creates its timer, just after this reading
     // (after one log line): the lateness below is, if anything, overstated by that.
     timespec cpuBefore{};
