@@ -14,6 +14,8 @@ for folder in base catalogue model script pipeline output app cli ui; do
 done
 printf '#include "app/App.h"\n' >> "$work/model/Song.cpp"
 printf '#include "ui/Anything.h"\n' >> "$work/cli/main.cpp"
+# inside the window: a page reaching up into the main window's folder
+printf '#include "ui/window/MainWindow.h"\n' >> "$work/ui/pages/GeneralPage.cpp"
 # A body of a model class written in output/, and one of the application's in a front end.
 printf '#include "model/Song.h"\n\nbool Song::PlantedPlayStep(double seconds) const\n{\n    return seconds > 0;\n}\n' \
   > "$work/output/PlantedPlayback.cpp"
@@ -23,10 +25,11 @@ if out=$(python3 "$src/tools/check-layers.py" "$work"); then
 fi
 grep -q '^model/Song.cpp:[0-9]*: model/ includes app/' <<<"$out" || { echo "$out"; exit 1; }
 grep -q '^cli/main.cpp:[0-9]*: cli/ includes ui/' <<<"$out" || { echo "$out"; exit 1; }
+grep -q '^ui/pages/GeneralPage.cpp:[0-9]*: ui/pages/ includes ui/window/' <<<"$out" || { echo "$out"; exit 1; }
 grep -q '^output/PlantedPlayback.cpp:3: output/ defines Song::PlantedPlayStep, a member of a class declared in model/' \
   <<<"$out" || { echo "$out"; exit 1; }
 grep -q '^cli/main.cpp:[0-9]*: cli/ defines App::PlantedCount, a member of a class declared in app/' <<<"$out" \
   || { echo "$out"; exit 1; }
 # Nothing else: the copy of the tree is clean but for what was planted.
-[ "$(grep -c ': .*/ \(includes\|defines\) ' <<<"$out")" -eq 4 ] || { echo "$out"; exit 1; }
+[ "$(grep -c ': .*/ \(includes\|defines\) ' <<<"$out")" -eq 5 ] || { echo "$out"; exit 1; }
 echo "planted faults found"
