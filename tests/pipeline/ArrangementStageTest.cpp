@@ -51,7 +51,7 @@ TEST(ArrangementStage, MayNotChangeTheStructure)
         testing_support::WriteFile(
             file, std::string("void Arrange(Song@ song)\n{\n    song.GetPart(0).SetTempoMod(0.5);\n    ") + call +
                       ";\n    song.AddTrack(\"not reached\", 1, 100, 64);\n}\n");
-        ASSERT_TRUE(TestApp().Scripts().LoadScript(TestApp().Engine(), Arrangement, file)) << call;
+        ASSERT_TRUE(TestApp().LoadScript(Arrangement, file)) << call;
         const LogSince log;
         const Song& song = *NewCurrentProject("abacus", 5, name, 5)->m_Song;
         const std::string method = std::string(call).substr(std::string(call).rfind('.') + 1);

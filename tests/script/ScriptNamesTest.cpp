@@ -7,6 +7,7 @@
 #include "catalogue/ScriptCatalogue.h"
 #include "catalogue/ScriptCategory.h"
 #include "script/ScriptBuild.h"
+#include "script/ScriptLoader.h"
 #include "script/ScriptNames.h"
 #include "support/TestSupport.h"
 
@@ -153,7 +154,7 @@ TEST(ScriptNames, TheLongNamesOfTheReportAreRefusedByNameAndTheRestOfTheFolderLo
     testing_support::WriteFile(dir / "plain.as", "void GenerateStructure(Song@ s) { s.SetParts(1); }\n");
 
     ScriptCatalogue catalogue;
-    catalogue.ScanFolder(engine.Engine(), Structure, dir.Path());
+    ScriptLoader(engine.Engine(), catalogue).ScanFolder(Structure, dir.Path());
     ASSERT_EQ(catalogue.Count(Structure), 1);
     EXPECT_EQ(catalogue.At(Structure, 0)->m_Name, "plain");
     for (const char* name : {"Long Identifier", "Long Function Name"}) {

@@ -171,7 +171,7 @@ TEST_F(ScriptRuns, AFaultInADestructorIsReportedNamingTheScript)
     SetCurrentCatalogue(&m_Catalogue);
     for (const Case& c : cases) {
         RecordingFrontEnd frontEnd;
-        ASSERT_TRUE(m_Catalogue.LoadScript(m_Engine.Engine(), Structure, c.file)) << c.file;
+        ASSERT_TRUE(ScriptLoader(m_Engine.Engine(), m_Catalogue).LoadScript(Structure, c.file)) << c.file;
         const ScriptEntry* entry = m_Catalogue.At(Structure, m_Catalogue.Count(Structure) - 1);
         Song* song = new Song();
         ScriptRunOptions options;
