@@ -168,7 +168,8 @@ bool SafeFileWriter::Open(std::string& error)
             return true;
         }
         m_Kind = Kind::CopyDescriptor;
-        return CreateTemp(TempFolder(), "kantrix-out", 0600, error);
+        return m_Mode == Mode::ByName ? PickTemp(TempFolder(), "kantrix-out", error)
+                                      : CreateTemp(TempFolder(), "kantrix-out", 0600, error);
     }
     if (!OpenTarget(error, true)) {
         Discard();
@@ -214,6 +215,10 @@ bool SafeFileWriter::OpenTarget(std::string& error, bool create)
             if (m_Mode == Mode::Staged) {
                 m_Kind = Kind::CopyDevice;
                 return CreateTemp(TempFolder(), m_Target.filename().string(), 0600, error);
+            }
+            if (m_Mode == Mode::ByName) {
+                m_Kind = Kind::CopyDevice;
+                return PickTemp(TempFolder(), m_Target.filename().string(), error);
             }
             m_Fd = ::open(m_Target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
             if (m_Fd < 0) {
@@ -263,6 +268,11 @@ bool SafeFileWriter::OpenTarget(std::string& error, bool create)
         return true;
     }
     m_Kind = Kind::Replace;
+    m_OldMode = info.st_mode & 07777;
+    m_OldOwner = info.st_uid;
+    m_OldGroup = info.st_gid;
+    if (m_Mode == Mode::ByName)
+        return PickTemp(folder, m_Final.filename().string(), error);
     // A new file: what any new file gets (0666 less the umask, applied by the system).
     // A replaced one: private until it has the old file's permissions.
     if (!CreateTemp(folder, m_Final.filename().string(), m_Existed ? 0600 : 0666, error))
@@ -325,23 +335,65 @@ void RemoveLeftovers(const fs::path& folder, const std::string& stem, const std:
 
 }  // namespace
 
-bool SafeFileWriter::CreateTemp(const fs::path& folder, const std::string& name, unsigned mode, std::string& error)
+namespace {
+
+// The parts of a temporary file's name beside a target of `name`: hidden, and with the
+// target's extension, for writers that go by the extension; within the file system's
+// limit for a long name.
+void TempNameParts(const std::string& name, std::string& stem, std::string& extension)
 {
-    // Hidden, and with the target's extension, for writers that go by the extension.
     const fs::path namePath(name);
-    std::string stem = namePath.stem().string();
-    std::string extension = namePath.extension().string();
-    // Keep the name within the file system's limit for a long target name.
+    stem = namePath.stem().string();
+    extension = namePath.extension().string();
     if (stem.size() > 120)
         stem.resize(120);
     if (extension.size() > 40)
         extension.clear();
+}
+
+fs::path TempName(const fs::path& folder, const std::string& stem, const std::string& extension)
+{
+    return folder / ("." + stem + ".tmp-" + OwnerTag() + "-" + std::to_string(g_Counter++) + extension);
+}
+
+}  // namespace
+
+bool SafeFileWriter::PickTemp(const fs::path& folder, const std::string& name, std::string& error)
+{
+    std::string stem, extension;
+    TempNameParts(name, stem, extension);
+    if (m_Kind == Kind::Replace)
+        RemoveLeftovers(folder, stem, extension);
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        const bool beside = m_Kind == Kind::Replace;
+        error = std::string("can not create a file in ") + (beside ? "its folder" : folder.string()) + " (" +
+                Reason(errno) + ")";
+        return false;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path candidate = TempName(folder, stem, extension);
+        struct stat info {};
+        if (::lstat(candidate.c_str(), &info) == 0)
+            continue;  // names are this process's own: only a stray file could stand there
+        m_Temp = candidate;
+        // Told now: should it be made and the process end at once, it goes too.
+        if (const TempFileAdded added = g_Added.load())
+            m_Token = added(m_Temp);
+        return true;
+    }
+    error = "no temporary file name left in its folder";
+    return false;
+}
+
+bool SafeFileWriter::CreateTemp(const fs::path& folder, const std::string& name, unsigned mode, std::string& error)
+{
+    std::string stem, extension;
+    TempNameParts(name, stem, extension);
     // What killed writers of this target left beside it goes now.
     if (m_Kind == Kind::Replace)
         RemoveLeftovers(folder, stem, extension);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path candidate =
-            folder / ("." + stem + ".tmp-" + OwnerTag() + "-" + std::to_string(g_Counter++) + extension);
+        const fs::path candidate = TempName(folder, stem, extension);
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
             // Held while the file lives: a later run that sees it locked leaves it alone,
@@ -393,11 +445,15 @@ bool SafeFileWriter::Commit(std::string& error)
     bool ok = true;
     switch (m_Kind) {
     case Kind::Replace: {
+        if (m_Mode == Mode::ByName && !AdoptNamedTemp(error)) {
+            ok = false;
+            break;
+        }
         // A writer that filled the file by its name wrote through a descriptor of its
         // own; flushing by the name reaches those bytes too.
-        const bool synced = m_Mode == Mode::Staged ? SyncPath(m_Temp, 0) : ::fsync(m_Fd) == 0;
+        const bool synced = m_Mode != Mode::Stream ? SyncPath(m_Temp, 0) : ::fsync(m_Fd) == 0;
         int problem = synced ? 0 : errno;
-        if (::close(m_Fd) != 0 && synced)
+        if (m_Fd >= 0 && ::close(m_Fd) != 0 && synced)
             problem = errno;
         m_Fd = -1;
         if (problem != 0) {
@@ -450,6 +506,29 @@ bool SafeFileWriter::Commit(std::string& error)
     }
     Discard();
     return ok;
+}
+
+bool SafeFileWriter::AdoptNamedTemp(std::string& error)
+{
+    struct stat info {};
+    if (::lstat(m_Temp.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = "nothing was written";
+        return false;
+    }
+    if (!m_Existed)
+        return true;  // made as any new file is: 0666 less the umask
+    // The owner and group where the system allows it, the permission bits always.
+    if (::geteuid() == 0 ? (m_OldOwner != 0 || m_OldGroup != ::getegid()) : m_OldGroup != ::getegid()) {
+        const uid_t owner = ::geteuid() == 0 ? m_OldOwner : uid_t(-1);
+        if (::lchown(m_Temp.c_str(), owner, m_OldGroup) != 0) {
+            // Then the new file is the user's own, as any file they create.
+        }
+    }
+    if (::chmod(m_Temp.c_str(), m_OldMode) != 0) {
+        error = "can not give the new file the old one's permissions (" + Reason(errno) + ")";
+        return false;
+    }
+    return true;
 }
 
 bool SafeFileWriter::CopyTempInto(int out, std::string& error)

@@ -45,6 +45,13 @@ public:
         // renderer writes StagingPath()) and for callers that commit several files
         // together.
         Staged,
+        // As Staged, but Open only checks the target and picks the temporary file's
+        // name (this process's own); whoever fills it makes the file by that name, as
+        // late as it can (another writer that renames its own file there once it is
+        // whole), and Commit makes it the target, with a replaced file's permissions.
+        // For callers that stage several outputs made one after the other: a process
+        // killed before an output is made leaves nothing of it.
+        ByName,
     };
 
     explicit SafeFileWriter(std::filesystem::path target, Mode mode = Mode::Stream);
@@ -63,7 +70,8 @@ public:
     // slow work to do before the first byte (a render) checks first and opens once the
     // bytes are there, so that a process killed meanwhile leaves no temporary file.
     bool Check(std::string& error);
-    // Appends bytes; false with `error` ("writing failed (No space left on device)").
+    // Appends bytes (not in ByName mode); false with `error` ("writing failed (No
+    // space left on device)").
     bool Write(std::string_view bytes, std::string& error);
     // The temporary file (after a successful Open); empty when the bytes go straight
     // into a device (Stream mode).
@@ -116,8 +124,13 @@ private:
     };
 
     bool OpenTarget(std::string& error, bool create);
+    // The temporary file's name in `folder`, not yet made (ByName).
+    bool PickTemp(const std::filesystem::path& folder, const std::string& name, std::string& error);
     bool CreateTemp(const std::filesystem::path& folder, const std::string& name, unsigned mode, std::string& error);
     bool CopyTempInto(int out, std::string& error);
+    // ByName, at Commit: the file its writer made by the name, given a replaced file's
+    // permissions; false with `error` when there is none.
+    bool AdoptNamedTemp(std::string& error);
     void CloseFile();
     void RemoveTemp();
 
@@ -131,5 +144,9 @@ private:
     int m_Descriptor = -1;  // the caller's descriptor (not ours to close)
     int m_Token = -1;       // the observer's token for m_Temp
     bool m_Existed = false;
+    // The replaced file's permission bits, owner and group (ByName applies them at Commit).
+    unsigned m_OldMode = 0;
+    unsigned m_OldOwner = 0;
+    unsigned m_OldGroup = 0;
     std::string m_Failure;  // why a Write failed: Commit refuses with it
 };

@@ -13,9 +13,9 @@ OutputFile::OutputFile(std::string target) : m_Target(std::move(target))
     // Every temporary file of a writer, where the second Ctrl-C finds it.
     TempFileRegistry::WatchFileWriters();
     if (ToStdout())
-        m_Writer = std::make_unique<SafeFileWriter>(STDOUT_FILENO, "standard output", SafeFileWriter::Mode::Staged);
+        m_Writer = std::make_unique<SafeFileWriter>(STDOUT_FILENO, "standard output", SafeFileWriter::Mode::ByName);
     else
-        m_Writer = std::make_unique<SafeFileWriter>(fs::path(m_Target), SafeFileWriter::Mode::Staged);
+        m_Writer = std::make_unique<SafeFileWriter>(fs::path(m_Target), SafeFileWriter::Mode::ByName);
 }
 
 OutputFile::~OutputFile() { Discard(); }

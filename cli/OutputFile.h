@@ -1,11 +1,13 @@
 #pragma once
 // One file the tool writes, staged so that no partial file is ever left at the
-// target and several outputs can be committed together: the core's writers fill
-// the staging file (beside the target, same extension, so writers that go by
-// the extension still work), and Commit makes it the target in one step.
-// Anything not committed is removed. How a target is replaced (links followed,
-// permissions kept, read-only files refused, devices and pipes written into,
-// standard output "-" copied into) is SafeFileWriter's, in its Staged mode.
+// target and several outputs can be committed together: the core's writers make
+// the staging file by its name (beside the target, same extension, so writers
+// that go by the extension still work) once their bytes are there, and Commit
+// makes it the target in one step. Prepare only checks the target and picks the
+// name, so a tool killed while it renders leaves nothing. Anything not committed
+// is removed. How a target is replaced (links followed, permissions kept,
+// read-only files refused, devices and pipes written into, standard output "-"
+// copied into) is SafeFileWriter's, in its ByName mode.
 #include "base/SafeFileWriter.h"
 
 #include <filesystem>
@@ -19,8 +21,9 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Creates the (empty) staging file. False with `error` ("Can not write <target>: ...")
-    // when the target is a folder or read-only, or its folder does not exist or is not writable.
+    // Checks the target and picks the staging file's name (nothing is made yet). False with
+    // `error` ("Can not write <target>: ...") when the target is a folder or read-only, or
+    // its folder does not exist or is not writable.
     bool Prepare(std::string& error);
     // Where the writer writes.
     const std::filesystem::path& TempPath() const { return m_Writer->StagingPath(); }

@@ -55,11 +55,12 @@ bool WriteSongAudio(const Song& song, const Timeline& timeline, const std::strin
     if (type.empty())
         return Fail("Can not export audio to " + path + ": unknown audio file type (use .wav, .flac or .ogg)");
 
-    // The target is checked (and its temporary file made) before the render, so an
-    // unwritable place is said at once; nothing replaces it until the file is whole.
+    // The target is checked before the render, so an unwritable place is said at once;
+    // its temporary file is made only once the samples are there (a process killed while
+    // it renders leaves nothing), and nothing replaces the target until the file is whole.
     SafeFileWriter target(path, SafeFileWriter::Mode::Staged);
     std::string error;
-    if (!target.Open(error)) {
+    if (!target.Check(error)) {
         Log::Write("Can not write %s: %s", path.c_str(), error.c_str());
         return Fail("Can not open file " + path);
     }
@@ -86,9 +87,14 @@ bool WriteSongAudio(const Song& song, const Timeline& timeline, const std::strin
         }
     }
 
+    if (!target.Open(error)) {
+        Log::Write("Can not write %s: %s", path.c_str(), error.c_str());
+        return Fail("Can not open file " + path);
+    }
     if (!WriteAudioInto(target, audio, type, error)) {
         Log::Write("Can not write %s: %s", path.c_str(), error.c_str());
-        return Fail("Can not write file " + path);
+        // The reason too: a full disk ("No space left on device") is not the user's fault to guess.
+        return Fail("Can not write file " + path + ": " + error);
     }
     Log::Write("Rendering audio to %s... DONE", path.c_str());
     return true;

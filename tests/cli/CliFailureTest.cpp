@@ -193,10 +193,42 @@ TEST(CliOutputTest, TemporaryFilesOfAKilledWriterAreRemovedByTheNextRun)
     process->Signal(SIGKILL);
     EXPECT_EQ(process->Wait(60).m_Signal, SIGKILL);
     EXPECT_EQ(testing_support::ReadFile(folder / "s.mid"), oldMidi);
+    // The audio's file is made only once its samples are there: killed while it
+    // rendered, the tool left nothing of it (the outputs made before it wait whole).
+    for (const std::string& file : folder.Files())
+        EXPECT_FALSE(file.find(".tmp") != std::string::npos && file.ends_with(".wav")) << file;
 
     const CliRun again = folder.Run(args);
     EXPECT_EQ(again.m_Status, 0) << again.m_Err;
     for (const std::string& file : folder.Files())
         EXPECT_EQ(file.find(".tmp"), std::string::npos) << file;
     EXPECT_NE(testing_support::ReadFile(folder / "s.mid"), oldMidi);
+}
+
+// A file-size limit (ulimit -f) used to kill the tool with SIGXFSZ (exit 153), leaving
+// three temporary files: the write now fails with its reason, the tool exits 1, and the
+// files that were there stay as they were.
+TEST(CliOutputTest, AFileSizeLimitIsAWriteErrorWithItsReason)
+{
+    CliProgramFolder folder;
+    const std::vector<std::string> old{"new",   "--structure-seed", "99",   "--arrangement-seed", "99", "--wav",
+                                       "f.wav", "--midi",           "f.mid"};
+    ASSERT_EQ(folder.Run(old).m_Status, 0);
+    const std::string oldWav = testing_support::ReadFile(folder / "f.wav");
+    const std::string oldMidi = testing_support::ReadFile(folder / "f.mid");
+    ASSERT_GT(oldWav.size(), 100000u);
+
+    // Room for the MIDI file, not for the audio.
+    const CliRun run =
+        RunProgram({"prlimit", "--fsize=100000", (folder / "kantrix-cli").string(), "new", "--structure-seed", "5",
+                    "--arrangement-seed", "5", "--wav", "f.wav", "--midi", "f.mid"},
+                   folder.Dir());
+    EXPECT_EQ(run.m_Signal, 0);
+    EXPECT_EQ(run.m_Status, 1) << run.m_Err;
+    EXPECT_NE(run.m_Err.find("f.wav"), std::string::npos) << run.m_Err;
+    EXPECT_NE(run.m_Err.find("File too large"), std::string::npos) << run.m_Err;
+    EXPECT_EQ(testing_support::ReadFile(folder / "f.wav"), oldWav);
+    EXPECT_EQ(testing_support::ReadFile(folder / "f.mid"), oldMidi);
+    for (const std::string& file : folder.Files())
+        EXPECT_EQ(file.find(".tmp"), std::string::npos) << file;
 }

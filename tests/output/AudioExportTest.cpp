@@ -146,7 +146,8 @@ TEST(ExportAudio, AFullDiskKeepsTheEarlierRenderAndASuccessKeepsItsMode)
 
     EXPECT_FALSE(written);
     ASSERT_EQ(frontEnd.Boxes().size(), 1u);
-    EXPECT_EQ(frontEnd.Boxes()[0].text, "Can not write file " + path.string());
+    // With the reason, as a full disk says it ("No space left on device").
+    EXPECT_EQ(frontEnd.Boxes()[0].text, "Can not write file " + path.string() + ": writing failed (File too large)");
     EXPECT_EQ(ReadFile(path), "earlier render");
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"song.wav"});
 

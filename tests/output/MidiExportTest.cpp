@@ -314,7 +314,7 @@ TEST(ExportMidi, AFullDiskKeepsTheFileThatWasThere)
             return std::string("written");
         return frontEnd.Boxes().empty() ? std::string("no box") : frontEnd.Boxes()[0].text;
     });
-    EXPECT_EQ(box, "Can not write file " + path.string());
+    EXPECT_EQ(box, "Can not write file " + path.string() + ": writing failed (File too large)");
     EXPECT_EQ(ReadFile(path), old);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
