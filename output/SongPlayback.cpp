@@ -11,6 +11,8 @@
 #include "output/PlaybackState.h"
 #include "output/TempoCheck.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kMidiChannels = 16;
@@ -80,9 +82,12 @@ void StartPlayback(const Song& song, MidiOutputDevice& device)
         const Track& track = song.m_Tracks[t];
         const bool plays = track.m_Channel < kMidiChannels;
         if (plays) {
-            device.ShortMessage(0xC0, track.m_Channel, track.m_Program - 1, 0);
-            device.ShortMessage(0xB0, track.m_Channel, 0x0A, track.m_Pan);
-            device.ShortMessage(0xB0, track.m_Channel, 0x07, track.m_Volume);
+            // Held to what MIDI carries, as the file holds them (a program of INT_MIN
+            // would overflow, a volume of -5 would wrap round to a loud 123).
+            const auto data = [](int64_t value) { return static_cast<int>(std::clamp<int64_t>(value, 0, 127)); };
+            device.ShortMessage(0xC0, track.m_Channel, data(int64_t{track.m_Program} - 1), 0);
+            device.ShortMessage(0xB0, track.m_Channel, 0x0A, data(track.m_Pan));
+            device.ShortMessage(0xB0, track.m_Channel, 0x07, data(track.m_Volume));
         } else {
             Log::Write("Track %d <%s> needs MIDI channel %d of only 16: left out of playback", static_cast<int>(t),
                        track.m_Name.c_str(), track.m_Channel + 1);

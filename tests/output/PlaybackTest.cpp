@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,6 +100,16 @@ TEST_F(PlaybackTest, StartSendsEachTracksSetUpAndShowsTheFirstBeat)
     m_FrontEnd.SamplePosition();
     EXPECT_EQ(m_FrontEnd.Positions(), std::vector<std::string>{"00:00:01"});
     EXPECT_TRUE(m_Log.Has("Playback started: master tempo = 120"));
+    StopPlayback(m_Device);
+
+    // Values MIDI cannot carry are held to its range, as the file holds them: no program
+    // of INT_MIN - 1, no volume of -5 wrapped round to a loud 123.
+    m_Recording->Clear();
+    OutputSong odd({{4, 4}});
+    odd.AddTrack("Odd", std::numeric_limits<int>::min(), -5, 300);
+    StartPlayback(*odd, m_Device);
+    EXPECT_EQ(m_Recording->Packed(), (std::vector<uint32_t>{0x0000C0, 0x7F0AB0, 0x0007B0}));
+    StopPlayback(m_Device);
 
     OutputSong other({{4, 4}});
     EXPECT_FALSE(IsPlaying(*other));
