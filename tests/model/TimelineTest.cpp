@@ -169,3 +169,44 @@ TEST_F(TimelineTest, ASongWithoutPartsHasAnEmptyTimeline)
 }
 
 }  // namespace
+
+namespace {
+
+// Seconds at a tick by the file's tempo track alone, as a player of the file counts them.
+double FileSecondsAt(const Timeline& t, int64_t tick)
+{
+    double seconds = 0.0;
+    int64_t at = 0;
+    uint32_t microseconds = 500000;
+    for (const Timeline::TempoEvent& e : t.FileTempoEvents()) {
+        if (e.m_Tick > tick)
+            break;
+        seconds += double(e.m_Tick - at) / kTicksPerBeat * microseconds / 1e6;
+        at = e.m_Tick;
+        microseconds = e.m_Microseconds;
+    }
+    return seconds + double(tick - at) / kTicksPerBeat * microseconds / 1e6;
+}
+
+}  // namespace
+
+// Two one-bar parts, the second slowed to half at its first beat: the player takes
+// 4 s for the lead-in bar and the first part and 12 s for the second with its closing
+// bars. The file used to write the change before the second part's own tempo, which
+// overrode it, and lasted 8 s; it lasts what the player plays now.
+TEST(TimelineFile, AChangeAtAPartsFirstBeatLastsInTheFileAsInThePlayer)
+{
+    testing_support::LogInTempFolder log;
+    RegisterBuiltInScales();
+    Owned<Song> song;
+    MakeSong(*song, {{1, 4}, {1, 4}});
+    song->AddTempoMod(CreateTime(1, 0.0), 0.5);
+    const Timeline t(*song);
+    EXPECT_DOUBLE_EQ(t.PlaybackSeconds(), 16.0);
+    const int64_t end = t.PartStartTick(1) + 3 * 4 * kTicksPerBeat;
+    EXPECT_NEAR(FileSecondsAt(t, end), 16.0, 0.001);
+    // And at a tempo that is not a whole number of beats a minute (111.6).
+    song->GetPart(0)->SetTempoMod(0.93);
+    const Timeline slower(*song);
+    EXPECT_NEAR(FileSecondsAt(slower, end), slower.PlaybackSeconds(), 0.001);
+}
