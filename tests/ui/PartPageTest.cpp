@@ -117,20 +117,17 @@ TEST(PartPage, RandomizeButtonsDrawIntoTheFieldsOnly)
     ShowPart(w, 0);
     const int32_t rhythmSeed = Unique(0).m_RhythmSeed;
 
-    RandomSeed(4242);
-    std::vector<QString> seeds;
-    for (int i = 0; i < 5; ++i)
-        seeds.push_back(QString::number(RandomDraw()));
-    std::vector<int> picks;
-    for (const char* combo : kCombos)
-        picks.push_back(RandomDraw() % Find<QComboBox>(PartOf(w), combo)->count());
-
+    // Drawn from the user's own source: the shared generator's stream is not touched.
     RandomSeed(4242);
     Find<QPushButton>(PartOf(w), "randomizeSeedsButton")->click();
     Find<QPushButton>(PartOf(w), "randomizeAlgorithmsButton")->click();
+    EXPECT_EQ(RandomState(), 4242u);
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(Field(w, kSeedFields[i])->text(), seeds[static_cast<size_t>(i)]) << kSeedFields[i];
-        EXPECT_EQ(Find<QComboBox>(PartOf(w), kCombos[i])->currentIndex(), picks[static_cast<size_t>(i)]) << kCombos[i];
+        bool number = false;
+        const int seed = Field(w, kSeedFields[i])->text().toInt(&number);
+        EXPECT_TRUE(number && seed >= 0 && seed <= 32767) << kSeedFields[i];
+        auto* combo = Find<QComboBox>(PartOf(w), kCombos[i]);
+        EXPECT_TRUE(combo->currentIndex() >= 0 && combo->currentIndex() < combo->count()) << kCombos[i];
     }
     EXPECT_EQ(Unique(0).m_RhythmSeed, rhythmSeed) << "the model waits for the store";
 }

@@ -3,7 +3,7 @@
 #include "app/App.h"
 #include "base/FrontEnd.h"
 #include "base/Log.h"
-#include "base/Random.h"
+#include "base/UserRandom.h"
 #include "catalogue/ScriptCategory.h"
 #include "catalogue/ScriptEntry.h"
 #include "model/Part.h"
@@ -160,7 +160,7 @@ void ArrangementPage::StorePage()
         Host().MarkChanged();
 }
 
-void ArrangementPage::NewRandomSeed() { m_Seed->setText(QString::number(RandomDraw())); }
+void ArrangementPage::NewRandomSeed() { m_Seed->setText(QString::number(UserRandomDraw())); }
 
 void ArrangementPage::ReRollArrangement()
 {
@@ -169,9 +169,9 @@ void ArrangementPage::ReRollArrangement()
         return;
     // The tempo and algorithm edits go in first, as Update would store them.
     StorePage();
-    int32_t seed = RandomDraw();
+    int32_t seed = UserRandomDraw();
     while (seed == project->m_ArrangementSeed)
-        seed = RandomDraw();
+        seed = UserRandomDraw();
     project->m_ArrangementSeed = seed;
     m_Seed->setText(QString::number(seed));
     Host().MarkChanged();

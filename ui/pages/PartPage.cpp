@@ -2,7 +2,7 @@
 
 #include "app/App.h"
 #include "base/Log.h"
-#include "base/Random.h"
+#include "base/UserRandom.h"
 #include "catalogue/ScriptCategory.h"
 #include "catalogue/ScriptEntry.h"
 #include "model/Song.h"
@@ -187,7 +187,7 @@ void PartPage::StorePage()
 void PartPage::RandomizeSeeds()
 {
     for (QLineEdit* seed : m_Seeds)
-        seed->setText(QString::number(RandomDraw()));
+        seed->setText(QString::number(UserRandomDraw()));
 }
 
 void PartPage::RandomizeAlgorithms()
@@ -207,10 +207,10 @@ void PartPage::ReRollStage(int row)
         return;
     const int category = kStageRows[static_cast<size_t>(row)].m_Category;
     const int32_t old = part->StageSeed(category);
-    int32_t seed = RandomDraw();
+    int32_t seed = UserRandomDraw();
     // "New" means another: a draw of the same number would regenerate the same notes.
     while (seed == old)
-        seed = RandomDraw();
+        seed = UserRandomDraw();
     part->SetStageSeed(category, seed);
     m_Seeds[static_cast<size_t>(row)]->setText(QString::number(seed));
     Host().MarkChanged();

@@ -2,7 +2,9 @@
 
 #include "app/App.h"
 #include "base/FrontEnd.h"
+#include "base/Random.h"
 #include "base/Scale.h"
+#include "base/UserRandom.h"
 #include "catalogue/ScriptEntry.h"
 #include "model/Part.h"
 #include "model/Song.h"
@@ -282,7 +284,12 @@ void StructPage::ManageUniqueParts()
     const int choice = menu.Track(m_ManageUniqueParts);
 
     if (choice == 1) {
-        PerformStructureChange([](Song& s) { return s.AddUniquePart(); });
+        PerformStructureChange([](Song& s) {
+            // Its scripts and seeds are drawn through the shared generator, which the last
+            // regeneration left at the end of a stage's stream: a fresh start makes them new.
+            RandomSeed(UserRandomValue());
+            return s.AddUniquePart();
+        });
     } else if (choice >= 2 && choice <= uniqueParts + 1) {
         const int u = choice - 2;
         if (song->IsUniquePartUsed(u)) {

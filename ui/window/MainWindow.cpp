@@ -4,11 +4,13 @@
 #include "base/Log.h"
 #include "base/ProgramFolder.h"
 #include "base/Random.h"
+#include "base/UserRandom.h"
 #include "model/Song.h"
 #include "pipeline/Project.h"
 #include "ui/pages/ArrangementPage.h"
 #include "ui/pages/GeneralPage.h"
 #include "ui/pages/OutputPage.h"
+#include "ui/pages/PartLetter.h"
 #include "ui/pages/PartPage.h"
 #include "ui/pages/ScriptsPage.h"
 #include "ui/pages/StructPage.h"
@@ -17,7 +19,6 @@
 #include "ui/shared/UiResources.h"
 #include "ui/shared/WidgetNames.h"
 #include "ui/startup/NewProjectDialog.h"
-#include "ui/startup/TickCount.h"
 #include "ui/window/AudioExportDialog.h"
 #include "ui/window/PlaybackMenu.h"
 #include "ui/window/PlaybackPanel.h"
@@ -298,8 +299,7 @@ void MainWindow::BuildPages()
     m_Tabs->addTab(QStringLiteral("Struct"));
     m_TabPages.push_back(structure);
     for (int i = 0; i < m_PartTabs; ++i) {
-        // Letters run on past 'Z' as the characters that follow, as they always have.
-        m_Tabs->addTab(QString::asprintf("Part %c", static_cast<char>('A' + i)));
+        m_Tabs->addTab(QStringLiteral("Part ") + PartLetter(i));
         m_TabPages.push_back(m_PartPage);
     }
     m_Tabs->addTab(QStringLiteral("Arrangement"));
@@ -511,7 +511,7 @@ void MainWindow::ReRandomizeAll()
     ScriptEntry* structure = old ? old->m_StructureScript : nullptr;
     ScriptEntry* arrangement = old ? old->m_ArrangementScript : nullptr;
     app.SetProject(nullptr);
-    RandomSeed(TickCount());
+    RandomSeed(UserRandomValue());
     const int structureSeed = RandomDraw();
     const int arrangementSeed = RandomDraw();
     LongTask::Run([=] { new Project(structure, structureSeed, arrangement, arrangementSeed, true); });
