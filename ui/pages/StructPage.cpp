@@ -8,6 +8,7 @@
 #include "catalogue/ScriptEntry.h"
 #include "model/Part.h"
 #include "model/Song.h"
+#include "model/Timeline.h"
 #include "pipeline/Project.h"
 #include "ui/pages/DialogUnits.h"
 #include "ui/pages/Grid.h"
@@ -221,6 +222,19 @@ void StructPage::EditCell(int row, int column)
             factor = kMinTempoFactor;
         if (factor > kMaxTempoFactor)
             factor = kMaxTempoFactor;
+        if (factor != part.m_TempoFactor) {
+            // A part's tempo is the song's times its factor: one playback, the MIDI file
+            // and the project file cannot hold is refused here, where it is chosen.
+            const double bpm = song->m_Tempo * factor;
+            if (!(bpm >= kMinTempo && bpm <= kMaxTempo)) {
+                ShowMessage(nullptr, MB_OK | MB_ICONERROR, "Kantrix: Operation Aborted",
+                            "Bad tempo factor: at tempo factor %.2f part %d would play at %.3f beats per minute; "
+                            "Kantrix plays tempos from 1 to 60000000 beats per minute. The tempo factor stays at "
+                            "%.3g.",
+                            factor, column, bpm, part.m_TempoFactor);
+                factor = part.m_TempoFactor;
+            }
+        }
         break;
     case 3:
         if (choice >= 1 && choice <= ScaleCount())
