@@ -15,6 +15,7 @@
 #include "ui/pages/ScriptsPage.h"
 #include "ui/pages/StructPage.h"
 #include "ui/pianoroll/PianoRollWindow.h"
+#include "ui/shared/DesktopFile.h"
 #include "ui/shared/LongTask.h"
 #include "ui/shared/UiResources.h"
 #include "ui/shared/WidgetNames.h"
@@ -29,7 +30,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -74,7 +74,7 @@ MainWindow::MainWindow(QtFrontEnd& frontEnd)
     LoadUiResources();
     setObjectName(QStringLiteral("mainWindow"));
     setWindowIcon(QIcon(QStringLiteral(":/icon.svg")));
-    m_OpenUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    m_OpenUrl = &DesktopFile::OpenWithDesktop;
 
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("mainPanel"));
@@ -490,12 +490,14 @@ void MainWindow::ExportAudio()
 
 void MainWindow::OpenProgramFile(const char* relative)
 {
-    // Nothing to say when no program can open it: the desktop decides.
     const auto path = ProgramFolder() / relative;
-    m_OpenUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
+    DesktopFile::Open(QString::fromStdString(path.string()), m_OpenUrl);
 }
 
-void MainWindow::ViewMessageLog() { OpenProgramFile("log.txt"); }
+void MainWindow::ViewMessageLog()
+{
+    DesktopFile::Open(QString::fromStdString(Log::Instance().Path().string()), m_OpenUrl);
+}
 
 void MainWindow::OpenScriptManual() { OpenProgramFile("help/script_reference.html"); }
 
