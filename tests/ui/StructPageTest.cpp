@@ -5,15 +5,19 @@
 #include "PageTestSupport.h"
 
 #include "base/Scale.h"
+#include "catalogue/ScriptCategory.h"
 #include "model/Part.h"
 #include "model/Song.h"
 #include "model/UniquePart.h"
+#include "ui/pages/ArrangementPage.h"
 #include "ui/pages/Grid.h"
 #include "ui/pages/StructPage.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QTabBar>
 
@@ -380,4 +384,36 @@ TEST(StructPage, ManyUniquePartsEachHaveTheirTabAndLetter)
     EXPECT_EQ(entries.size(), kUniqueParts);
     EXPECT_EQ(QSet<QString>(entries.begin(), entries.end()).size(), kUniqueParts) << "every letter is distinct";
     EXPECT_EQ(entries.back(), QStringLiteral("Set to A"));
+}
+
+// The arrangement script sets tempo factors as the song is regenerated: the grid
+// shows the factors the song plays with after an Update (it kept the old ones), and
+// after New and Load.
+TEST(StructPage, TheGridShowsTheTempoFactorsOfTheLastRegeneration)
+{
+    ExtraScript ritardando(Arrangement, "arrangement", "ritardando.as");
+    NewProject("three parts", 1, "duo", 2);
+    Window w = MakeMainWindow();
+    const int last = static_cast<int>(CurrentSong().m_Parts.size());
+    EXPECT_EQ(StructOf(w)->PartGrid()->CellText(2, last), QStringLiteral("1.00"));
+
+    // Another arrangement, then Update: the factor it set is shown at once.
+    auto* combo = Find<QComboBox>(PageOf<ArrangementPage>(w), "arrangementCombo");
+    combo->setCurrentIndex(combo->findText(QStringLiteral("ritardando")));
+    StructOf(w)->PartGrid()->horizontalScrollBar()->setValue(7);
+    ASSERT_TRUE(w->UpdateSong());
+    ASSERT_NEAR(CurrentSong().m_Parts[last - 1]->m_TempoFactor, 0.75, 1e-6);
+    EXPECT_EQ(StructOf(w)->PartGrid()->CellText(2, last), QStringLiteral("0.75"));
+    EXPECT_EQ(StructOf(w)->PartGrid()->CellText(2, 1), QStringLiteral("1.00"));
+
+    // Loaded and new projects show theirs.
+    const auto path = ProgramFolder() / "ritardando.ktr";
+    std::string error;
+    ASSERT_TRUE(App::Instance().CurrentProject()->Save(path.string(), error)) << error;
+    w->SetAskToSave(false);
+    ASSERT_TRUE(w->OpenProjectFile(QString::fromStdString(path.string()), false));
+    EXPECT_EQ(StructOf(w)->PartGrid()->CellText(2, last), QStringLiteral("0.75"));
+    new Project(Script(Structure, "three parts"), 1, Script(Arrangement, "ritardando"), 5, true);
+    w->RebuildPages();
+    EXPECT_EQ(StructOf(w)->PartGrid()->CellText(2, last), QStringLiteral("0.75"));
 }

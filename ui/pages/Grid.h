@@ -4,18 +4,66 @@
 // column 0 address the headers (they stay in view while the data scrolls).
 // A left click on a data cell puts the cursor on it, framed in the cursor
 // colour, and then reports it with Clicked. UI thread.
+//
+// A view over a model of its own: the texts are kept in plain arrays and
+// drawn only where they are on screen, so that a song of 10,000 parts costs
+// what the visible columns cost. (A widget item per cell made filling slow
+// and, once an accessibility client had walked the cells, made destroying
+// the grid take minutes in Qt's accessibility cache.) Text changes reach the
+// view as one change of the rectangle they cover, once control is back in the
+// event loop.
+#include <QAbstractTableModel>
 #include <QColor>
-#include <QTableWidget>
+#include <QTableView>
 
-class Grid : public QTableWidget {
+#include <vector>
+
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit GridModel(QObject* parent);
+
+    void Resize(int rows, int columns);
+    // Data cell (row, column), both 0-based; headers by their section.
+    void SetText(int row, int column, const QString& text);
+    void SetColumnHeader(int column, const QString& text);
+    void SetRowHeader(int row, const QString& text);
+    QString Text(int row, int column) const;
+    QString ColumnHeader(int column) const;
+    QString RowHeader(int row) const;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    // Reports the texts changed since the last report, as one rectangle and the headers.
+    void Flush();
+    void Touch(int row, int column);
+
+    int m_Rows = 0;
+    int m_Columns = 0;
+    std::vector<QString> m_Cells;  // row-major
+    std::vector<QString> m_ColumnHeaders;
+    std::vector<QString> m_RowHeaders;
+    bool m_FlushPending = false;
+    int m_DirtyTop = 0, m_DirtyLeft = 0, m_DirtyBottom = -1, m_DirtyRight = -1;
+    bool m_ColumnHeadersDirty = false;
+    bool m_RowHeadersDirty = false;
+};
+
+class Grid : public QTableView {
     Q_OBJECT
 public:
     explicit Grid(QWidget* parent);
 
     // Data rows and columns besides the headers (at least 1 column).
     void SetGridSize(int rows, int columns);
-    int DataRows() const { return rowCount(); }
-    int DataColumns() const { return columnCount(); }
+    int DataRows() const { return m_Model->rowCount(); }
+    int DataColumns() const { return m_Model->columnCount(); }
     void SetCursorColour(const QColor& colour);
 
     // Text of a cell; row 0 and column 0 are the headers.
@@ -31,11 +79,15 @@ public:
     int RowHeight(int row) const;
 
     // The cursor cell, counted as the cell addresses are (1 and up; 0 when none).
-    int CursorRow() const { return currentRow() + 1; }
-    int CursorColumn() const { return currentColumn() + 1; }
+    int CursorRow() const { return currentIndex().isValid() ? currentIndex().row() + 1 : 0; }
+    int CursorColumn() const { return currentIndex().isValid() ? currentIndex().column() + 1 : 0; }
     void SetCursor(int row, int column);
     // What a left click on a data cell does, without a mouse: cursor, then Clicked.
     void Click(int row, int column);
+    // Where data cell (row, column), 1 and up, is drawn in the viewport.
+    QRect CellRect(int row, int column) const;
+
+    GridModel* Cells() const { return m_Model; }
 
 signals:
     // A left click on data cell (row, column), both 1 and up; the cursor stands on it.
@@ -48,6 +100,7 @@ protected:
 private:
     void ApplyCursorStyle();
 
+    GridModel* m_Model;
     QColor m_CursorColour{128, 64, 32};
     int m_HeaderColumnWidth = 60;
     int m_HeaderRowHeight = 20;

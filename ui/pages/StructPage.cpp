@@ -143,6 +143,21 @@ void StructPage::LoadPage()
     FillGrid(*song);
 }
 
+void StructPage::SongRegenerated()
+{
+    const Song* song = CurrentSong();
+    if (!song)
+        return;
+    const int parts = static_cast<int>(song->m_Parts.size());
+    if (parts != m_Grid->DataColumns() || QString::number(song->m_UniqueParts.size()) != m_UniqueParts->text()) {
+        LoadPage();
+        return;
+    }
+    for (int i = 1; i <= parts; ++i)
+        for (int row = 1; row <= kGridRows; ++row)
+            m_Grid->SetCellText(row, i, CellText(*song->m_Parts[i - 1], row));
+}
+
 void StructPage::FillGrid(const Song& song)
 {
     const int parts = static_cast<int>(song.m_Parts.size());

@@ -407,7 +407,12 @@ void MainWindow::PlaybackEnded()
     m_Playback->ResetPlayControls();
 }
 
-void MainWindow::SongRegenerated() { RefreshPianoRoll(); }
+void MainWindow::SongRegenerated()
+{
+    for (Page* page : m_Pages)
+        page->SongRegenerated();
+    RefreshPianoRoll();
+}
 
 void MainWindow::RefreshPianoRoll()
 {
