@@ -111,8 +111,9 @@ TEST(Grid, AWideGridAnAccessibilityClientWalkedGoesAtOnce)
         for (int c = 0; c < kColumns; ++c)
             if (QAccessibleInterface* cell = table->tableInterface()->cellAt(r, c)) {
                 ++cells;
-                if (c == kColumns - 1 && r == 4)
+                if (c == kColumns - 1 && r == 4) {
                     EXPECT_EQ(cell->text(QAccessible::Name), QStringLiteral("A"));
+                }
             }
     EXPECT_EQ(cells, 5 * kColumns);
     delete grid;
