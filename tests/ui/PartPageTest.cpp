@@ -10,7 +10,9 @@
 #include "model/UniquePart.h"
 #include "ui/pages/PartPage.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -150,4 +152,41 @@ TEST(PartPage, RandomizedSeedsReachTheSongAtTheNextUpdate)
                  std::equal(after.begin(), after.end(), before.begin(), [](const Event& a, const Event& b) {
                      return a.start.m_Bar == b.start.m_Bar && a.start.m_Pos == b.start.m_Pos && a.pitch == b.pitch;
                  }));
+}
+
+// "Beats per bar" stood against the first row's "Seed:" and the keyboard reached it
+// last, after every other control of the page.
+TEST(PartPage, BeatsPerBarKeepsItsDistanceAndTheKeyboardGoesAsThePageReads)
+{
+    NewProject("three parts");
+    Window w = MakeMainWindow();
+    ShowPart(w, 0);
+    QApplication::processEvents();
+    auto* metrum = Field(w, "metrumEdit");
+    auto* seedLabel = Find<QLabel>(PartOf(w), "innerStructureSeedLabel");
+    auto* metrumLabel = Find<QLabel>(PartOf(w), "metrumLabel");
+    // The labels are right-aligned: their text ends at their right edge.
+    const int seedText = seedLabel->geometry().right() - seedLabel->fontMetrics().horizontalAdvance(seedLabel->text());
+    EXPECT_GE(seedText - metrum->geometry().right(), 8) << "a clear gap between the field and \"Seed:\"";
+    EXPECT_GE(metrum->geometry().left() - metrumLabel->geometry().right(), 2);
+    const int metrumText =
+        metrumLabel->geometry().right() - metrumLabel->fontMetrics().horizontalAdvance(metrumLabel->text());
+    EXPECT_GT(metrumText, Find<QLabel>(PartOf(w), "innerStructureAlgorithmLabel")->geometry().left());
+
+    std::vector<std::string> order;
+    QWidget* focus = Find<QComboBox>(PartOf(w), "innerStructureCombo");
+    while (focus && order.size() < 8) {
+        QWidget* owner = focus;
+        while (owner && owner->objectName().isEmpty())
+            owner = owner->parentWidget();  // an editable combo's line edit
+        const std::string name = owner ? owner->objectName().toStdString() : "?";
+        if (order.empty() || order.back() != name)
+            order.push_back(name);
+        focus = focus->nextInFocusChain();
+        while (focus && (focus->focusPolicy() & Qt::TabFocus) == 0)
+            focus = focus->nextInFocusChain();
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"innerStructureCombo", "metrumEdit", "innerStructureSeedEdit",
+                                               "innerStructureReRollButton", "innerStructureInfoButton", "rhythmCombo",
+                                               "rhythmSeedEdit", "rhythmReRollButton"}));
 }
