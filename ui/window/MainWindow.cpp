@@ -425,6 +425,7 @@ void MainWindow::ShowPianoRoll()
     if (!m_PianoRoll) {
         m_PianoRoll = new PianoRollWindow(this);
         m_PianoRoll->setObjectName(QStringLiteral("pianoRollWindow"));
+        connect(m_PianoRoll, &PianoRollWindow::PlayStopRequested, this, &MainWindow::PlayOrStop);
     }
     m_PianoRoll->ShowCurrentSong();
     m_PianoRoll->show();
