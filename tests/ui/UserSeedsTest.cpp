@@ -70,6 +70,9 @@ TEST(UserSeeds, RandomizeSeedsGivesOtherSeedsAfterEveryUpdate)
     auto* page = PageOf<PartPage>(w);
     std::vector<QStringList> rounds;
     for (int round = 0; round < 3; ++round) {
+        // The same seeds every round: every Update makes the same song.
+        for (int k = 0; k < 5; ++k)
+            Find<QLineEdit>(page, kSeedFields[k])->setText(QString::number(k + 1));
         ASSERT_TRUE(w->UpdateSong());
         Find<QPushButton>(page, "randomizeSeedsButton")->click();
         rounds.push_back(SeedTexts(page));
