@@ -16,7 +16,6 @@
 #include <QColor>
 #include <QTableView>
 
-
 class Grid : public QTableView {
     Q_OBJECT
 public:
