@@ -43,12 +43,9 @@ std::string SoundFontList()
 
 bool SongOutputs::Check(const CliOutputs& outputs, std::string& error)
 {
-    std::vector<std::pair<const char*, std::string>> named{{"--midi", outputs.m_Midi},
-                                                           {"--wav", outputs.m_Wav},
-                                                           {"--audio", outputs.m_Audio},
-                                                           {"--save", outputs.m_Save},
-                                                           {"--json", outputs.m_Json},
-                                                           {"--musicxml", outputs.m_MusicXml}};
+    std::vector<std::pair<const char*, std::string>> named{
+        {"--midi", outputs.m_Midi}, {"--wav", outputs.m_Wav},   {"--audio", outputs.m_Audio},
+        {"--save", outputs.m_Save}, {"--json", outputs.m_Json}, {"--musicxml", outputs.m_MusicXml}};
     for (size_t i = 0; i < named.size(); ++i) {
         for (size_t k = i + 1; k < named.size(); ++k) {
             const std::string& a = named[i].second;
@@ -85,10 +82,11 @@ SongOutputs::Result SongOutputs::Write(Project& project, const CliOutputs& outpu
     add(outputs.m_MusicXml, "score", [&](const fs::path& path, std::string&) {
         // The staging file's name says nothing: the format and the score's name come from the target.
         const std::string& target = outputs.m_MusicXml;
-        const ScoreFormat format = target == "-" ? ScoreFormat::Plain : ScoreFormatOf(target).value_or(ScoreFormat::Plain);
+        const ScoreFormat format =
+            target == "-" ? ScoreFormat::Plain : ScoreFormatOf(target).value_or(ScoreFormat::Plain);
         const std::string stem = target == "-" ? std::string("score") : fs::path(target).stem().string();
-        return project.m_Song &&
-               ExportScore(*project.m_Song, {project.m_Title, project.m_Author}, path.string(), format, stem + ".musicxml");
+        return project.m_Song && ExportScore(*project.m_Song, {project.m_Title, project.m_Author}, path.string(),
+                                             format, stem + ".musicxml");
     });
     // The audio first: the summary reports how its loudness was levelled.
     AudioExportResult audio;

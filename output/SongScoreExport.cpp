@@ -30,8 +30,9 @@ bool ExportScore(const Song& song, const ScoreInfo& info, const std::string& pat
     if (song.Layout().SongBars() > kMaxScoreBars) {
         Log::Write("Can not write %s: the song has %lld bars; a score is written for up to %lld", path.c_str(),
                    static_cast<long long>(song.Layout().SongBars()), kMaxScoreBars);
-        ShowMessage(nullptr, MB_OK, "Error", "Can not write %s: the song has %lld bars; a score is written for up to %lld",
-                    path.c_str(), static_cast<long long>(song.Layout().SongBars()), kMaxScoreBars);
+        ShowMessage(nullptr, MB_OK, "Error",
+                    "Can not write %s: the song has %lld bars; a score is written for up to %lld", path.c_str(),
+                    static_cast<long long>(song.Layout().SongBars()), kMaxScoreBars);
         return false;
     }
     SafeFileWriter file(path);

@@ -33,10 +33,7 @@ struct Stream {
 
 std::string PartId(size_t index) { return "P" + std::to_string(index + 1); }
 
-std::string InstrumentId(const std::string& part, int instrument)
-{
-    return part + "-I" + std::to_string(instrument);
-}
+std::string InstrumentId(const std::string& part, int instrument) { return part + "-I" + std::to_string(instrument); }
 
 const char* AccidentalName(int alter)
 {
@@ -225,8 +222,7 @@ private:
     }
 
     // The voice's chords and rests in the measure, in bar time.
-    Stream MakeStream(size_t voiceIndex, const ScoreMeasure& m, ScoreTime barStart,
-                      const std::vector<bool>& triplets)
+    Stream MakeStream(size_t voiceIndex, const ScoreMeasure& m, ScoreTime barStart, const std::vector<bool>& triplets)
     {
         const ScoreVoice& voice = m_Part.m_Voices[voiceIndex];
         Stream stream;
@@ -396,8 +392,8 @@ private:
                 if (s == 0) {
                     const ScoreTime pieceEnd = barStart + p.m_Value.m_Start + p.m_Value.m_Length;
                     while (m_Mark < marks.size() && marks[m_Mark].m_Time < std::min(pieceEnd, end)) {
-                        const ScoreTime offset = std::max<ScoreTime>(
-                            0, marks[m_Mark].m_Time - (barStart + p.m_Value.m_Start));
+                        const ScoreTime offset =
+                            std::max<ScoreTime>(0, marks[m_Mark].m_Time - (barStart + p.m_Value.m_Start));
                         WriteMark(marks[m_Mark], offset);
                         ++m_Mark;
                     }
@@ -427,11 +423,6 @@ private:
         using Kind = ScoreMark::Kind;
         switch (mark.m_Kind) {
         case Kind::Chord: WriteHarmony(*mark.m_Chord, offset); return;
-        case Kind::Tempo:
-            m_X.Open("sound", XmlText::Attribute("tempo", mark.m_Bpm));
-            WriteOffset(offset, false);
-            m_X.Close("sound");
-            return;
         default: break;
         }
         const bool below = mark.m_Kind == Kind::Dynamics;
@@ -450,10 +441,15 @@ private:
             m_X.Empty(mark.m_Text);
             m_X.Close("dynamics");
             break;
+        case Kind::Tempo:
+            // Blank words carry the tempo: a bare sound element would be shown as
+            // a metronome mark by MuseScore, at every step of a ritardando.
+            m_X.Element("words", " ");
+            break;
         default: {
             const bool style = mark.m_Text == "Swing" || mark.m_Text == "Straight";
-            m_X.Element("words", mark.m_Text, XmlText::Attribute(style ? "font-weight" : "font-style",
-                                                                   style ? "bold" : "italic"));
+            m_X.Element("words", mark.m_Text,
+                        XmlText::Attribute(style ? "font-weight" : "font-style", style ? "bold" : "italic"));
             break;
         }
         }
@@ -641,8 +637,9 @@ std::string WriteMusicXml(const SongScore& score, const ScoreInfo& info)
 {
     XmlText x;
     x.Line("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>");
-    x.Line("<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "
-           "\"http://www.musicxml.org/dtds/partwise.dtd\">");
+    x.Line(
+        "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "
+        "\"http://www.musicxml.org/dtds/partwise.dtd\">");
     x.Open("score-partwise", XmlText::Attribute("version", "4.0"));
     if (!info.m_Title.empty()) {
         x.Open("work");

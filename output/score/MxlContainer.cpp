@@ -13,7 +13,7 @@ struct Entry {
     std::string m_Name;
     std::string m_Data;  // as stored in the archive
     uint32_t m_Crc = 0;
-    uint32_t m_Size = 0;  // before compression
+    uint32_t m_Size = 0;    // before compression
     uint16_t m_Method = 0;  // 0 stored, 8 deflated
     uint32_t m_Offset = 0;  // of its local header
 };

@@ -12,8 +12,8 @@ struct Value {
 
 // Plain values by length on the grid.
 constexpr Value kValues[] = {
-    {96, "breve", 0}, {72, "whole", 1}, {48, "whole", 0}, {36, "half", 1}, {24, "half", 0}, {18, "quarter", 1},
-    {12, "quarter", 0}, {9, "eighth", 1}, {6, "eighth", 0}, {3, "16th", 0},
+    {96, "breve", 0},   {72, "whole", 1},   {48, "whole", 0}, {36, "half", 1},  {24, "half", 0},
+    {18, "quarter", 1}, {12, "quarter", 0}, {9, "eighth", 1}, {6, "eighth", 0}, {3, "16th", 0},
 };
 
 bool Triplet(const std::vector<bool>& beats, ScoreTime beat)

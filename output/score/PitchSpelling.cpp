@@ -63,18 +63,38 @@ SpelledPitch SpellMidi(int midi, const Spelling& spelling)
 
 KeySpelling::KeySpelling() : KeySpelling(0, nullptr, 0) {}
 
-KeySpelling::KeySpelling(int tonic, const Scale* scale, int previousFifths)
-    : m_Tonic(Mod12(tonic)), m_Scale(scale)
+KeySpelling::KeySpelling(int tonic, const Scale* scale, int previousFifths) : m_Tonic(Mod12(tonic)), m_Scale(scale)
 {
     const auto member = [scale](int step) { return scale && scale->m_Steps[static_cast<size_t>(step)]; };
-    if (scale && !member(4) && member(3)) {
-        m_Key.m_Mode = "minor";
-        m_Key.m_Fifths = MajorFifths(m_Tonic + 3, previousFifths);
-    } else {
-        m_Key.m_Mode = "major";
-        m_Key.m_Fifths = MajorFifths(m_Tonic, previousFifths);
+    const bool minor = scale && !member(4) && member(3);
+    m_Key.m_Mode = minor ? "minor" : "major";
+    Build(MajorFifths(minor ? m_Tonic + 3 : m_Tonic, previousFifths));
+    // Six sharps or six flats: the one whose scale needs no double sharp or flat
+    // (E-flat harmonic minor, not D# harmonic minor with its C double sharp).
+    if (std::abs(m_Key.m_Fifths) == 6 && DoubleAccidentals() > 0) {
+        const int here = DoubleAccidentals();
+        KeySpelling other = *this;
+        other.Build(-m_Key.m_Fifths);
+        if (other.DoubleAccidentals() < here)
+            *this = other;
     }
+}
 
+int KeySpelling::DoubleAccidentals() const
+{
+    int count = 0;
+    for (const Entry& e : m_Members)
+        count += e.m_Valid && std::abs(e.m_Spelling.m_Alter) == 2 ? 1 : 0;
+    return count;
+}
+
+void KeySpelling::Build(int fifths)
+{
+    m_Key.m_Fifths = fifths;
+    m_SignatureAlter.fill(0);
+    m_Signature.fill({});
+    m_Members.fill({});
+    const Scale* scale = m_Scale;
     for (int i = 0; i < 7; ++i) {
         const int letter = kSharpOrder[i];
         if (m_Key.m_Fifths > i)

@@ -79,6 +79,10 @@ public:
     static int Mod12(int value) { return ((value % 12) + 12) % 12; }
 
 private:
+    // The tables of a signature of `fifths`.
+    void Build(int fifths);
+    int DoubleAccidentals() const;  // of the scale's members
+
     struct Entry {
         bool m_Valid = false;
         Spelling m_Spelling;

@@ -19,8 +19,7 @@ std::optional<ScoreFormat> ScoreFormatOf(const std::string& fileName)
     return std::nullopt;
 }
 
-std::string EncodeScore(const Song& song, const ScoreInfo& info, ScoreFormat format,
-                        const std::string& nameInArchive)
+std::string EncodeScore(const Song& song, const ScoreInfo& info, ScoreFormat format, const std::string& nameInArchive)
 {
     std::string text;
     {

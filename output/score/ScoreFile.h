@@ -17,5 +17,4 @@ std::optional<ScoreFormat> ScoreFormatOf(const std::string& fileName);
 constexpr long long kMaxScoreBars = 500000;
 
 // The file's bytes. `nameInArchive` names the score inside a compressed file.
-std::string EncodeScore(const Song& song, const ScoreInfo& info, ScoreFormat format,
-                        const std::string& nameInArchive);
+std::string EncodeScore(const Song& song, const ScoreInfo& info, ScoreFormat format, const std::string& nameInArchive);

@@ -72,9 +72,9 @@ void AddTempoMarks(const Song& song, const Timeline& timeline, const ScoreMeasur
     for (const Timeline::TempoEvent& e : timeline.FileTempoEvents()) {
         const double factor = song.m_Parts[static_cast<size_t>(e.m_Part)]->m_TempoFactor;
         const int partBpm = TruncatedBpm(song.m_Tempo * factor);
-        const int bpm = e.m_Mod < 0 ? partBpm
-                                    : TruncatedBpm(factor * song.m_TempoMods[static_cast<size_t>(e.m_Mod)].m_Factor *
-                                                   song.m_Tempo);
+        const int bpm =
+            e.m_Mod < 0 ? partBpm
+                        : TruncatedBpm(factor * song.m_TempoMods[static_cast<size_t>(e.m_Mod)].m_Factor * song.m_Tempo);
         const ScoreTime time = std::max(measures.Start(), (e.m_Tick + 20) / 40);
         if (time >= measures.End())
             continue;

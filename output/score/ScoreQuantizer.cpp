@@ -244,12 +244,15 @@ QuantizedTrack QuantizeTrack(const Track& track, const PartLayout& layout, bool 
                 continue;
             }
         }
-        // Followed by a rest: a long note ends on an eighth (never past the next start).
-        if (length >= kBeat && !out.IsTripletBeat(n.m_End / kBeat)) {
+        // Followed by a rest: a note of an eighth or more ends on an eighth (never
+        // past the next start), so that a short stab reads as an eighth, not as a
+        // dotted eighth and a sixteenth rest.
+        if (length >= kEighth && !out.IsTripletBeat(n.m_End / kBeat) && !out.IsTripletBeat(n.m_Start / kBeat)) {
             ScoreTime rounded = (n.m_End + kEighth / 2) / kEighth * kEighth;
-            if (next < notes.size())
-                rounded = std::min(rounded, std::max(notes[next].m_Start, n.m_End));
-            n.m_End = std::min(std::max(rounded, n.m_Start + kSixteenth), songEnd);
+            if (rounded > n.m_End && next < notes.size())
+                rounded = std::max(n.m_End, std::min(rounded, notes[next].m_Start));
+            if (rounded > n.m_Start)
+                n.m_End = std::min(rounded, songEnd);
         }
     }
     return out;

@@ -9,7 +9,7 @@
 // - every start and end goes to the nearest sixteenth (or triplet eighth) of its beat;
 // - an end a little before the next note of the track is held to it (the
 //   player's detached style is not written as rests), one a little after it
-//   lets go there, and a note followed by a rest ends on an eighth.
+//   lets go there, and a note of an eighth or more followed by a rest ends on an eighth.
 #include "output/score/ScoreTime.h"
 
 #include <cstddef>

@@ -35,8 +35,8 @@ void VoicesOfStaff(const std::vector<const ScoreNote*>& notes, int staff, std::v
         group.clear();
         for (; i < notes.size() && notes[i]->m_Start == start; ++i) {
             const ScoreNote& n = *notes[i];
-            auto same = std::find_if(group.begin(), group.end(),
-                                     [&](const ScoreChord& c) { return c.m_End == n.m_End; });
+            auto same =
+                std::find_if(group.begin(), group.end(), [&](const ScoreChord& c) { return c.m_End == n.m_End; });
             if (same == group.end()) {
                 group.push_back({start, n.m_End, {}, 0});
                 same = group.end() - 1;

@@ -20,9 +20,9 @@ struct ScoreChord {
 };
 
 struct ScoreVoice {
-    int m_Staff = 1;       // 1, or 2 for the lower staff of a grand staff
-    int m_Number = 1;      // as written: 1 and 2 on the upper staff, 5 and 6 on the lower
-    bool m_Lower = false;  // the second voice of its staff (stems down)
+    int m_Staff = 1;                   // 1, or 2 for the lower staff of a grand staff
+    int m_Number = 1;                  // as written: 1 and 2 on the upper staff, 5 and 6 on the lower
+    bool m_Lower = false;              // the second voice of its staff (stems down)
     std::vector<ScoreChord> m_Chords;  // by start, none overlapping the next
 };
 

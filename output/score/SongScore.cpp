@@ -117,8 +117,7 @@ SongScore::SongScore(const Song& song)
             for (const ScoreNote& n : notes)
                 part.m_DrumKeys.push_back(n.m_Pitch);
             std::sort(part.m_DrumKeys.begin(), part.m_DrumKeys.end());
-            part.m_DrumKeys.erase(std::unique(part.m_DrumKeys.begin(), part.m_DrumKeys.end()),
-                                  part.m_DrumKeys.end());
+            part.m_DrumKeys.erase(std::unique(part.m_DrumKeys.begin(), part.m_DrumKeys.end()), part.m_DrumKeys.end());
         } else {
             if (harmonyPart < 0)
                 harmonyPart = static_cast<int>(t);

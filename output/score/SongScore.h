@@ -27,7 +27,7 @@ struct ScorePart {
     int m_Split = 60;                    // a grand staff's
     QuantizedTrack m_Notes;
     std::vector<ScoreVoice> m_Voices;
-    std::vector<int> m_DrumKeys;   // the keys a drum part plays, low to high
+    std::vector<int> m_DrumKeys;     // the keys a drum part plays, low to high
     std::vector<ScoreMark> m_Marks;  // by time
 
     int Staves() const { return m_Kind == StaffKind::Grand ? 2 : 1; }
