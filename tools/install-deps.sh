@@ -16,7 +16,7 @@ PACKAGES=(
   python3 python3-mido midicsv
   libxml2-utils musescore3
   desktop-file-utils shared-mime-info
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev clang-format git
 )
 
 # What `make bench` needs beyond that (install-deps.sh --bench): whole-command

@@ -1,8 +1,8 @@
 #include "ui/window/PlaybackPanel.h"
 
 #include "app/App.h"
-#include "ui/window/LongTask.h"
-#include "ui/window/WidgetNames.h"
+#include "ui/shared/LongTask.h"
+#include "ui/shared/WidgetNames.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "ui/window/QtFrontEnd.h"
 
 #include "base/Log.h"
-#include "ui/window/LongTask.h"
+#include "ui/shared/LongTask.h"
 #include "ui/window/MainWindow.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "ui/window/LongTask.h"
+#include "ui/shared/LongTask.h"
 
 #include "base/ThreadCheck.h"
 
