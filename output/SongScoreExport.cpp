@@ -43,8 +43,14 @@ bool ExportScore(const Song& song, const ScoreInfo& info, const std::string& pat
         return false;
     }
     Log::Write("Outputting score...");
-    const std::string bytes = EncodeScore(song, info, format, nameInArchive);
-    if (file.Write(bytes, error) && file.Commit(error)) {
+    bool written = true;
+    const bool whole = WriteScore(song, info, format, nameInArchive, [&](std::string_view bytes) {
+        written = file.Write(bytes, error);
+        return written;
+    });
+    if (written && !whole)
+        error = "the score is larger than a compressed file can hold (4 GiB)";
+    if (whole && file.Commit(error)) {
         Log::Write("Outputting score... DONE");
         return true;
     }

@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr size_t kPieceBytes = 4 << 20;  // handed to a sink at a measure's end past this
+
 // One written note (of every key of a chord), or rest, of a voice in a measure.
 struct Piece {
     NoteValue m_Value;                    // m_Start counted from the start of the bar
@@ -18,17 +20,37 @@ struct Piece {
     bool m_TieStart = false;
     bool m_TieStop = false;
     bool m_MeasureRest = false;
-    std::vector<SpelledPitch> m_Pitches;  // by key of the chord
-    std::vector<bool> m_Accidentals;
+    size_t m_Pitch = 0;  // where its chord's keys are spelt in the stream's pitches
     const char* m_Beam1 = nullptr;
     const char* m_Beam2 = nullptr;
     bool m_TupletStart = false;
     bool m_TupletStop = false;
 };
 
+// A voice's pieces in one measure, with the spelt keys of its chords and which show an accidental.
 struct Stream {
     const ScoreVoice* m_Voice = nullptr;
+    bool m_Written = false;  // a second voice is written only where it plays
     std::vector<Piece> m_Pieces;
+    std::vector<SpelledPitch> m_Pitches;
+    std::vector<uint8_t> m_Accidentals;
+
+    void Clear(const ScoreVoice* voice)
+    {
+        m_Voice = voice;
+        m_Written = false;
+        m_Pieces.clear();
+        m_Pitches.clear();
+        m_Accidentals.clear();
+    }
+};
+
+// Where a voice stands: the first chord that may still sound, and the spelling
+// of the chord last spelt (a held chord keeps it into the next measures).
+struct VoiceState {
+    size_t m_Cursor = 0;
+    size_t m_Spelt = SIZE_MAX;
+    std::vector<SpelledPitch> m_Pitches;
 };
 
 std::string PartId(size_t index) { return "P" + std::to_string(index + 1); }
@@ -145,7 +167,12 @@ void SetTuplets(std::vector<Piece>& pieces)
 class PartWriter {
 public:
     PartWriter(XmlText& x, const SongScore& score, const ScorePart& part, size_t index)
-        : m_X(x), m_Score(score), m_Part(part), m_Id(PartId(index)), m_Cursors(part.m_Voices.size(), 0)
+        : m_X(x),
+          m_Score(score),
+          m_Part(part),
+          m_Id(PartId(index)),
+          m_Voices(part.m_Voices.size()),
+          m_Streams(part.m_Voices.size())
     {
     }
 
@@ -222,20 +249,19 @@ private:
     }
 
     // The voice's chords and rests in the measure, in bar time.
-    Stream MakeStream(size_t voiceIndex, const ScoreMeasure& m, ScoreTime barStart, const std::vector<bool>& triplets)
+    void MakeStream(size_t voiceIndex, const ScoreMeasure& m, ScoreTime barStart, const std::vector<bool>& triplets)
     {
         const ScoreVoice& voice = m_Part.m_Voices[voiceIndex];
-        Stream stream;
-        stream.m_Voice = &voice;
+        Stream& stream = m_Streams[voiceIndex];
+        stream.Clear(&voice);
         const ScoreTime from = m.m_Start;
         const ScoreTime to = m.m_Start + m.m_Length;
-        size_t& cursor = m_Cursors[voiceIndex];
-        while (cursor < voice.m_Chords.size() && voice.m_Chords[cursor].m_End <= from)
-            ++cursor;
-        std::vector<NoteValue> values;
+        VoiceState& state = m_Voices[voiceIndex];
+        while (state.m_Cursor < voice.m_Chords.size() && voice.m_Chords[state.m_Cursor].m_End <= from)
+            ++state.m_Cursor;
         ScoreTime pos = from;
         bool any = false;
-        for (size_t c = cursor; c < voice.m_Chords.size() && voice.m_Chords[c].m_Start < to; ++c) {
+        for (size_t c = state.m_Cursor; c < voice.m_Chords.size() && voice.m_Chords[c].m_Start < to; ++c) {
             const ScoreChord& chord = voice.m_Chords[c];
             const ScoreTime s = std::max(chord.m_Start, from);
             const ScoreTime e = std::min(chord.m_End, to);
@@ -244,59 +270,67 @@ private:
             any = true;
             if (s > pos)
                 AddRests(stream, pos - barStart, s - barStart, m.m_Metrum, triplets);
-            values.clear();
-            NoteValues(s - barStart, e - barStart, m.m_Metrum, triplets, values);
-            const std::vector<SpelledPitch> pitches = Spell(voice, c);
-            for (size_t v = 0; v < values.size(); ++v) {
+            m_Values.clear();
+            NoteValues(s - barStart, e - barStart, m.m_Metrum, triplets, m_Values);
+            if (state.m_Spelt != c) {
+                Spell(voice, c, chord.m_Start >= from ? m.m_Part : -1, state.m_Pitches);
+                state.m_Spelt = c;
+            }
+            for (size_t v = 0; v < m_Values.size(); ++v) {
                 Piece p;
-                p.m_Value = values[v];
+                p.m_Value = m_Values[v];
                 p.m_Chord = &chord;
                 p.m_TieStop = v > 0 || chord.m_Start < s;
-                p.m_TieStart = v + 1 < values.size() || chord.m_End > e;
-                p.m_Pitches = pitches;
-                p.m_Accidentals.assign(pitches.size(), false);
-                stream.m_Pieces.push_back(std::move(p));
+                p.m_TieStart = v + 1 < m_Values.size() || chord.m_End > e;
+                p.m_Pitch = stream.m_Pitches.size();
+                stream.m_Pitches.insert(stream.m_Pitches.end(), state.m_Pitches.begin(), state.m_Pitches.end());
+                stream.m_Accidentals.resize(stream.m_Pitches.size(), 0);
+                stream.m_Pieces.push_back(p);
             }
             pos = e;
         }
         if (!any) {
             if (voice.m_Lower)
-                return {};  // a second voice is written only where it plays
+                return;
             Piece rest;
             rest.m_MeasureRest = true;
             rest.m_Value.m_Start = from - barStart;
             rest.m_Value.m_Length = m.m_Length;
             stream.m_Pieces.push_back(rest);
-            return stream;
+            stream.m_Written = true;
+            return;
         }
         if (pos < to)
             AddRests(stream, pos - barStart, to - barStart, m.m_Metrum, triplets);
         SetBeams(stream.m_Pieces);
         SetTuplets(stream.m_Pieces);
-        return stream;
+        stream.m_Written = true;
     }
 
     void AddRests(Stream& stream, ScoreTime from, ScoreTime to, int metrum, const std::vector<bool>& triplets)
     {
-        std::vector<NoteValue> values;
-        RestValues(from, to, metrum, triplets, values);
-        for (const NoteValue& v : values) {
+        m_RestValues.clear();
+        RestValues(from, to, metrum, triplets, m_RestValues);
+        for (const NoteValue& v : m_RestValues) {
             Piece p;
             p.m_Value = v;
             stream.m_Pieces.push_back(p);
         }
     }
 
-    // A chord spelt in the key of the part it starts in, against the chord symbol
-    // in force there; a single note also after the direction its line goes on in.
-    std::vector<SpelledPitch> Spell(const ScoreVoice& voice, size_t index) const
+    // A chord spelt in the key of the part it starts in (`part`, or -1 to look it
+    // up), against the chord symbol in force there; a single note also after the
+    // direction its line goes on in.
+    void Spell(const ScoreVoice& voice, size_t index, int part, std::vector<SpelledPitch>& pitches) const
     {
         const ScoreChord& chord = voice.m_Chords[index];
-        std::vector<SpelledPitch> pitches;
+        pitches.clear();
         if (Percussion())
-            return pitches;
-        const ScoreMeasures& measures = m_Score.Measures();
-        const int part = measures.At(measures.IndexAt(chord.m_Start)).m_Part;
+            return;
+        if (part < 0) {
+            const ScoreMeasures& measures = m_Score.Measures();
+            part = measures.At(measures.IndexAt(chord.m_Start)).m_Part;
+        }
         const KeySpelling& key = m_Score.KeyOf(part);
         const ChordTones* tones = m_Score.ChordAt(part, chord.m_Start);
         int direction = 0;
@@ -306,40 +340,35 @@ private:
         }
         for (int k : chord.m_Keys)
             pitches.push_back(key.Spell(k, tones, direction));
-        return pitches;
     }
 
     // Accidentals of one staff, note by note in time: a note whose alteration
     // differs from what the signature or an earlier note of the bar gave its
     // letter and octave shows it; a tied-over note shows none.
-    void SetAccidentals(std::vector<Stream>& streams, int staff, const KeySpelling& key)
+    void SetAccidentals(int staff, const KeySpelling& key)
     {
-        struct At {
-            ScoreTime m_Time;
-            Piece* m_Piece;
-        };
-        std::vector<At> order;
-        for (Stream& s : streams)
-            if (s.m_Voice && s.m_Voice->m_Staff == staff)
-                for (Piece& p : s.m_Pieces)
-                    if (p.m_Chord && !p.m_Pitches.empty())
-                        order.push_back({p.m_Value.m_Start, &p});
-        std::stable_sort(order.begin(), order.end(), [](const At& a, const At& b) { return a.m_Time < b.m_Time; });
+        if (Percussion())
+            return;
+        m_Order.clear();
+        for (Stream& s : m_Streams)
+            if (s.m_Written && s.m_Voice->m_Staff == staff)
+                for (const Piece& p : s.m_Pieces)
+                    if (p.m_Chord && !p.m_TieStop)
+                        m_Order.push_back({p.m_Value.m_Start, &s, &p});
+        std::stable_sort(m_Order.begin(), m_Order.end(), [](const At& a, const At& b) { return a.m_Time < b.m_Time; });
         // alteration in force by letter and octave (-1..10)
         std::array<std::array<int, 12>, 7> state{};
         for (int letter = 0; letter < 7; ++letter)
             state[static_cast<size_t>(letter)].fill(key.SignatureAlter(letter));
-        for (const At& at : order) {
-            Piece& p = *at.m_Piece;
-            for (size_t k = 0; k < p.m_Pitches.size(); ++k) {
-                const SpelledPitch& sp = p.m_Pitches[k];
+        for (const At& at : m_Order) {
+            const Piece& p = *at.m_Piece;
+            for (size_t k = 0; k < p.m_Chord->m_Keys.size(); ++k) {
+                const SpelledPitch& sp = at.m_Stream->m_Pitches[p.m_Pitch + k];
                 const int letter = static_cast<int>(std::strchr("CDEFGAB", sp.m_Step) - "CDEFGAB");
                 const size_t octave = static_cast<size_t>(std::clamp(sp.m_Octave + 1, 0, 11));
                 int& inForce = state[static_cast<size_t>(letter)][octave];
-                if (p.m_TieStop)
-                    continue;
                 if (sp.m_Alter != inForce) {
-                    p.m_Accidentals[k] = true;
+                    at.m_Stream->m_Accidentals[p.m_Pitch + k] = 1;
                     inForce = sp.m_Alter;
                 }
             }
@@ -359,37 +388,36 @@ private:
         // A pickup is the end of its bar: its values are counted from where the bar would start.
         const ScoreTime barLength = ScoreTime{m.m_Metrum} * kBeat;
         const ScoreTime barStart = m.m_Start - (barLength - m.m_Length);
-        std::vector<bool> triplets(static_cast<size_t>(m.m_Metrum), false);
+        std::vector<bool>& triplets = m_Triplets;
+        triplets.assign(static_cast<size_t>(m.m_Metrum), false);
         for (int b = 0; b < m.m_Metrum; ++b)
             triplets[static_cast<size_t>(b)] = m_Part.m_Notes.IsTripletBeat(barStart / kBeat + b);
 
-        std::vector<Stream> streams;
-        for (size_t v = 0; v < m_Part.m_Voices.size(); ++v) {
-            Stream s = MakeStream(v, m, barStart, triplets);
-            if (s.m_Voice)
-                streams.push_back(std::move(s));
-        }
+        for (size_t v = 0; v < m_Part.m_Voices.size(); ++v)
+            MakeStream(v, m, barStart, triplets);
         const KeySpelling& key = m_Score.KeyOf(m.m_Part);
         for (int staff = 1; staff <= m_Part.Staves(); ++staff)
-            SetAccidentals(streams, staff, key);
+            SetAccidentals(staff, key);
 
         // The marks of the measure go with the first voice, at their place in it.
         const std::vector<ScoreMark>& marks = m_Part.m_Marks;
         const ScoreTime end = m.m_Start + m.m_Length;
-        for (size_t s = 0; s < streams.size(); ++s) {
-            if (s > 0) {
+        bool first = true;
+        for (const Stream& stream : m_Streams) {
+            if (!stream.m_Written)
+                continue;
+            if (!first) {
                 m_X.Open("backup");
                 m_X.Element("duration", m.m_Length);
                 m_X.Close("backup");
             }
-            const Stream& stream = streams[s];
             // Stems go up and down only where two voices share the staff.
-            bool shared = Percussion();
-            for (const Stream& other : streams)
-                if (&other != &stream && other.m_Voice->m_Staff == stream.m_Voice->m_Staff)
+            bool shared = false;
+            for (const Stream& other : m_Streams)
+                if (&other != &stream && other.m_Written && other.m_Voice->m_Staff == stream.m_Voice->m_Staff)
                     shared = true;
             for (const Piece& p : stream.m_Pieces) {
-                if (s == 0) {
+                if (first) {
                     const ScoreTime pieceEnd = barStart + p.m_Value.m_Start + p.m_Value.m_Length;
                     while (m_Mark < marks.size() && marks[m_Mark].m_Time < std::min(pieceEnd, end)) {
                         const ScoreTime offset =
@@ -398,12 +426,14 @@ private:
                         ++m_Mark;
                     }
                 }
-                WritePiece(p, *stream.m_Voice, shared);
+                WritePiece(p, stream, shared);
             }
+            first = false;
         }
         if (index + 1 == measures.Count())
             WriteFinalBarline();
         m_X.Close("measure");
+        m_X.FlushIfOver(kPieceBytes);
     }
 
     void WriteOffset(ScoreTime offset, bool sound)
@@ -489,8 +519,9 @@ private:
         m_X.Close("harmony");
     }
 
-    void WritePiece(const Piece& p, const ScoreVoice& voice, bool shared)
+    void WritePiece(const Piece& p, const Stream& stream, bool shared)
     {
+        const ScoreVoice& voice = *stream.m_Voice;
         const size_t keys = p.m_Chord ? p.m_Chord->m_Keys.size() : 1;
         for (size_t k = 0; k < keys; ++k) {
             m_X.Open("note");
@@ -506,7 +537,7 @@ private:
                 m_X.Element("display-octave", drum.m_Octave);
                 m_X.Close("unpitched");
             } else {
-                const SpelledPitch& sp = p.m_Pitches[k];
+                const SpelledPitch& sp = stream.m_Pitches[p.m_Pitch + k];
                 m_X.Open("pitch");
                 m_X.Element("step", std::string(1, sp.m_Step));
                 if (sp.m_Alter != 0)
@@ -527,8 +558,8 @@ private:
                 for (int d = 0; d < p.m_Value.m_Dots; ++d)
                     m_X.Empty("dot");
             }
-            if (p.m_Chord && !p.m_Accidentals.empty() && p.m_Accidentals[k])
-                m_X.Element("accidental", AccidentalName(p.m_Pitches[k].m_Alter));
+            if (p.m_Chord && !Percussion() && stream.m_Accidentals[p.m_Pitch + k])
+                m_X.Element("accidental", AccidentalName(stream.m_Pitches[p.m_Pitch + k].m_Alter));
             if (p.m_Value.m_Triplet) {
                 m_X.Open("time-modification");
                 m_X.Element("actual-notes", 3);
@@ -571,7 +602,18 @@ private:
     const SongScore& m_Score;
     const ScorePart& m_Part;
     std::string m_Id;
-    std::vector<size_t> m_Cursors;  // by voice: the first chord that may still sound
+    struct At {
+        ScoreTime m_Time;
+        Stream* m_Stream;
+        const Piece* m_Piece;
+    };
+
+    std::vector<VoiceState> m_Voices;
+    std::vector<Stream> m_Streams;  // by voice, the measure being written
+    std::vector<NoteValue> m_Values;
+    std::vector<NoteValue> m_RestValues;
+    std::vector<At> m_Order;
+    std::vector<bool> m_Triplets;   // by beat of the measure being written
     size_t m_Mark = 0;              // the next mark to write
     ScoreKey m_Key;
     int m_Metrum = 0;
@@ -631,11 +673,8 @@ void WritePartList(XmlText& x, const SongScore& score)
     x.Close("part-list");
 }
 
-}  // namespace
-
-std::string WriteMusicXml(const SongScore& score, const ScoreInfo& info)
+void Write(XmlText& x, const SongScore& score, const ScoreInfo& info)
 {
-    XmlText x;
     x.Line("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>");
     x.Line(
         "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "
@@ -664,5 +703,20 @@ std::string WriteMusicXml(const SongScore& score, const ScoreInfo& info)
         PartWriter(x, score, silent, 0).Write();
     }
     x.Close("score-partwise");
+}
+
+}  // namespace
+
+std::string WriteMusicXml(const SongScore& score, const ScoreInfo& info)
+{
+    XmlText x;
+    Write(x, score, info);
     return x.Take();
+}
+
+void WriteMusicXml(const SongScore& score, const ScoreInfo& info, const XmlText::Sink& sink)
+{
+    XmlText x(sink);
+    Write(x, score, info);
+    x.Flush();
 }

@@ -7,6 +7,8 @@
 //
 // Only what MusicXML 3.1 also has is used, so that programs that read that
 // version (MuseScore 3 checks every file against it) take the file as valid.
+#include "output/score/XmlText.h"
+
 #include <string>
 
 class SongScore;
@@ -17,3 +19,6 @@ struct ScoreInfo {
 };
 
 std::string WriteMusicXml(const SongScore& score, const ScoreInfo& info);
+// The same handed to `sink` in pieces of a few megabytes, so that the score of a
+// long song is never held whole.
+void WriteMusicXml(const SongScore& score, const ScoreInfo& info, const XmlText::Sink& sink);

@@ -4,7 +4,7 @@
 
 #include <zlib.h>
 
-#include <cstdint>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -30,35 +30,15 @@ void Put32(std::string& out, uint32_t value)
     Put16(out, value >> 16);
 }
 
-// Raw deflate (no zlib header), as ZIP stores it; the data stored as it is should
-// deflate fail (it cannot, short of memory).
-Entry MakeEntry(const std::string& name, const std::string& data, bool compress)
+uint32_t Crc(uint32_t crc, std::string_view data)
 {
-    Entry entry;
-    entry.m_Name = name;
-    entry.m_Size = static_cast<uint32_t>(data.size());
-    entry.m_Crc = static_cast<uint32_t>(
-        crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
-    entry.m_Data = data;
-    if (!compress)
-        return entry;
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return entry;
-    std::string packed(deflateBound(&stream, static_cast<uLong>(data.size())), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
-    stream.avail_out = static_cast<uInt>(packed.size());
-    const int result = deflate(&stream, Z_FINISH);
-    const size_t written = packed.size() - stream.avail_out;
-    deflateEnd(&stream);
-    if (result != Z_STREAM_END)
-        return entry;
-    packed.resize(written);
-    entry.m_Data = std::move(packed);
-    entry.m_Method = 8;
-    return entry;
+    // zlib takes at most 4 GiB at once.
+    while (!data.empty()) {
+        const size_t n = std::min<size_t>(data.size(), 1u << 30);
+        crc = static_cast<uint32_t>(crc32(crc, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(n)));
+        data.remove_prefix(n);
+    }
+    return crc;
 }
 
 constexpr uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;  // 1980-01-01
@@ -104,9 +84,7 @@ void CentralHeader(std::string& out, const Entry& e)
     out += e.m_Name;
 }
 
-}  // namespace
-
-std::string MakeMxlContainer(const std::string& scoreName, const std::string& scoreText)
+std::string ContainerXml(const std::string& scoreName)
 {
     std::string container =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -118,29 +96,113 @@ std::string MakeMxlContainer(const std::string& scoreName, const std::string& sc
         " media-type=\"application/vnd.recordare.musicxml+xml\"/>\n"
         "  </rootfiles>\n"
         "</container>\n";
+    return container;
+}
 
-    std::vector<Entry> entries;
-    entries.push_back(MakeEntry("mimetype", "application/vnd.recordare.musicxml", false));
-    entries.push_back(MakeEntry("META-INF/container.xml", container, true));
-    entries.push_back(MakeEntry(scoreName, scoreText, true));
+}  // namespace
 
-    std::string out;
-    for (Entry& e : entries) {
-        e.m_Offset = static_cast<uint32_t>(out.size());
-        LocalHeader(out, e);
-        out += e.m_Data;
+// Raw deflate (no zlib header), as ZIP stores it.
+struct MxlContainer::Deflater {
+    Deflater() { m_Ok = deflateInit2(&m_Stream, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+    ~Deflater()
+    {
+        if (m_Ok)
+            deflateEnd(&m_Stream);
     }
-    const auto directory = static_cast<uint32_t>(out.size());
+
+    // Deflates `data`; with `finish`, to the end of the stream.
+    bool Add(std::string_view data, bool finish)
+    {
+        if (!m_Ok)
+            return false;
+        do {
+            const size_t n = std::min<size_t>(data.size(), 1u << 30);
+            m_Stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+            m_Stream.avail_in = static_cast<uInt>(n);
+            data.remove_prefix(n);
+            const int flush = finish && data.empty() ? Z_FINISH : Z_NO_FLUSH;
+            int result = Z_OK;
+            do {
+                char buffer[1 << 16];
+                m_Stream.next_out = reinterpret_cast<Bytef*>(buffer);
+                m_Stream.avail_out = sizeof buffer;
+                result = deflate(&m_Stream, flush);
+                if (result == Z_STREAM_ERROR) {
+                    m_Ok = false;
+                    return false;
+                }
+                m_Out.append(buffer, sizeof buffer - m_Stream.avail_out);
+            } while (m_Stream.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));
+        } while (!data.empty());
+        return true;
+    }
+
+    z_stream m_Stream{};
+    bool m_Ok = false;
+    std::string m_Out;
+};
+
+MxlContainer::MxlContainer(std::string scoreName)
+    : m_ScoreName(std::move(scoreName)), m_Deflater(std::make_unique<Deflater>()), m_Crc(Crc(0, {}))
+{
+}
+
+MxlContainer::~MxlContainer() = default;
+
+void MxlContainer::AddScoreText(std::string_view text)
+{
+    m_Crc = Crc(m_Crc, text);
+    m_Size += text.size();
+    m_Deflater->Add(text, false);
+}
+
+bool MxlContainer::Finish(std::string& archive)
+{
+    archive.clear();
+    if (!m_Deflater->Add({}, true) || m_Size > 0xFFFFFFFFu || m_Deflater->m_Out.size() > 0xFFFFFFFFu)
+        return false;
+
+    std::vector<Entry> entries(3);
+    entries[0].m_Name = "mimetype";
+    entries[0].m_Data = "application/vnd.recordare.musicxml";
+    entries[0].m_Size = static_cast<uint32_t>(entries[0].m_Data.size());
+    entries[0].m_Crc = Crc(Crc(0, {}), entries[0].m_Data);
+    // The container file is small: stored as it is.
+    entries[1].m_Name = "META-INF/container.xml";
+    entries[1].m_Data = ContainerXml(m_ScoreName);
+    entries[1].m_Size = static_cast<uint32_t>(entries[1].m_Data.size());
+    entries[1].m_Crc = Crc(Crc(0, {}), entries[1].m_Data);
+    entries[2].m_Name = m_ScoreName;
+    entries[2].m_Data = std::move(m_Deflater->m_Out);
+    entries[2].m_Size = static_cast<uint32_t>(m_Size);
+    entries[2].m_Crc = m_Crc;
+    entries[2].m_Method = 8;
+
+    for (Entry& e : entries) {
+        e.m_Offset = static_cast<uint32_t>(archive.size());
+        LocalHeader(archive, e);
+        archive += e.m_Data;
+    }
+    const auto directory = static_cast<uint32_t>(archive.size());
     for (const Entry& e : entries)
-        CentralHeader(out, e);
-    const auto directorySize = static_cast<uint32_t>(out.size() - directory);
-    Put32(out, 0x06054B50);
-    Put16(out, 0);
-    Put16(out, 0);
-    Put16(out, static_cast<uint32_t>(entries.size()));
-    Put16(out, static_cast<uint32_t>(entries.size()));
-    Put32(out, directorySize);
-    Put32(out, directory);
-    Put16(out, 0);
-    return out;
+        CentralHeader(archive, e);
+    const auto directorySize = static_cast<uint32_t>(archive.size() - directory);
+    Put32(archive, 0x06054B50);
+    Put16(archive, 0);
+    Put16(archive, 0);
+    Put16(archive, static_cast<uint32_t>(entries.size()));
+    Put16(archive, static_cast<uint32_t>(entries.size()));
+    Put32(archive, directorySize);
+    Put32(archive, directory);
+    Put16(archive, 0);
+    return true;
+}
+
+std::string MakeMxlContainer(const std::string& scoreName, const std::string& scoreText)
+{
+    MxlContainer container(scoreName);
+    container.AddScoreText(scoreText);
+    std::string archive;
+    container.Finish(archive);
+    return archive;
 }

@@ -19,14 +19,27 @@ std::optional<ScoreFormat> ScoreFormatOf(const std::string& fileName)
     return std::nullopt;
 }
 
+bool WriteScore(const Song& song, const ScoreInfo& info, ScoreFormat format, const std::string& nameInArchive,
+                const std::function<bool(std::string_view)>& out)
+{
+    const SongScore score(song);
+    if (format == ScoreFormat::Plain) {
+        bool written = true;
+        WriteMusicXml(score, info, [&](std::string_view piece) { written = written && out(piece); });
+        return written;
+    }
+    MxlContainer container(nameInArchive.empty() ? std::string("score.musicxml") : nameInArchive);
+    WriteMusicXml(score, info, [&](std::string_view piece) { container.AddScoreText(piece); });
+    std::string archive;
+    return container.Finish(archive) && out(archive);
+}
+
 std::string EncodeScore(const Song& song, const ScoreInfo& info, ScoreFormat format, const std::string& nameInArchive)
 {
-    std::string text;
-    {
-        const SongScore score(song);
-        text = WriteMusicXml(score, info);
-    }
-    if (format == ScoreFormat::Plain)
-        return text;
-    return MakeMxlContainer(nameInArchive.empty() ? std::string("score.musicxml") : nameInArchive, text);
+    std::string bytes;
+    WriteScore(song, info, format, nameInArchive, [&](std::string_view piece) {
+        bytes.append(piece);
+        return true;
+    });
+    return bytes;
 }

@@ -3,8 +3,10 @@
 // compressed container (.mxl), chosen by the file's extension.
 #include "output/score/MusicXmlWriter.h"
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class Song;
 
@@ -16,5 +18,11 @@ std::optional<ScoreFormat> ScoreFormatOf(const std::string& fileName);
 // Songs longer than this many bars are refused: their score would not fit in memory.
 constexpr long long kMaxScoreBars = 500000;
 
-// The file's bytes. `nameInArchive` names the score inside a compressed file.
+// The file's bytes, handed to `out` in pieces as they are made (out answers false
+// to stop: a write that failed). `nameInArchive` names the score inside a
+// compressed file. False when `out` stopped it, or the score would not fit the
+// compressed container (4 GiB).
+bool WriteScore(const Song& song, const ScoreInfo& info, ScoreFormat format, const std::string& nameInArchive,
+                const std::function<bool(std::string_view)>& out);
+// The file's bytes at once.
 std::string EncodeScore(const Song& song, const ScoreInfo& info, ScoreFormat format, const std::string& nameInArchive);

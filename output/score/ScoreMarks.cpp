@@ -150,12 +150,17 @@ void AddDynamicsMarks(const QuantizedTrack& track, const ScoreMeasures& measures
     const std::vector<ScoreNote>& notes = track.m_Notes;
     std::string last;
     size_t i = 0;
+    size_t measure = 0;  // notes come in time order
+    const auto partOf = [&](const ScoreNote& n) {
+        measure = measures.IndexFrom(measure, n.m_Start);
+        return measures.At(measure).m_Part;
+    };
     while (i < notes.size()) {
-        const int part = measures.At(measures.IndexAt(notes[i].m_Start)).m_Part;
+        const int part = partOf(notes[i]);
         const ScoreTime first = notes[i].m_Start;
         double sum = 0.0;
         size_t count = 0;
-        for (; i < notes.size() && measures.At(measures.IndexAt(notes[i].m_Start)).m_Part == part; ++i) {
+        for (; i < notes.size() && partOf(notes[i]) == part; ++i) {
             sum += notes[i].m_Velocity;
             ++count;
         }

@@ -34,6 +34,14 @@ public:
     ScoreTime End() const { return m_End; }
     // The measure that holds a time in Start()..End(); times outside give the first or last.
     size_t IndexAt(ScoreTime time) const;
+    // The same for a time at or after the start of measure `from`, walking on from
+    // there: for times in order, each found where the one before it was.
+    size_t IndexFrom(size_t from, ScoreTime time) const
+    {
+        while (from + 1 < m_Measures.size() && m_Measures[from + 1].m_Start <= time)
+            ++from;
+        return from;
+    }
     // Where each song part's first measure is, by part; Count() for a part without bars.
     const std::vector<size_t>& PartStarts() const { return m_PartStarts; }
 

@@ -4,8 +4,9 @@
 #include "model/Track.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <map>
+#include <cstdint>
 
 namespace {
 
@@ -181,7 +182,10 @@ QuantizedTrack QuantizeTrack(const Track& track, const PartLayout& layout, bool 
         r.m_Start = Straighten(r.m_Start, swing);
         r.m_End = std::max(r.m_Start, Straighten(r.m_End, swing));
     }
-    std::stable_sort(raw.begin(), raw.end(), [](const RawNote& a, const RawNote& b) { return a.m_Start < b.m_Start; });
+    // Straightening keeps the order within a part; across parts it may not.
+    const auto byStart = [](const RawNote& a, const RawNote& b) { return a.m_Start < b.m_Start; };
+    if (!std::is_sorted(raw.begin(), raw.end(), byStart))
+        std::stable_sort(raw.begin(), raw.end(), byStart);
     FindTriplets(raw, out);
 
     const ScoreTime songEnd = totalBeats * kBeat;
@@ -198,25 +202,28 @@ QuantizedTrack QuantizeTrack(const Track& track, const PartLayout& layout, bool 
         n.m_Velocity = r.m_Velocity;
         notes.push_back(n);
     }
-    std::sort(notes.begin(), notes.end(), [](const ScoreNote& a, const ScoreNote& b) {
+    const auto byStartAndPitch = [](const ScoreNote& a, const ScoreNote& b) {
         return a.m_Start != b.m_Start ? a.m_Start < b.m_Start : a.m_Pitch < b.m_Pitch;
-    });
+    };
+    if (!std::is_sorted(notes.begin(), notes.end(), byStartAndPitch))
+        std::sort(notes.begin(), notes.end(), byStartAndPitch);
     // One key struck twice at once is one note; a key struck again cuts the sound before it.
     {
         std::vector<ScoreNote> kept;
         kept.reserve(notes.size());
-        std::map<int, size_t> lastOfKey;
+        std::array<size_t, 128> lastOfKey;
+        lastOfKey.fill(SIZE_MAX);
         for (const ScoreNote& n : notes) {
-            auto it = lastOfKey.find(n.m_Pitch);
-            if (it != lastOfKey.end()) {
-                ScoreNote& before = kept[it->second];
+            const size_t last = lastOfKey[static_cast<size_t>(n.m_Pitch)];
+            if (last != SIZE_MAX) {
+                ScoreNote& before = kept[last];
                 if (before.m_Start == n.m_Start) {
                     before.m_End = std::max(before.m_End, n.m_End);
                     continue;
                 }
                 before.m_End = std::min(before.m_End, n.m_Start);
             }
-            lastOfKey[n.m_Pitch] = kept.size();
+            lastOfKey[static_cast<size_t>(n.m_Pitch)] = kept.size();
             kept.push_back(n);
         }
         notes.swap(kept);

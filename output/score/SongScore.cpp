@@ -132,8 +132,10 @@ SongScore::SongScore(const Song& song)
         // (Notes are only kept inside the measures: without measures there are none.)
         if (m_Measures.Count() > 0)
             AddDynamicsMarks(part.m_Notes, m_Measures, part.m_Marks);
+        size_t measure = 0;  // notes come in time order
         for (const ScoreNote& n : notes) {
-            const int p = m_Measures.At(m_Measures.IndexAt(n.m_Start)).m_Part;
+            measure = m_Measures.IndexFrom(measure, n.m_Start);
+            const int p = m_Measures.At(measure).m_Part;
             if (part.m_Notes.m_PartSwing[static_cast<size_t>(p)] > 0.0)
                 swungParts[static_cast<size_t>(p)] = true;
         }

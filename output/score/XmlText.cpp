@@ -1,8 +1,12 @@
 #include "output/score/XmlText.h"
 
+#include <charconv>
 #include <cstdint>
 
 namespace {
+
+// Whether a byte stands for itself in XML text and attribute values.
+constexpr bool Plain(unsigned char c) { return c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>' && c != '"'; }
 
 // Length of the valid UTF-8 sequence at text[i] and its code point; 0 when it is none.
 size_t Utf8Sequence(std::string_view text, size_t i, uint32_t& code)
@@ -39,7 +43,12 @@ size_t Utf8Sequence(std::string_view text, size_t i, uint32_t& code)
 
 void XmlText::AppendEscaped(std::string& out, std::string_view text)
 {
-    for (size_t i = 0; i < text.size();) {
+    // Most texts are plain: taken in one piece.
+    size_t plain = 0;
+    while (plain < text.size() && Plain(static_cast<unsigned char>(text[plain])))
+        ++plain;
+    out.append(text.substr(0, plain));
+    for (size_t i = plain; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c < 0x80) {
             switch (c) {
@@ -88,7 +97,20 @@ std::string XmlText::Attribute(std::string_view name, long long value)
     return Attribute(name, std::to_string(value));
 }
 
-void XmlText::Indent() { m_Text.append(static_cast<size_t>(m_Depth) * 2, ' '); }
+void XmlText::AppendNumber(long long number)
+{
+    char digits[24];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, number);
+    m_Text.append(digits, ec == std::errc() ? end : digits);
+}
+
+void XmlText::Flush()
+{
+    if (m_Sink && !m_Text.empty()) {
+        m_Sink(m_Text);
+        m_Text.clear();
+    }
+}
 
 void XmlText::Open(std::string_view tag, std::string_view attributes)
 {
@@ -124,7 +146,15 @@ void XmlText::Element(std::string_view tag, std::string_view text, std::string_v
 
 void XmlText::Element(std::string_view tag, long long number, std::string_view attributes)
 {
-    Element(tag, std::to_string(number), attributes);
+    Indent();
+    m_Text += '<';
+    m_Text.append(tag);
+    m_Text.append(attributes);
+    m_Text += '>';
+    AppendNumber(number);
+    m_Text += "</";
+    m_Text.append(tag);
+    m_Text += ">\n";
 }
 
 void XmlText::Empty(std::string_view tag, std::string_view attributes)

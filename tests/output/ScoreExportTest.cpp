@@ -207,12 +207,12 @@ TEST(ScoreExport, NotesAreSpeltInTheirKeyWithTheAccidentalsTheyNeed)
     // A C major chord of half notes, one voice; the B-flat falling to A shows its flat.
     EXPECT_EQ(Count(bar1, "<chord/>"), 2u);
     EXPECT_EQ(Count(bar1, "<type>half</type>"), 3u);
-    EXPECT_NE(bar1.find("<step>B</step>\n          <alter>-1</alter>"), std::string::npos);
+    EXPECT_NE(bar1.find("<step>B</step>\n\t\t\t\t\t<alter>-1</alter>"), std::string::npos);
     EXPECT_EQ(Count(bar1, "<accidental>"), 1u);
     EXPECT_NE(bar1.find("<accidental>flat</accidental>"), std::string::npos);
     // D harmonic minor: the leading tone is C#, and it shows its sharp; D needs nothing.
     const std::string bar3 = Measure(piano, 3);
-    EXPECT_NE(bar3.find("<step>C</step>\n          <alter>1</alter>"), std::string::npos);
+    EXPECT_NE(bar3.find("<step>C</step>\n\t\t\t\t\t<alter>1</alter>"), std::string::npos);
     EXPECT_EQ(Count(bar3, "<accidental>"), 1u);
     EXPECT_NE(bar3.find("<accidental>sharp</accidental>"), std::string::npos);
     // The D from beat two of 3/4 lasts two beats: a half.

@@ -5,6 +5,7 @@
 #include "base/ProgramFolder.h"
 #include "base/Random.h"
 #include "model/Song.h"
+#include "output/SongScoreExport.h"
 #include "pipeline/Project.h"
 #include "ui/pages/ArrangementPage.h"
 #include "ui/pages/GeneralPage.h"
@@ -68,7 +69,12 @@ QPushButton* ToolButton(QWidget* parent, const char* name, const QString& text, 
 }  // namespace
 
 MainWindow::MainWindow(QtFrontEnd& frontEnd)
-    : QMainWindow(nullptr), m_FrontEnd(frontEnd), m_ProjectDialog(this), m_MidiDialog(this), m_AudioDialog(this)
+    : QMainWindow(nullptr),
+      m_FrontEnd(frontEnd),
+      m_ProjectDialog(this),
+      m_MidiDialog(this),
+      m_AudioDialog(this),
+      m_ScoreDialog(this)
 {
     LoadUiResources();
     setObjectName(QStringLiteral("mainWindow"));
@@ -155,6 +161,7 @@ void MainWindow::BuildMenus()
     add(file, "exportMidiAction", QStringLiteral("Export MIDI..."), &MainWindow::ExportMidi,
         QKeySequence(Qt::CTRL | Qt::Key_E));
     add(file, "exportAudioAction", QStringLiteral("Export audio..."), &MainWindow::ExportAudio);
+    add(file, "exportScoreAction", QStringLiteral("Export Score (MusicXML)..."), &MainWindow::ExportScore);
     file->addSeparator();
     add(file, "exitAction", QStringLiteral("Exit"), &MainWindow::Exit, QKeySequence(Qt::CTRL | Qt::Key_Q));
 
@@ -486,6 +493,21 @@ void MainWindow::ExportAudio()
     Project* project = App::Instance().CurrentProject();
     if (project && project->m_Song)
         AudioExportDialog::Export(this, *project->m_Song, m_AudioDialog.Path());
+}
+
+void MainWindow::ExportScore()
+{
+    if (LongTask::IsRunning())
+        return;
+    UpdateSong();
+    // The extension chooses plain or compressed; a name typed without one is plain.
+    if (!m_ScoreDialog.AskSave(QStringLiteral("Export score to MusicXML file"),
+                               QStringLiteral("MusicXML score (*.musicxml *.xml);;Compressed MusicXML score (*.mxl)"),
+                               QStringLiteral("musicxml")))
+        return;
+    const Project* project = App::Instance().CurrentProject();
+    if (project && project->m_Song)
+        ::ExportScore(*project->m_Song, {project->m_Title, project->m_Author}, m_ScoreDialog.Path().toStdString());
 }
 
 void MainWindow::OpenProgramFile(const char* relative)
