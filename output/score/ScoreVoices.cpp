@@ -3,6 +3,7 @@
 #include "output/score/GeneralMidi.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -115,17 +116,60 @@ void DrumVoices(const std::vector<ScoreNote>& notes, std::vector<ScoreVoice>& ou
 
 int GrandStaffSplit(const std::vector<ScoreNote>& notes)
 {
-    if (notes.empty())
-        return 60;
-    size_t high = 0;
-    for (const ScoreNote& n : notes)
-        high += n.m_Pitch >= 60 ? 1 : 0;
-    const double share = double(high) / double(notes.size());
-    if (share >= 0.85)
-        return 53;
-    if (share <= 0.15)
-        return 67;
-    return 60;
+    // What a split costs: ledger lines past the first beyond each staff (the
+    // treble staff holds E4..F5, the bass staff G2..A3), a line that hops between
+    // the staves by less than an octave, and a chord within one hand's reach
+    // (an octave) torn over both staves. Of all notes on one staff, all on the
+    // other, and the splits around middle C, the cheapest wins.
+    const auto beyond = [](int key, bool upper) {
+        const int low = upper ? 64 : 43;
+        const int high = upper ? 77 : 57;
+        const int d = key < low ? low - key : key > high ? key - high : 0;
+        return std::max(0, d - 2);
+    };
+    int best = 60;
+    long long bestCost = -1;
+    for (int split : {0, 128, 60, 59, 61, 58, 62, 57, 63, 56, 64, 55, 65, 54, 66, 53, 67}) {
+        long long cost = 0;
+        size_t i = 0;
+        int previousKey = -1;
+        bool previousUpper = false;
+        while (i < notes.size()) {
+            size_t k = i;
+            int low = 128;
+            int high = -1;
+            bool upper = false;
+            bool lower = false;
+            for (; k < notes.size() && notes[k].m_Start == notes[i].m_Start; ++k) {
+                const int key = notes[k].m_Pitch;
+                const bool up = key >= split;
+                cost += beyond(key, up);
+                upper = upper || up;
+                lower = lower || !up;
+                low = std::min(low, key);
+                high = std::max(high, key);
+            }
+            if (upper && lower && high - low <= 12)
+                cost += 4;
+            // A single line: its steps from note to note.
+            if (k - i == 1) {
+                const int key = notes[i].m_Pitch;
+                const bool up = key >= split;
+                if (previousKey >= 0 && up != previousUpper && std::abs(key - previousKey) < 12)
+                    cost += 4;
+                previousKey = key;
+                previousUpper = up;
+            } else {
+                previousKey = -1;
+            }
+            i = k;
+        }
+        if (bestCost < 0 || cost < bestCost) {
+            bestCost = cost;
+            best = split;
+        }
+    }
+    return best;
 }
 
 std::vector<ScoreVoice> MakeVoices(const QuantizedTrack& track, StaffKind kind, int split)

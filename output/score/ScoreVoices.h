@@ -31,7 +31,8 @@ enum class StaffKind { Single, Grand, Percussion };
 // `split`: on a grand staff, the lowest key of the upper staff.
 std::vector<ScoreVoice> MakeVoices(const QuantizedTrack& track, StaffKind kind, int split);
 
-// Where a piano's notes are divided between its staves: middle C, moved a
-// fifth down for a part that lies high and a fifth up for one that lies low,
-// so that a line a little past middle C stays on its staff.
+// Where a piano's notes are divided between its staves: the lowest key of the
+// upper staff (0: all there, 128: all on the lower staff), the split that needs
+// the fewest ledger lines without tearing lines and chords a hand plays across
+// the staves.
 int GrandStaffSplit(const std::vector<ScoreNote>& notes);
