@@ -62,6 +62,6 @@ struct CliOptions {
     std::string m_OutDir;
     bool m_BatchWav = false;
     bool m_BatchMusicXml = false;  // song-<number>.musicxml beside each MIDI file
-    int m_Jobs = 0;         // worker processes; 0: one per core
-    int m_BatchWorker = 0;  // internal: this process is worker number N of a batch (1 ..)
+    int m_Jobs = 0;                // worker processes; 0: one per core
+    int m_BatchWorker = 0;         // internal: this process is worker number N of a batch (1 ..)
 };

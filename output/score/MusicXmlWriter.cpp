@@ -613,8 +613,8 @@ private:
     std::vector<NoteValue> m_Values;
     std::vector<NoteValue> m_RestValues;
     std::vector<At> m_Order;
-    std::vector<bool> m_Triplets;   // by beat of the measure being written
-    size_t m_Mark = 0;              // the next mark to write
+    std::vector<bool> m_Triplets;  // by beat of the measure being written
+    size_t m_Mark = 0;             // the next mark to write
     ScoreKey m_Key;
     int m_Metrum = 0;
 };
