@@ -18,19 +18,28 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <string>
 
 namespace {
 
-// The best of three runs, in seconds.
-double Best(const std::function<void()>& run)
+// The best of three runs: wall time and the processor time it took, in seconds.
+struct Timing {
+    double m_Wall = 1e9;
+    double m_Cpu = 1e9;
+};
+
+Timing Best(const std::function<void()>& run)
 {
-    double best = 1e9;
+    Timing best;
     for (int i = 0; i < 3; ++i) {
         const auto from = std::chrono::steady_clock::now();
+        const std::clock_t cpu = std::clock();
         run();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count());
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+        if (wall < best.m_Wall)
+            best = {wall, double(std::clock() - cpu) / CLOCKS_PER_SEC};
     }
     return best;
 }
@@ -67,24 +76,27 @@ int main(int argc, char** argv)
     const ScoreInfo info{project->m_Title, project->m_Author};
     // Reading the song as a score alone, then every export into a file as the
     // front ends write it (through the safe writer, flushed to the disk).
-    const double readTime = Best([&] { const SongScore score(song); });
+    const Timing readTime = Best([&] { const SongScore score(song); });
     const std::filesystem::path out = keep.empty() ? folder : std::filesystem::path(keep);
     const auto midiPath = (out / "parts.mid").string();
     const auto textPath = (out / "parts.musicxml").string();
     const auto packedPath = (out / "parts.mxl").string();
     bool written = true;
-    const double midiTime = Best([&] { written = project->m_Song->ExportMidi(midiPath) && written; });
-    const double textTime = Best([&] { written = ExportScore(song, info, textPath) && written; });
-    const double packedTime = Best([&] { written = ExportScore(song, info, packedPath) && written; });
+    const Timing midiTime = Best([&] { written = project->m_Song->ExportMidi(midiPath) && written; });
+    const Timing textTime = Best([&] { written = ExportScore(song, info, textPath) && written; });
+    const Timing packedTime = Best([&] { written = ExportScore(song, info, packedPath) && written; });
     if (!written) {
         std::printf("could not write the files\n");
         return 1;
     }
     const auto mb = [](const std::string& file) { return std::filesystem::file_size(file) / 1e6; };
-    std::printf("  the song read as a score: %.3f s\n", readTime);
-    std::printf("  MIDI file:             %.3f s, %.1f MB\n", midiTime, mb(midiPath));
-    std::printf("  score, MusicXML text:  %.3f s, %.1f MB\n", textTime, mb(textPath));
-    std::printf("  score, .mxl container: %.3f s, %.1f MB\n", packedTime, mb(packedPath));
+    std::printf("  the song read as a score: %.3f s (CPU %.3f s)\n", readTime.m_Wall, readTime.m_Cpu);
+    std::printf("  MIDI file:             %.3f s (CPU %.3f s), %.1f MB\n", midiTime.m_Wall, midiTime.m_Cpu,
+                mb(midiPath));
+    std::printf("  score, MusicXML text:  %.3f s (CPU %.3f s), %.1f MB\n", textTime.m_Wall, textTime.m_Cpu,
+                mb(textPath));
+    std::printf("  score, .mxl container: %.3f s (CPU %.3f s), %.1f MB\n", packedTime.m_Wall, packedTime.m_Cpu,
+                mb(packedPath));
     std::printf("  peak memory %.1f MiB\n", bench::PeakMiB());
     std::filesystem::remove_all(folder);
     return 0;

@@ -1,5 +1,6 @@
 #include "output/score/ScoreFile.h"
 
+#include "output/score/ChunkPipe.h"
 #include "output/score/MxlContainer.h"
 #include "output/score/SongScore.h"
 
@@ -24,12 +25,20 @@ bool WriteScore(const Song& song, const ScoreInfo& info, ScoreFormat format, con
 {
     const SongScore score(song);
     if (format == ScoreFormat::Plain) {
-        bool written = true;
-        WriteMusicXml(score, info, [&](std::string_view piece) { written = written && out(piece); });
-        return written;
+        ChunkPipe pipe(out);
+        WriteMusicXml(score, info, [&](std::string_view piece) { pipe.Put(piece); });
+        return pipe.Close();
     }
     MxlContainer container(nameInArchive.empty() ? std::string("score.musicxml") : nameInArchive);
-    WriteMusicXml(score, info, [&](std::string_view piece) { container.AddScoreText(piece); });
+    {
+        // The deflater on the pipe's thread: the text is made while it deflates.
+        ChunkPipe pipe([&](std::string_view piece) {
+            container.AddScoreText(piece);
+            return true;
+        });
+        WriteMusicXml(score, info, [&](std::string_view piece) { pipe.Put(piece); });
+        pipe.Close();
+    }
     std::string archive;
     return container.Finish(archive) && out(archive);
 }

@@ -6,6 +6,7 @@
 #include "model/Song.h"
 #include "model/UniquePart.h"
 #include "output/SongScoreExport.h"
+#include "output/score/ChunkPipe.h"
 #include "output/score/MusicXmlWriter.h"
 #include "output/score/SongScore.h"
 #include "output/score/XmlText.h"
@@ -323,4 +324,37 @@ TEST(ScoreExport, TextsAreMadeValidXml)
     // Escapes; a Latin-1 byte becomes its character; control codes go; UTF-8 stays.
     XmlText::AppendEscaped(out, std::string("a<b>&\"c\" \xE9t\xC3\xA9\x01\x1F") + "\t!");
     EXPECT_EQ(out, "a&lt;b&gt;&amp;&quot;c&quot; \xC3\xA9t\xC3\xA9\t!");
+}
+
+TEST(ScoreExport, ThePipeWritesPiecesInOrderAndStopsAtAFailedWrite)
+{
+    std::string written;
+    {
+        ChunkPipe pipe(
+            [&](std::string_view piece) {
+                written.append(piece);
+                return true;
+            },
+            2);
+        for (int i = 0; i < 1000; ++i)
+            pipe.Put(std::to_string(i) + ",");
+        EXPECT_TRUE(pipe.Close());
+    }
+    std::string expected;
+    for (int i = 0; i < 1000; ++i)
+        expected += std::to_string(i) + ",";
+    EXPECT_EQ(written, expected);
+
+    // A write that fails drops what comes after it, and the maker never waits for good.
+    int writes = 0;
+    ChunkPipe failing(
+        [&](std::string_view) {
+            ++writes;
+            return writes < 3;
+        },
+        2);
+    for (int i = 0; i < 1000; ++i)
+        failing.Put("piece");
+    EXPECT_FALSE(failing.Close());
+    EXPECT_EQ(writes, 3);
 }
