@@ -97,7 +97,9 @@ int PlainInterval(int degree)
 ChordSymbol MakeChordSymbol(const HarmonicEvent& event, const KeySpelling& key)
 {
     ChordSymbol symbol;
-    const int rootDegree = event.basis - 1;  // 0-based from the tonic
+    // 0-based from the tonic; a basis no script means (the harmony is not checked) is held
+    // where the degree arithmetic cannot overflow.
+    const int rootDegree = std::clamp(event.basis, -1000000, 1000000) - 1;
     const int count = event.ComponentCount();
     int rootAlter = 0;
     // digit -> interval above the root, in semitones 0..11

@@ -147,6 +147,9 @@ TEST_F(ScoreSpelling, WhatAKindDoesNotNameIsAddedAsDegrees)
     EXPECT_EQ(s.m_Degrees[0].m_Value, 6);
     EXPECT_EQ(s.m_Degrees[0].m_Alter, -1);
     EXPECT_STREQ(s.m_Degrees[0].m_Type, "add");
+    // A basis far out of any scale, and characters that are not digits, still name a chord.
+    const ChordSymbol odd = MakeChordSymbol(HarmonicEvent(Time{0, 0.0}, 2147483647, "1 ~3"), Key(0, "major (natural)"));
+    EXPECT_EQ(odd.m_Tones.size(), 4u);
     // An empty chord is still its root.
     const ChordSymbol empty = MakeChordSymbol(HarmonicEvent(Time{0, 0.0}, 4, ""), Key(0, "major (natural)"));
     EXPECT_EQ(Name(empty.m_Root), "F");
