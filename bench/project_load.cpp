@@ -14,7 +14,9 @@
 #include "catalogue/ScriptEntry.h"
 #include "model/ProjectFile.h"
 #include "model/Song.h"
+#include "output/SongMidiExport.h"
 #include "pipeline/Project.h"
+#include "pipeline/SongStages.h"
 #include "pipeline/StageWorkers.h"
 #include "script/ScriptRunner.h"
 
@@ -58,7 +60,7 @@ int main(int argc, char** argv)
                 std::filesystem::file_size(path) / 1e6, project->m_Song->GetBars(), notes, arrangement.c_str(), took,
                 bench::PeakMiB());
     std::fflush(stdout);
-    if (argc > 3 && *argv[3] && !project->m_Song->ExportMidi(argv[3])) {
+    if (argc > 3 && *argv[3] && !ExportMidi(*project->m_Song, argv[3])) {
         std::printf("could not write %s\n", argv[3]);
         return 1;
     }
@@ -76,7 +78,7 @@ int main(int argc, char** argv)
     // A regeneration of its own: the runs of one share a memory account, which the
     // whole song's notes would otherwise already have spent.
     BeginScriptRegeneration();
-    const double render = time([&] { project->m_Song->RenderStage(); });
+    const double render = time([&] { RenderStage(*project->m_Song); });
     const double collect = time([&] { project->m_Song->CollectNotes(); });
     std::printf(
         "  regenerated again in %.3f s: inner structure to ornamentation %.3f s, arrangement %.3f s, "

@@ -10,6 +10,7 @@
 #include "BenchLibrary.h"
 
 #include "model/Song.h"
+#include "output/SongMidiExport.h"
 #include "output/SongScoreExport.h"
 #include "output/score/SongScore.h"
 #include "pipeline/Project.h"
@@ -82,7 +83,7 @@ int main(int argc, char** argv)
     const auto textPath = (out / "parts.musicxml").string();
     const auto packedPath = (out / "parts.mxl").string();
     bool written = true;
-    const Timing midiTime = Best([&] { written = project->m_Song->ExportMidi(midiPath) && written; });
+    const Timing midiTime = Best([&] { written = ExportMidi(song, midiPath) && written; });
     const Timing textTime = Best([&] { written = ExportScore(song, info, textPath) && written; });
     const Timing packedTime = Best([&] { written = ExportScore(song, info, packedPath) && written; });
     if (!written) {

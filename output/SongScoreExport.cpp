@@ -4,6 +4,7 @@
 #include "base/Log.h"
 #include "base/SafeFileWriter.h"
 #include "model/Song.h"
+#include "model/Timeline.h"
 #include "output/TempoCheck.h"
 
 #include <filesystem>
@@ -25,8 +26,15 @@ bool ExportScore(const Song& song, const ScoreInfo& info, const std::string& pat
                  const std::string& nameInArchive)
 {
     // Refused before the file is opened, so an existing file stays as it was.
-    if (!CheckPlayableTempo(song))
+    const Timeline timeline(song);
+    if (!CheckPlayableTempo(song, timeline))
         return false;
+    return WriteScoreFile(song, timeline, info, path, format, nameInArchive);
+}
+
+bool WriteScoreFile(const Song& song, const Timeline& timeline, const ScoreInfo& info, const std::string& path,
+                    ScoreFormat format, const std::string& nameInArchive)
+{
     if (song.Layout().SongBars() > kMaxScoreBars) {
         Log::Write("Can not write %s: the song has %lld bars; a score is written for up to %lld", path.c_str(),
                    static_cast<long long>(song.Layout().SongBars()), kMaxScoreBars);
@@ -44,7 +52,7 @@ bool ExportScore(const Song& song, const ScoreInfo& info, const std::string& pat
     }
     Log::Write("Outputting score...");
     bool written = true;
-    const bool whole = WriteScore(song, info, format, nameInArchive, [&](std::string_view bytes) {
+    const bool whole = WriteScore(song, timeline, info, format, nameInArchive, [&](std::string_view bytes) {
         written = file.Write(bytes, error);
         return written;
     });

@@ -1,11 +1,13 @@
 #pragma once
-// Writes the song's score (MusicXML) to a path the caller chose, through the
-// safe writer: the file is replaced only once the whole score is on the disk.
+// The song's score (MusicXML) at a path the caller chose (the caller has already
+// decided to overwrite a file that is there), through the safe writer: the file
+// is replaced only once the whole score is on the disk. UI thread.
 #include "output/score/ScoreFile.h"
 
 #include <string>
 
 class Song;
+class Timeline;
 
 // The format and the score's name inside a compressed file come from `path`'s
 // extension and name. False (logged, and a message box) for a path with another
@@ -16,3 +18,7 @@ bool ExportScore(const Song& song, const ScoreInfo& info, const std::string& pat
 // target name, when `path` is a staging file beside it).
 bool ExportScore(const Song& song, const ScoreInfo& info, const std::string& path, ScoreFormat format,
                  const std::string& nameInArchive);
+// The same for a song whose tempos were found playable over `timeline` (made from it):
+// everything after the tempo check.
+bool WriteScoreFile(const Song& song, const Timeline& timeline, const ScoreInfo& info, const std::string& path,
+                    ScoreFormat format, const std::string& nameInArchive);

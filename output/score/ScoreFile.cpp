@@ -1,5 +1,6 @@
 #include "output/score/ScoreFile.h"
 
+#include "model/Timeline.h"
 #include "output/score/ChunkPipe.h"
 #include "output/score/MxlContainer.h"
 #include "output/score/SongScore.h"
@@ -23,7 +24,13 @@ std::optional<ScoreFormat> ScoreFormatOf(const std::string& fileName)
 bool WriteScore(const Song& song, const ScoreInfo& info, ScoreFormat format, const std::string& nameInArchive,
                 const std::function<bool(std::string_view)>& out)
 {
-    const SongScore score(song);
+    return WriteScore(song, Timeline(song), info, format, nameInArchive, out);
+}
+
+bool WriteScore(const Song& song, const Timeline& timeline, const ScoreInfo& info, ScoreFormat format,
+                const std::string& nameInArchive, const std::function<bool(std::string_view)>& out)
+{
+    const SongScore score(song, timeline);
     if (format == ScoreFormat::Plain) {
         ChunkPipe pipe(out);
         WriteMusicXml(score, info, [&](std::string_view piece) { pipe.Put(piece); });

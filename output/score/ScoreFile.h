@@ -9,6 +9,7 @@
 #include <string_view>
 
 class Song;
+class Timeline;
 
 enum class ScoreFormat { Plain, Compressed };
 
@@ -25,5 +26,8 @@ constexpr long long kMaxScoreBars = 500000;
 // compressed container (4 GiB).
 bool WriteScore(const Song& song, const ScoreInfo& info, ScoreFormat format, const std::string& nameInArchive,
                 const std::function<bool(std::string_view)>& out);
+// The same over the song's timeline, already made.
+bool WriteScore(const Song& song, const Timeline& timeline, const ScoreInfo& info, ScoreFormat format,
+                const std::string& nameInArchive, const std::function<bool(std::string_view)>& out);
 // The file's bytes at once.
 std::string EncodeScore(const Song& song, const ScoreInfo& info, ScoreFormat format, const std::string& nameInArchive);

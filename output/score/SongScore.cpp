@@ -44,10 +44,11 @@ bool SortedMarks(const ScoreMark& a, const ScoreMark& b) { return a.m_Time < b.m
 
 }  // namespace
 
-SongScore::SongScore(const Song& song)
+SongScore::SongScore(const Song& song) : SongScore(song, Timeline(song)) {}
+
+SongScore::SongScore(const Song& song, const Timeline& timeline)
 {
     const PartLayout& layout = song.Layout();
-    const Timeline timeline(song);
     const int songParts = layout.Parts();
 
     std::vector<QuantizedTrack> quantized;

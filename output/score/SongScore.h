@@ -15,6 +15,7 @@
 #include <vector>
 
 class Song;
+class Timeline;
 
 struct ScorePart {
     std::string m_Name;
@@ -36,6 +37,8 @@ struct ScorePart {
 class SongScore {
 public:
     explicit SongScore(const Song& song);
+    // With the song's timeline already made (the exports of one song share one).
+    SongScore(const Song& song, const Timeline& timeline);
     // Marks point into the score's own chord symbols.
     SongScore(const SongScore&) = delete;
     SongScore& operator=(const SongScore&) = delete;

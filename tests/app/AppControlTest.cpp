@@ -7,6 +7,7 @@
 
 #include "base/ThreadCheck.h"
 #include "output/MidiOutputDevice.h"
+#include "output/SongPlayback.h"
 #include "support/SharedRecording.h"
 
 #include <gtest/gtest.h>
@@ -372,8 +373,8 @@ TEST(AppDevice, TheFirstPlayOpensDeviceZeroAndTheThreadPlaysOnIt)
 
     ASSERT_TRUE(app.PlayCurrentSong());
     EXPECT_TRUE(LogHasDeviceLine());  // opened, or said why not
-    EXPECT_TRUE(project->m_Song->IsPlaying());
+    EXPECT_TRUE(IsPlaying(*project->m_Song));
     EXPECT_TRUE(WaitFor([&] { return app.CurrentPlayPosition().m_Beats > 0.0; }));
     app.Stop();
-    EXPECT_FALSE(project->m_Song->IsPlaying());
+    EXPECT_FALSE(IsPlaying(*project->m_Song));
 }

@@ -59,7 +59,7 @@ ExtraScript::ExtraScript(int category, const std::string& folder, const std::str
     const auto target = ui_test::ProgramFolder() / "scripts" / folder / file;
     std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing);
     m_Path = target.string();
-    if (app.Scripts().LoadScript(app.Engine(), category, target))
+    if (app.LoadScript(category, target))
         m_Entry = app.Scripts().At(category, app.Scripts().Count(category) - 1);
 }
 

@@ -220,7 +220,7 @@ TEST(ScriptsPage, RemoveKeepsACopyAndTakesTheScriptOut)
         std::ofstream out(file, std::ios::binary);
         out << "// the second melodyA\nvoid CreateMelody(UniquePart@ u) {}\n";
     }
-    ASSERT_TRUE(App::Instance().Scripts().LoadScript(App::Instance().Engine(), Melody, file));
+    ASSERT_TRUE(App::Instance().LoadScript(Melody, file));
     w->RebuildPages();
     AnswerBoxes({QMessageBox::Yes}, boxes);
     RightClick(w, ItemNamed(ScriptsOf(w)->CategoryItem(Melody), QStringLiteral("melodyA")), QStringLiteral("Remove"));
@@ -249,7 +249,7 @@ TEST(ScriptsPage, RemoveRefusesAScriptInUseOrOutsideItsFolder)
     fs::create_directories(elsewhere);
     fs::copy_file(ProgramFolder() / "scripts" / "melody" / "walk.as", elsewhere / "stray.as",
                   fs::copy_options::overwrite_existing);
-    ASSERT_TRUE(App::Instance().Scripts().LoadScript(App::Instance().Engine(), Melody, elsewhere / "stray.as"));
+    ASSERT_TRUE(App::Instance().LoadScript(Melody, elsewhere / "stray.as"));
     ScriptEntry* stray = Script(Melody, "stray");
     w->RebuildPages();
     boxes->clear();

@@ -217,7 +217,7 @@ void ScriptsPage::DuplicateScript(QTreeWidgetItem* item)
     }
 
     App& app = App::Instance();
-    if (app.Scripts().LoadScript(app.Engine(), category, target)) {
+    if (app.LoadScript(category, target)) {
         ScriptEntry* added = app.Scripts().At(category, app.Scripts().Count(category) - 1);
         CategoryItem(category)->addChild(MakeScriptItem(added));
         ShowCount(category, app.Scripts().Count(category));
