@@ -69,7 +69,12 @@ QPushButton* ToolButton(QWidget* parent, const char* name, const QString& text, 
 }  // namespace
 
 MainWindow::MainWindow(QtFrontEnd& frontEnd)
-    : QMainWindow(nullptr), m_FrontEnd(frontEnd), m_ProjectDialog(this), m_MidiDialog(this), m_AudioDialog(this)
+    : QMainWindow(nullptr),
+      m_FrontEnd(frontEnd),
+      m_ProjectDialog(this),
+      m_MidiDialog(this),
+      m_AudioDialog(this),
+      m_ScoreDialog(this)
 {
     LoadUiResources();
     setObjectName(QStringLiteral("mainWindow"));
@@ -156,6 +161,7 @@ void MainWindow::BuildMenus()
     add(file, "exportMidiAction", QStringLiteral("Export MIDI..."), &MainWindow::ExportMidi,
         QKeySequence(Qt::CTRL | Qt::Key_E));
     add(file, "exportAudioAction", QStringLiteral("Export audio..."), &MainWindow::ExportAudio);
+    add(file, "exportScoreAction", QStringLiteral("Export Score (MusicXML)..."), &MainWindow::ExportScore);
     file->addSeparator();
     add(file, "exitAction", QStringLiteral("Exit"), &MainWindow::Exit, QKeySequence(Qt::CTRL | Qt::Key_Q));
 
@@ -494,6 +500,22 @@ void MainWindow::ExportAudio()
         return;
     SongExport exports = App::Instance().ExportSong();
     AudioExportDialog::Export(this, exports, m_AudioDialog.Path());
+}
+
+void MainWindow::ExportScore()
+{
+    if (LongTask::IsRunning())
+        return;
+    UpdateSong();
+    // The extension chooses plain or compressed; a name typed without one is plain.
+    if (!m_ScoreDialog.AskSave(QStringLiteral("Export score to MusicXML file"),
+                               QStringLiteral("MusicXML score (*.musicxml *.xml);;Compressed MusicXML score (*.mxl)"),
+                               QStringLiteral("musicxml")))
+        return;
+    // A failure the core has not said yet (a name of another kind) comes back in `error`.
+    std::string error;
+    if (!App::Instance().ExportScore(m_ScoreDialog.Path().toStdString(), error) && !error.empty())
+        ShowMessage(nullptr, MB_OK | MB_ICONERROR, "Error", "%s", error.c_str());
 }
 
 void MainWindow::OpenProgramFile(const char* relative)
