@@ -17,6 +17,9 @@
 // - Stage-worker threads (pipeline/StageWorkers.h) make the items of a stage
 //   whose scripts declare independent runs while the core thread waits for
 //   them; each item is made under a RunCapture (script/RunCapture.h).
+// - A score's writing thread (output/score/ChunkPipe.h) writes the pieces of a
+//   score into its file (or deflates them) while the core thread makes the
+//   next; it reaches only the file writer it is given and ends with the export.
 // - FluidSynth's audio driver and OpenMP threads run inside the synthesizer
 //   and reach only its own state.
 // - Batch worker processes (cli/BatchWorker.h) are the command-line tool
