@@ -63,6 +63,6 @@ bool WriteScoreFile(const Song& song, const Timeline& timeline, const ScoreInfo&
         return true;
     }
     Log::Write("Error: could not write %s: %s", path.c_str(), error.c_str());
-    ShowMessage(nullptr, MB_OK, "Error", "Can not write file %s", path.c_str());
+    ShowMessage(nullptr, MB_OK, "Error", "Can not write file %s: %s", path.c_str(), error.c_str());
     return false;
 }
