@@ -69,8 +69,8 @@ fuzz: deps
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/artifacts && \
 	  cp tests/fuzz/corpus/$$t/* $(FUZZ_BUILD)/corpus/$$t/ && \
 	  if [ $$t = ScriptText ]; then \
-	    find scripts tests/fixtures -name '*.as' -print0 | while IFS= read -r -d '' f; do \
-	      cp "$$f" "$(FUZZ_BUILD)/corpus/$$t/$$(printf '%s' "$$f" | md5sum | cut -c1-16).as"; done; \
+	    find scripts tests/fixtures -name '*.as' -exec sh -c 'for f; do \
+	      cp "$$f" "$$0/$$(printf "%s" "$$f" | md5sum | cut -c1-16).as"; done' "$(FUZZ_BUILD)/corpus/$$t" {} + ; \
 	  fi && \
 	  dict="" && if [ -f tests/fuzz/$$t.dict ]; then dict="-dict=tests/fuzz/$$t.dict"; fi && \
 	  echo "fuzz: $$t for $(FUZZ_SECONDS) s" && \

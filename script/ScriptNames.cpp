@@ -46,6 +46,13 @@ public:
             Step();
         if (!m_Fault.empty())
             return m_Fault;
+        // Lists still open at the end count as they stand.
+        while (!m_Frames.empty()) {
+            if (m_Frames.back().m_Kind == '{')
+                m_Frames.pop_back();
+            else
+                CloseList();
+        }
         const int longest = std::max(m_Longest, kRegisteredNames);
         for (const List& list : m_Lists) {
             const int allowed = ScriptNames::MaxListItems(longest, list.m_Defaults);
@@ -193,10 +200,23 @@ private:
         case '(':
         case '[': m_Frames.push_back({c, m_Lexer.Line()}); break;
         case ')':
-        case ']':
-            if (Frame* top = Top(); top && top->m_Kind == (c == ')' ? '(' : '['))
-                CloseList();
+        case ']': {
+            // Down to the bracket it closes, whatever was left open inside (an unclosed
+            // "[" in a default value must not hide the list's end).
+            const char kind = c == ')' ? '(' : '[';
+            const bool open =
+                std::any_of(m_Frames.begin(), m_Frames.end(), [&](const Frame& frame) { return frame.m_Kind == kind; });
+            while (open && !m_Frames.empty()) {
+                const bool closes = m_Frames.back().m_Kind == kind;
+                if (m_Frames.back().m_Kind == '{')
+                    m_Frames.pop_back();
+                else
+                    CloseList();
+                if (closes)
+                    break;
+            }
             break;
+        }
         case ',':
             if (Frame* top = Top(); top && top->m_Kind == '(') {
                 EndDefault(*top);

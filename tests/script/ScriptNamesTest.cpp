@@ -117,6 +117,21 @@ TEST(ScriptNames, EachLimitBuildsAtItAndIsRefusedPastIt)
     }
 }
 
+// Found by the script text fuzz target: an unclosed "[" in a default value hid the
+// end of the list from the check, and the engine crashed printing the declaration.
+TEST(ScriptNames, ABracketLeftOpenInsideAListDoesNotHideItsEnd)
+{
+    std::string value = "1";
+    for (int i = 0; i < 150; ++i)
+        value += "+1";
+    const std::string text = "int Sum(int a, int b = " + value + "[" + value + ", int c = 2) { return a; }\n";
+    EXPECT_EQ(
+        ScriptNames::Check(text).rfind("a list of 2 items at line 1 is longer than the script engine can take", 0), 0u)
+        << ScriptNames::Check(text);
+    // Nor one that is never closed.
+    EXPECT_NE(ScriptNames::Check("int Sum(int a, int b = " + value + value + value), "");
+}
+
 TEST(ScriptNames, CommentsStringsAndShortListsDoNotCount)
 {
     const std::string text = "// " + Name('c', 5000) + "\n/* " + Name('d', 5000) + " */\nstring s = \"" +
