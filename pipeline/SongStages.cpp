@@ -22,9 +22,6 @@
 #include "pipeline/StageWorkers.h"
 #include "pipeline/UniquePartStages.h"
 #include "script/ScriptRunner.h"
-#include "script/SharedModel.h"
-
-#include <optional>
 
 void RunUniquePartStages(UniquePart& unique)
 {
@@ -160,13 +157,7 @@ void RunPartStages(Song& song)
         // Every occurrence of a unique part starts from the same seed.
         SetSeed(unique->m_OrnamentationSeed);
         Log::Write("Running ornamentation on part %d...", static_cast<int>(i));
-        {
-            // Beside other workers, only the part may change; in order, as ever, anything.
-            std::optional<SharedModelScope> shared;
-            if (OnStageWorker())
-                shared.emplace(part);
-            RunStageScript(unique->m_OrnamentationScript, Ornamentation, {unique, part});
-        }
+        RunStageScript(unique->m_OrnamentationScript, Ornamentation, {unique, part});
         Log::Write("Running ornamentation on part %d... DONE", static_cast<int>(i));
     };
     parts.m_Undo = [&song, &partBefore](size_t i) {
@@ -199,9 +190,6 @@ void RenderStage(Song& song)
             return;
         // Render parts of one render event receive identical random sequences.
         SetSeed(event->m_Seed);
-        std::optional<SharedModelScope> shared;
-        if (OnStageWorker())
-            shared.emplace(renderPart);
         RunStageScript(event->m_Script, Render, {renderPart});
     };
     // Freed, not just emptied, so that the runs in order allocate (and count) their notes.

@@ -85,7 +85,7 @@ void PlaybackPanel::OnVolume(int value)
 
 void PlaybackPanel::OnTimer()
 {
-    // While a task's worker replaces or regenerates the song, the song is not read here.
+    // While the long-task thread replaces or regenerates the song, the song is not read here.
     if (LongTask::IsRunning() || !App::Instance().IsPlaying())
         return;
     const PlayPosition position = App::Instance().CurrentPlayPosition();

@@ -25,12 +25,12 @@ void QtFrontEnd::OnUiThread(const std::function<void()>& work, bool touchesModel
         work();
         return;
     }
-    LongTask::HandOver(this, work, LongTask::OnWorker() && touchesModel);
+    LongTask::HandOver(this, work, LongTask::OnTaskThread() && touchesModel);
 }
 
 int QtFrontEnd::ShowMessageBox(WindowHandle, unsigned style, const std::string& caption, const std::string& text)
 {
-    if (QThread::currentThread() != thread() && !LongTask::OnWorker()) {
+    if (QThread::currentThread() != thread() && !LongTask::OnTaskThread()) {
         // Never wait for the user-interface thread from elsewhere: show it later, answer now.
         OnUiThread([this, style, caption, text] { ShowBox(style, caption, text); });
         return DefaultButton(style);
