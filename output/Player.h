@@ -5,9 +5,11 @@
 // control surface; the thread body is the playback loop over the song that
 // `currentSong` answers.
 //
-// The thread reads the song and the device while it runs, so whatever changes
-// either does so inside a Paused guard: the thread is ended for the guard's
-// life and, when asked, started again afterwards if it ran before.
+// The thread plays a copy of the song's music on the device while it runs, so
+// whatever changes the song's parts or the device does so inside a Paused guard:
+// the thread is ended for the guard's life and, when asked, started again
+// afterwards if it ran before. Newer music for the song that plays (a followed
+// script edit) is handed over without pausing (OfferNewerMusic).
 //
 // Threads: everything here is for the thread that owns the player (the UI
 // thread) except IsThreadRunning, which any thread may ask. The playback

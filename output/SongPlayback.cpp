@@ -201,8 +201,11 @@ bool TakeNewerMusic(PlaybackState& s, MidiOutputDevice& device)
     PlaybackScore* letGo = s.m_Score.release();
     s.m_Score.reset(next);
     s.m_HandOver.GiveBack(letGo);
-    Log::Write(sameBars ? "Follow: new music from part %d, bar %d" : "Follow: new music from the start of part %d",
-               part + 1, s.m_BarInPart + 1);
+    // Counted as the display counts: the first part's bar 0 is the lead-in bar, shown as bar 0.
+    if (sameBars)
+        Log::Write("Follow: new music from part %d, bar %d", part + 1, part == 0 ? bar : bar + 1);
+    else
+        Log::Write("Follow: new music from the start of part %d", part + 1);
     return true;
 }
 
