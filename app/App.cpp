@@ -297,6 +297,41 @@ void App::ForgetProject(Project* project)
     m_Project = nullptr;
 }
 
+Project* App::LoadProject(const std::string& path, std::string& error, ProjectFile* content)
+{
+    KANTRIX_ASSERT_UI_THREAD();
+    // The file is read and checked before anything changes; the new project then
+    // replaces the current one, whose playback ends first (SetProject).
+    return Project::Load(path, error, content);
+}
+
+bool App::SaveProject(const std::string& path, std::string& error)
+{
+    KANTRIX_ASSERT_UI_THREAD();
+    error.clear();
+    if (!m_Project)
+        return false;
+    if (FrontEnd* frontEnd = CurrentFrontEnd())
+        frontEnd->StorePages();
+    return m_Project->Save(path, error);
+}
+
+SongExport App::ExportSong()
+{
+    KANTRIX_ASSERT_UI_THREAD();
+    if (FrontEnd* frontEnd = CurrentFrontEnd())
+        frontEnd->StorePages();
+    return SongExport(m_Project ? m_Project->m_Song : nullptr);
+}
+
+bool App::ExportMidi(const std::string& path, std::string& error) { return ExportSong().Midi(path, error); }
+
+bool App::ExportAudio(const std::string& path, const AudioExportOptions& options, AudioExportResult* result,
+                      std::string& error)
+{
+    return ExportSong().Audio(path, options, result, error);
+}
+
 bool App::RegisterScriptInterface() { return ::RegisterScriptInterface(m_Engine); }
 
 void App::LoadScripts() { LoadScripts({}, std::chrono::milliseconds(0)); }

@@ -14,6 +14,7 @@
 // the current-song source, and reaches the front end only through
 // FrontEnd::PlaybackEnded and the play-position mailbox.
 #include "app/ScriptEditFollower.h"
+#include "app/SongExport.h"
 #include "base/FrontEnd.h"
 #include "catalogue/ScriptCatalogue.h"
 #include "output/MidiBackend.h"
@@ -30,6 +31,7 @@
 #include <string>
 
 class Project;
+class ProjectFile;
 
 class App : public ProjectOwner {
 public:
@@ -121,6 +123,29 @@ public:
     // following and playing: a cheap look that a front end may take before it runs
     // PollScriptEdits as a long task.
     bool ScriptEditsSaved();
+
+    // --- Files: the one path by which front ends read and write what a project makes.
+    // Each output stores the front end's edits into the project first (the update), then
+    // checks, writes through the safe writer and reports (SongExport.h). A failure comes
+    // back with `error` saying why in words the caller shows, or with `error` empty when
+    // the core has already said it in its message box and the log (or there was nothing
+    // to write). Regenerating before an export is UpdateSong's, which the window runs
+    // before it asks for the file name.
+
+    // Reads a project file into a new project that becomes the current one and is
+    // regenerated (Project::Load); null with `error` naming the file and the fault, the
+    // current project then left as it was. Playback ends before the song goes.
+    Project* LoadProject(const std::string& path, std::string& error, ProjectFile* content = nullptr);
+    // Writes the current project's file (ProjectFile::Write: safely, keeping the file
+    // that was there on a failure).
+    bool SaveProject(const std::string& path, std::string& error);
+    // The exports of the current song, checked once for all of them (the command-line
+    // tool writes several files of one song); the front end's edits are stored first.
+    SongExport ExportSong();
+    // One export of the current song each.
+    bool ExportMidi(const std::string& path, std::string& error);
+    bool ExportAudio(const std::string& path, const AudioExportOptions& options, AudioExportResult* result,
+                     std::string& error);
 
     // Replaces the current project (stopping playback first); takes ownership, null allowed.
     void SetProject(Project* project);

@@ -3,9 +3,9 @@
 #include "base/Scale.h"
 #include "catalogue/ScriptEntry.h"
 #include "cli/JsonWriter.h"
-#include "cli/PlayingTime.h"
 #include "model/Part.h"
 #include "model/Song.h"
+#include "model/Timeline.h"
 #include "model/UniquePart.h"
 #include "output/Loudness.h"
 #include "pipeline/Project.h"
@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -73,16 +74,20 @@ std::vector<SongSummary::TrackStats> SongSummary::Tracks(const Project& project)
     return stats;
 }
 
-std::string SongSummary::Json(const Project& project, const LoudnessReport* loudness)
+std::string SongSummary::Json(const Project& project, const LoudnessReport* loudness, const Timeline* timeline)
 {
     const Song* song = project.m_Song;
+    std::optional<Timeline> own;
+    if (song && !timeline)
+        timeline = &own.emplace(*song);
     Node json = Node::object();
     json["title"] = JsonWriter::Text(project.m_Title);
     json["author"] = JsonWriter::Text(project.m_Author);
     json["tempo"] = song ? song->m_Tempo : 0;
-    json["length_seconds"] = project.LengthSeconds();
+    // Project::LengthSeconds and PlayingTime::PlayingSeconds, on the one timeline.
+    json["length_seconds"] = timeline ? timeline->LengthSeconds() : 0;
     // From the first note on to the last note off; null when the player never gets there.
-    const double playing = song ? PlayingTime::PlayingSeconds(*song) : 0.0;
+    const double playing = timeline ? timeline->PlayingSeconds() : 0.0;
     json["playing_seconds"] = JsonWriter::Number(playing < 0.0 ? std::numeric_limits<double>::quiet_NaN() : playing);
     json["structure"] = Stage(project.m_StructureScript, project.m_StructureSeed);
     json["arrangement"] = Stage(project.m_ArrangementScript, project.m_ArrangementSeed);

@@ -14,6 +14,7 @@
 struct LoudnessReport;
 
 class Project;
+class Timeline;
 
 class SongSummary {
 public:
@@ -26,7 +27,10 @@ public:
 
     // The JSON text of the summary.
     // `loudness`: how the audio written with it was levelled (a "loudness" object), or null.
-    static std::string Json(const Project& project, const LoudnessReport* loudness = nullptr);
+    // `timeline`: the song's timeline when the caller has made one (the exports beside
+    // it read the same), or null to make one here.
+    static std::string Json(const Project& project, const LoudnessReport* loudness = nullptr,
+                            const Timeline* timeline = nullptr);
     static std::vector<TrackStats> Tracks(const Project& project);
     // The unique part letters in playing order ("ABACA").
     static std::string Form(const Project& project);

@@ -11,6 +11,7 @@
 #include "output/Timer.h"
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -37,19 +38,19 @@ int RunPlaybackLoop(PlaybackSongSource currentSong, PlaybackSignal& signal, Midi
     Timer timer(true);
     Log::Write("thread proc");
     timer.Update();
-    bool woken = false;
+    std::optional<double> sinceStart;
     while (Song* song = currentSong ? currentSong() : nullptr) {
         // The request is read once per step: one raised while the step runs
         // is handed to the next step, which silences the device, instead of
         // ending the loop with notes sounding and the playing flag still up.
         const bool stopNow = signal.StopRequested();
-        // The wait is no playing time: the first step after it counts none.
-        if (PlayStep(*song, woken ? 0.0 : timer.GetElapsed(), stopNow, device) || stopNow)
+        // The wait is no playing time: the first step after it counts from the start.
+        if (PlayStep(*song, sinceStart ? *sinceStart : timer.GetElapsed(), stopNow, device) || stopNow)
             break;
         // Nothing plays: no stepping until a song starts or the thread is asked to end;
-        // then the first step comes at once and the clock runs from the wake-up.
-        woken = signal.WaitWhileIdle([song] { return IsPlaying(*song); });
-        if (!woken)
+        // then the first step comes at once, with the time since the song was started.
+        sinceStart = signal.WaitWhileIdle([song] { return IsPlaying(*song); });
+        if (!sinceStart)
             SleepBeforeNextStep(*song);
         timer.Update();
     }

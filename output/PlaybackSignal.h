@@ -8,9 +8,11 @@
 // Threads: RequestStop, StopRequested and Wake on any thread; Clear by the
 // thread's owner while no loop runs; WaitWhileIdle on the playback thread.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 class PlaybackSignal {
 public:
@@ -21,12 +23,14 @@ public:
     void Clear() { m_Stop = false; }
     // Wakes a waiting loop, which then asks its `playing` again (after a song started).
     void Wake();
-    // Waits while neither a stop is requested nor `playing()` answers true; answers
-    // whether it waited at all. `playing` is asked again after every wake-up.
-    bool WaitWhileIdle(const std::function<bool()>& playing);
+    // Waits while neither a stop is requested nor `playing()` answers true; `playing` is
+    // asked again after every wake-up. When it waited, answers the seconds since the
+    // last Wake (the song started then, however long the thread took to run again).
+    std::optional<double> WaitWhileIdle(const std::function<bool()>& playing);
 
 private:
     std::atomic<bool> m_Stop{false};
     std::mutex m_Lock;  // held only across the check and the wait, and by the waking side
     std::condition_variable m_Woken;
+    std::chrono::steady_clock::time_point m_WokenAt;  // under m_Lock
 };

@@ -4,9 +4,13 @@
 #include <string>
 
 class Song;
+class Timeline;
 
 // Refuses a tempo that can not be played (with its message box) before the file is
 // opened; writes through the safe writer, so a failure keeps the file that was there.
 // False (with a log line and the box "Can not open file %s" or "Can not write file %s")
 // when the file was not written.
 bool ExportMidi(const Song& song, const std::string& path);
+// The same for a song whose tempos were found playable over `timeline` (made from it):
+// everything after the tempo check.
+bool WriteMidiFile(const Song& song, const Timeline& timeline, const std::string& path);

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 
 using testing_support::LogInTempFolder;
@@ -234,4 +235,35 @@ TEST_F(PlayerTest, TheIdleThreadWakesForASongAndForTheEnd)
                                         "ending thread proc", "Timer Destroyed Successfully",
                                         "Timer Created using PerformanceCounter", "thread proc", "jest stop",
                                         "ending thread proc", "Timer Destroyed Successfully"}));
+}
+
+TEST(PlaybackSignal, AWaitEndsAtAWakeOrAStopAndTellsTheTimeSinceTheWake)
+{
+    PlaybackSignal signal;
+    std::atomic<bool> playing{true};
+    EXPECT_FALSE(signal.WaitWhileIdle([&] { return playing.load(); }));  // nothing to wait for
+
+    // A song started: the loop learns how long ago, however late it runs again.
+    playing = false;
+    std::optional<double> waited;
+    std::thread loop([&] { waited = signal.WaitWhileIdle([&] { return playing.load(); }); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    playing = true;
+    const auto woken = std::chrono::steady_clock::now();
+    signal.Wake();
+    loop.join();
+    const double bound = std::chrono::duration<double>(std::chrono::steady_clock::now() - woken).count();
+    ASSERT_TRUE(waited.has_value());
+    EXPECT_GE(*waited, 0.0);
+    EXPECT_LE(*waited, bound);
+
+    // A stop request ends the wait too, and stays raised until it is cleared.
+    playing = false;
+    waited.reset();
+    std::thread stopped([&] { waited = signal.WaitWhileIdle([&] { return playing.load(); }); });
+    signal.RequestStop();
+    stopped.join();
+    EXPECT_TRUE(signal.StopRequested());
+    signal.Clear();
+    EXPECT_FALSE(signal.StopRequested());
 }

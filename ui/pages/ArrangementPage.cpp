@@ -8,7 +8,7 @@
 #include "catalogue/ScriptEntry.h"
 #include "model/Part.h"
 #include "model/Song.h"
-#include "output/TempoCheck.h"
+#include "model/Timeline.h"
 #include "pipeline/Project.h"
 #include "ui/pages/DecimalField.h"
 #include "ui/pages/DialogUnits.h"

@@ -5,7 +5,6 @@
 #include "base/ProgramFolder.h"
 #include "base/Random.h"
 #include "model/Song.h"
-#include "output/SongMidiExport.h"
 #include "pipeline/Project.h"
 #include "ui/pages/ArrangementPage.h"
 #include "ui/pages/GeneralPage.h"
@@ -470,9 +469,10 @@ void MainWindow::ExportMidi()
     UpdateSong();
     if (!m_MidiDialog.AskSave(QStringLiteral("Export song to midi file"), FileDialog::kMidiFilter))
         return;
-    Project* project = App::Instance().CurrentProject();
-    if (project && project->m_Song)
-        ::ExportMidi(*project->m_Song, m_MidiDialog.Path().toStdString());
+    // A failure the core has not said yet comes back in `error`.
+    std::string error;
+    if (!App::Instance().ExportMidi(m_MidiDialog.Path().toStdString(), error) && !error.empty())
+        ShowMessage(nullptr, MB_OK | MB_ICONERROR, "Error", "%s", error.c_str());
 }
 
 void MainWindow::ExportAudio()
@@ -484,9 +484,10 @@ void MainWindow::ExportAudio()
     if (!m_AudioDialog.AskSave(QStringLiteral("Export song to audio file"), AudioExportDialog::FileFilter(),
                                QStringLiteral("wav")))
         return;
-    Project* project = App::Instance().CurrentProject();
-    if (project && project->m_Song)
-        AudioExportDialog::Export(this, *project->m_Song, m_AudioDialog.Path());
+    if (!App::Instance().CurrentProject())
+        return;
+    SongExport exports = App::Instance().ExportSong();
+    AudioExportDialog::Export(this, exports, m_AudioDialog.Path());
 }
 
 void MainWindow::OpenProgramFile(const char* relative)
@@ -553,7 +554,7 @@ bool MainWindow::OpenProjectFile(const QString& file, bool ask)
     const std::string path = file.toStdString();
     Project* loaded = nullptr;
     std::string error;
-    LongTask::Run([&] { loaded = Project::Load(path, error); });
+    LongTask::Run([&] { loaded = app.LoadProject(path, error); });
     if (!loaded) {
         // The current project stays: the window always has one. A file that is gone
         // leaves the recent-projects list too.
@@ -591,13 +592,12 @@ bool MainWindow::SaveProjectAs()
 bool MainWindow::SaveTo(const QString& file)
 {
     App& app = App::Instance();
-    Project* project = app.CurrentProject();
-    if (!project)
+    if (!app.CurrentProject())
         return false;
-    StorePages();
+    // The pages store their fields first (through the front end), then the file is written.
     const std::string path = file.toStdString();
     std::string error;
-    if (!project->Save(path, error)) {
+    if (!app.SaveProject(path, error)) {
         ShowMessage(nullptr, MB_OK | MB_ICONERROR, "Error", "%s", error.c_str());
         return false;
     }
