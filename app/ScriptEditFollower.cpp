@@ -79,6 +79,10 @@ bool ScriptEditFollower::Watching(const Core& core)
         m_WatchedStart = core.m_Player.Starts();
         m_WatchedProject = project;
         m_HasWatch = true;
+    } else {
+        // A script the song no longer uses (another was chosen on a page) may have been
+        // removed from the catalogue since the watch was made.
+        m_Watch.KeepOnly(core.m_Scripts);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "script/ScriptWatch.h"
 
+#include "catalogue/ScriptCatalogue.h"
 #include "catalogue/ScriptEntry.h"
 #include "script/ScriptFile.h"
 
@@ -18,9 +19,19 @@ void ScriptWatch::Watch(const std::vector<ScriptEntry*>& entries)
     m_Watched = std::move(watched);
 }
 
-bool ScriptWatch::IsWatching(const ScriptEntry* entry) const
+void ScriptWatch::KeepOnly(const ScriptCatalogue& catalogue)
 {
-    return std::any_of(m_Watched.begin(), m_Watched.end(), [&](const Watched& w) { return w.m_Entry == entry; });
+    // Pointers compared, never followed: a removed entry is gone.
+    const auto inCatalogue = [&](const ScriptEntry* entry) {
+        for (int category = 0; category < kScriptCategoryCount; ++category)
+            for (int i = 0; i < catalogue.Count(category); ++i)
+                if (catalogue.At(category, i) == entry)
+                    return true;
+        return false;
+    };
+    m_Watched.erase(
+        std::remove_if(m_Watched.begin(), m_Watched.end(), [&](const Watched& w) { return !inCatalogue(w.m_Entry); }),
+        m_Watched.end());
 }
 
 std::vector<ScriptWatch::Save> ScriptWatch::Saved() const

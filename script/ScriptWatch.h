@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+class ScriptCatalogue;
 struct ScriptEntry;
 
 class ScriptWatch {
@@ -23,7 +24,9 @@ public:
     // Watches these entries from now on; the saves tried of those watched before are kept.
     void Watch(const std::vector<ScriptEntry*>& entries);
     void Clear() { m_Watched.clear(); }
-    bool IsWatching(const ScriptEntry* entry) const;
+    // Stops watching the entries no longer in `catalogue` (the Scripts page removes a
+    // script once nothing uses it), before their memory is read again.
+    void KeepOnly(const ScriptCatalogue& catalogue);
 
     struct Save {
         ScriptEntry* m_Entry;
