@@ -192,14 +192,13 @@ int main(int argc, char** argv)
     for (const Track& t : big->m_Tracks)
         bigNotes += static_cast<long>(t.m_Notes.size());
     std::vector<double> copies;
-    const double peakBefore = bench::PeakMiB();
     for (int i = 0; i < 5; ++i) {
         const auto from = Clock::now();
         PlaybackScore copy(*big);
         copies.push_back(Ms(Clock::now() - from));
     }
-    std::printf("the copy a play makes of a song of %ld notes: median %.1f ms, peak memory %.0f MiB -> %.0f MiB\n",
-                bigNotes, Median(copies), peakBefore, bench::PeakMiB());
+    std::printf("the copy a play makes of a song of %ld notes: median %.1f ms, %zu bytes a note\n", bigNotes,
+                Median(copies), sizeof(Note));
     big->Release();
 
     AttachFrontEnd(nullptr);
