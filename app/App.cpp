@@ -13,6 +13,8 @@
 #include "script/ScriptLoader.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -321,7 +323,9 @@ SongExport App::ExportSong()
     KANTRIX_ASSERT_UI_THREAD();
     if (FrontEnd* frontEnd = CurrentFrontEnd())
         frontEnd->StorePages();
-    return SongExport(m_Project ? m_Project->m_Song : nullptr);
+    if (!m_Project)
+        return SongExport(nullptr);
+    return SongExport(m_Project->m_Song, {m_Project->m_Title, m_Project->m_Author});
 }
 
 bool App::ExportMidi(const std::string& path, std::string& error) { return ExportSong().Midi(path, error); }
@@ -330,6 +334,16 @@ bool App::ExportAudio(const std::string& path, const AudioExportOptions& options
                       std::string& error)
 {
     return ExportSong().Audio(path, options, result, error);
+}
+
+bool App::ExportScore(const std::string& path, std::string& error)
+{
+    const std::optional<ScoreFormat> format = ScoreFormatOf(path);
+    if (!format) {
+        error = "Can not write " + path + ": a score is written as .musicxml, .xml or .mxl";
+        return false;
+    }
+    return ExportSong().Score(path, *format, std::filesystem::path(path).stem().string() + ".musicxml", error);
 }
 
 bool App::RegisterScriptInterface() { return ::RegisterScriptInterface(m_Engine); }

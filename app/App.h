@@ -146,6 +146,9 @@ public:
     bool ExportMidi(const std::string& path, std::string& error);
     bool ExportAudio(const std::string& path, const AudioExportOptions& options, AudioExportResult* result,
                      std::string& error);
+    // The score as MusicXML, .musicxml or .xml as text and .mxl compressed by the path's
+    // extension (another is refused, in `error`), with the project's title and author.
+    bool ExportScore(const std::string& path, std::string& error);
 
     // Replaces the current project (stopping playback first); takes ownership, null allowed.
     void SetProject(Project* project);

@@ -2,9 +2,10 @@
 
 #include "model/Song.h"
 #include "output/SongMidiExport.h"
+#include "output/SongScoreExport.h"
 #include "output/TempoCheck.h"
 
-SongExport::SongExport(const Song* song) : m_Song(song) {}
+SongExport::SongExport(const Song* song, ScoreInfo scoreInfo) : m_Song(song), m_ScoreInfo(std::move(scoreInfo)) {}
 
 const Timeline* SongExport::SongTimeline()
 {
@@ -48,4 +49,12 @@ bool SongExport::Audio(const std::string& path, const AudioExportOptions& option
         *result = AudioExportResult();
     const Song* song = Checked();
     return song && WriteSongAudio(*song, *m_Timeline, path, options, result);
+}
+
+bool SongExport::Score(const std::string& path, ScoreFormat format, const std::string& nameInArchive,
+                       std::string& error)
+{
+    error.clear();
+    const Song* song = Checked();
+    return song && WriteScoreFile(*song, *m_Timeline, m_ScoreInfo, path, format, nameInArchive);
 }

@@ -16,6 +16,7 @@
 // edit or a regeneration. UI thread.
 #include "model/Timeline.h"
 #include "output/SongAudioExport.h"
+#include "output/score/ScoreFile.h"
 
 #include <optional>
 #include <string>
@@ -25,7 +26,8 @@ class Song;
 class SongExport {
 public:
     // `song` null: there is nothing to export, and every export answers false.
-    explicit SongExport(const Song* song);
+    // `scoreInfo`: the title and composer a score of the song is written with.
+    explicit SongExport(const Song* song, ScoreInfo scoreInfo = {});
 
     // Each answers whether the file was written. On failure `error` says why in words
     // the caller shows, or is empty when the core has already said it (in its message
@@ -37,6 +39,10 @@ public:
     // `result`, when given, tells how the loudness was levelled or that it was cancelled.
     bool Audio(const std::string& path, const AudioExportOptions& options, AudioExportResult* result,
                std::string& error);
+    // The song's score as MusicXML: text or the compressed container by `format` (the
+    // caller's choice: a staging file's name says nothing), `nameInArchive` naming the
+    // score inside a compressed file.
+    bool Score(const std::string& path, ScoreFormat format, const std::string& nameInArchive, std::string& error);
 
     // The timeline the exports read (made at the first call), for what a front end
     // writes beside them (the command-line tool's summary); null without a song.
@@ -47,6 +53,7 @@ private:
     const Song* Checked();
 
     const Song* m_Song;
+    ScoreInfo m_ScoreInfo;
     std::optional<Timeline> m_Timeline;
     bool m_TempoChecked = false;
     std::optional<std::string> m_TempoFault;

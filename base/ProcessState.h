@@ -13,10 +13,13 @@
 //   or the long-task thread while it holds the loan. Calls marked "UI thread"
 //   mean the core thread, and fail an assertion in debug builds when another
 //   thread makes them.
-// - The playback thread is App's own thread.
+// - The playback thread is the Player's (output/Player.h), which App owns.
 // - Stage-worker threads (pipeline/StageWorkers.h) make the items of a stage
 //   whose scripts declare independent runs while the core thread waits for
 //   them; each item is made under a RunCapture (script/RunCapture.h).
+// - A score's writing thread (output/score/ChunkPipe.h) writes the pieces of a
+//   score into its file (or deflates them) while the core thread makes the
+//   next; it reaches only the file writer it is given and ends with the export.
 // - FluidSynth's audio driver and OpenMP threads run inside the synthesizer
 //   and reach only its own state.
 // - Batch worker processes (cli/BatchWorker.h) are the command-line tool
@@ -105,7 +108,7 @@
 //   and steps) and the stop request                                  (tests lower them). The stop request: any thread,
 //                                                                    and a signal handler.
 //                                                                    Stage worker: read only
-// The script module counter            script/ScriptLoading.cpp      UI thread.
+// The script module counter            script/ScriptLoader.cpp       UI thread.
 //                                                                    Stage worker: not reached
 // The memory guard: the replaced       script/ScriptMemoryGuard.cpp  Every allocation of every thread goes through
 //   global operator new and delete,    and ScriptMemoryGuardNew.cpp  them; the accounts are thread_local (only a
@@ -131,15 +134,16 @@
 // The safe file writer's               base/SafeFileWriter.cpp       Atomic; the observers are set by the command-line
 //   temporary-file observers and                                     tool at start.
 //   counter                                                          Stage worker: not reached
-// The playback state, with the copy    output/PlaybackState.cpp,     Prepared by StartPlayback on the UI thread while
-//   of the music it plays and the      output/ScoreHandOver.cpp      the playback thread idles; the playing flag
-//   hand-over of newer music                                         (atomic) is raised last, and from then on only the
-//                                                                    playback thread touches the rest until it ends.
-//                                                                    Newer music (a followed script edit) passes
-//                                                                    through the hand-over's two atomic slots: offered
-//                                                                    by the core thread, taken at a bar line and given
-//                                                                    back by the playback thread, freed by the core
-//                                                                    thread. Never destroyed (made after App).
+// The playback state, with the copy    output/PlaybackState.cpp,     Prepared by StartPlayback (output/SongPlayback.h)
+//   of the music it plays and the      output/ScoreHandOver.cpp      on the UI thread while the playback thread idles;
+//   hand-over of newer music                                         the playing flag (atomic) is raised last, and from
+//                                                                    then on only the playback thread touches the rest
+//                                                                    until it ends. Newer music (a followed script
+//                                                                    edit) passes through the hand-over's two atomic
+//                                                                    slots: offered by the core thread, taken at a bar
+//                                                                    line and given back by the playback thread, freed
+//                                                                    by the core thread. Never destroyed (made after
+//                                                                    App).
 //                                                                    Stage worker: not reached
 // The play-position mailbox            output/PlayPosition.cpp       Written by the playback thread, and by
 //                                                                    StartPlayback/StopPlayback on the UI thread (a
@@ -151,7 +155,7 @@
 // The libraries' message hooks         output/LibraryMessages.cpp    Installed once; any thread writes through the log.
 //   (FluidSynth, ALSA and GLib lines                                 Stage worker: not reached
 //   to the log)
-// The MIDI output device in use        owned by App (m_MidiOut)      Replaced only while no playback thread runs; both
+// The MIDI output device in use        App's Player (m_Device)       Replaced only while no playback thread runs; both
 //                                                                    threads send through it, one whole message per
 //                                                                    call.
 //                                                                    Stage worker: not reached

@@ -8,6 +8,7 @@
 #include "cli/Reporter.h"
 #include "cli/SongSummary.h"
 #include "output/SongAudioRender.h"
+#include "output/score/ScoreFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -31,11 +32,9 @@ struct Job {
 
 bool SongOutputs::Check(const CliOutputs& outputs, std::string& error)
 {
-    std::vector<std::pair<const char*, std::string>> named{{"--midi", outputs.m_Midi},
-                                                           {"--wav", outputs.m_Wav},
-                                                           {"--audio", outputs.m_Audio},
-                                                           {"--save", outputs.m_Save},
-                                                           {"--json", outputs.m_Json}};
+    std::vector<std::pair<const char*, std::string>> named{
+        {"--midi", outputs.m_Midi}, {"--wav", outputs.m_Wav},   {"--audio", outputs.m_Audio},
+        {"--save", outputs.m_Save}, {"--json", outputs.m_Json}, {"--musicxml", outputs.m_MusicXml}};
     for (size_t i = 0; i < named.size(); ++i) {
         for (size_t k = i + 1; k < named.size(); ++k) {
             const std::string& a = named[i].second;
@@ -73,6 +72,14 @@ SongOutputs::Result SongOutputs::Write(Project& project, const CliOutputs& outpu
         [&](const fs::path& path, std::string& error) { return app.SaveProject(path.string(), error); });
     add(outputs.m_Midi, "MIDI file",
         [&](const fs::path& path, std::string& error) { return exports.Midi(path.string(), error); });
+    add(outputs.m_MusicXml, "score", [&](const fs::path& path, std::string& error) {
+        // The staging file's name says nothing: the format and the score's name come from the target.
+        const std::string& target = outputs.m_MusicXml;
+        const ScoreFormat format =
+            target == "-" ? ScoreFormat::Plain : ScoreFormatOf(target).value_or(ScoreFormat::Plain);
+        const std::string stem = target == "-" ? std::string("score") : fs::path(target).stem().string();
+        return exports.Score(path.string(), format, stem + ".musicxml", error);
+    });
     // The audio first: the summary reports how its loudness was levelled.
     AudioExportResult audio;
     const auto exportAudio = [&](const std::string& type) {

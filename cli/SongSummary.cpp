@@ -7,6 +7,7 @@
 #include "model/Song.h"
 #include "model/Timeline.h"
 #include "model/UniquePart.h"
+#include "model/UniquePartName.h"
 #include "output/Loudness.h"
 #include "pipeline/Project.h"
 #include "pipeline/UniquePartStages.h"
@@ -34,10 +35,8 @@ Node Stage(const ScriptEntry* script, int32_t seed)
 
 std::string SongSummary::Letter(int uniquePart)
 {
-    // The letters run on past 'Z' as the window's tabs do, while they are printable.
-    if (uniquePart >= 0 && 'A' + uniquePart <= '~')
-        return std::string(1, char('A' + uniquePart));
-    return std::to_string(uniquePart);
+    // Named as the window names them: A..Z, AA, AB, ...
+    return UniquePartName(uniquePart);
 }
 
 std::string SongSummary::KeyName(int transpose)
@@ -49,9 +48,15 @@ std::string SongSummary::KeyName(int transpose)
 std::string SongSummary::Form(const Project& project)
 {
     std::string form;
-    if (project.m_Song)
-        for (const Part* part : project.m_Song->m_Parts)
-            form += Letter(part->m_UniquePart);
+    if (!project.m_Song)
+        return form;
+    // Past Z a name has two letters or more: the names are then set apart ("Z AA AB").
+    const bool spaced = project.m_Song->m_UniqueParts.size() > 26;
+    for (const Part* part : project.m_Song->m_Parts) {
+        if (spaced && !form.empty())
+            form += ' ';
+        form += Letter(part->m_UniquePart);
+    }
     return form;
 }
 

@@ -6,6 +6,7 @@
 #include "app/SongExport.h"
 #include "model/Part.h"
 #include "output/SongMidiExport.h"
+#include "output/SongScoreExport.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,30 @@ TEST(AppFiles, TheExportsWriteWhatTheOutputLayerWrites)
     EXPECT_TRUE(frontEnd.Boxes().empty());
 }
 
+TEST(AppFiles, TheScoreCarriesThePagesTitleAndRefusesANameOfAnotherKind)
+{
+    App& app = TestApp();
+    Project* project = NewCurrentProject("abacus", 330, "band", 331);
+    TitlePageFrontEnd frontEnd;
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(app.ExportScore((dir / "app.musicxml").string(), error)) << error;
+    EXPECT_EQ(frontEnd.m_Stored, 1);
+    const std::string score = ReadFile(dir / "app.musicxml");
+    EXPECT_NE(score.find("<work-title>Typed into the page</work-title>"), std::string::npos);
+    ASSERT_TRUE(ExportScore(*project->m_Song, {project->m_Title, project->m_Author}, (dir / "direct.xml").string()));
+    EXPECT_EQ(score, ReadFile(dir / "direct.xml"));
+    ASSERT_TRUE(app.ExportScore((dir / "app.mxl").string(), error));
+    EXPECT_EQ(ReadFile(dir / "app.mxl").substr(0, 4), "PK\x03\x04");
+
+    // Another extension: said in `error` for the caller, no file, no box.
+    EXPECT_FALSE(app.ExportScore((dir / "song.pdf").string(), error));
+    EXPECT_EQ(error,
+              "Can not write " + (dir / "song.pdf").string() + ": a score is written as .musicxml, .xml or .mxl");
+    EXPECT_FALSE(std::filesystem::exists(dir / "song.pdf"));
+    EXPECT_TRUE(frontEnd.Boxes().empty());
+}
+
 TEST(AppFiles, ASongThatCanNotPlayIsRefusedByEveryExportAndEachSaysSo)
 {
     App& app = TestApp();
@@ -76,15 +101,17 @@ TEST(AppFiles, ASongThatCanNotPlayIsRefusedByEveryExportAndEachSaysSo)
     std::string error;
     EXPECT_FALSE(exports.Midi((dir / "old.mid").string(), error));
     EXPECT_FALSE(exports.Audio((dir / "new.wav").string(), AudioExportOptions{}, nullptr, error));
+    EXPECT_FALSE(exports.Score((dir / "new.musicxml").string(), ScoreFormat::Plain, "new.musicxml", error));
     EXPECT_TRUE(error.empty());  // said in the core's box
     const auto boxes = frontEnd.Boxes();
-    ASSERT_EQ(boxes.size(), 2u);
+    ASSERT_EQ(boxes.size(), 3u);
     for (const auto& box : boxes) {
         EXPECT_EQ(box.caption, "Error");
         EXPECT_EQ(box.text.rfind("Part 1 plays at 0.000 beats per minute", 0), 0u) << box.text;
     }
     EXPECT_EQ(ReadFile(dir / "old.mid"), "an older file");
     EXPECT_FALSE(std::filesystem::exists(dir / "new.wav"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "new.musicxml"));
 }
 
 TEST(AppFiles, WithoutASongNothingIsWrittenAndNothingIsSaid)

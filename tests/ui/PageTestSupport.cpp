@@ -32,12 +32,15 @@ void AnswerBoxes(std::vector<QMessageBox::StandardButton> answers, std::shared_p
     });
 }
 
-MenuChoices::MenuChoices(QStringList choices) : m_Shown(std::make_shared<std::vector<QStringList>>())
+MenuChoices::MenuChoices(QStringList choices)
+    : m_Shown(std::make_shared<std::vector<QStringList>>()), m_Checked(std::make_shared<QStringList>())
 {
     auto remaining = std::make_shared<QStringList>(std::move(choices));
     auto shown = m_Shown;
-    PopupMenu::SetChooser([remaining, shown](const QStringList& entries) {
+    auto checked = m_Checked;
+    PopupMenu::SetChooser([remaining, shown, checked](const QStringList& entries, const QString& current) {
         shown->push_back(entries);
+        checked->push_back(current);
         return remaining->isEmpty() ? QString() : remaining->takeFirst();
     });
 }
