@@ -134,8 +134,8 @@
 // The safe file writer's               base/SafeFileWriter.cpp       Atomic; the observers are set by the command-line
 //   temporary-file observers and                                     tool at start.
 //   counter                                                          Stage worker: not reached
-// The playback state, with the copy    output/PlaybackState.cpp,     Prepared by StartPlayback (output/SongPlayback.h)
-//   of the music it plays and the      output/ScoreHandOver.cpp      on the UI thread while the playback thread idles;
+// The playback state, with the copy    output/PlaybackState.cpp and  Prepared by StartPlayback (output/SongPlayback.h)
+//   of the music it plays and the      PlaybackScoreHandOver.cpp     on the UI thread while the playback thread idles;
 //   hand-over of newer music                                         the playing flag (atomic) is raised last, and from
 //                                                                    then on only the playback thread touches the rest
 //                                                                    until it ends. Newer music (a followed script

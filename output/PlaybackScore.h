@@ -7,10 +7,10 @@
 // A copy, so that the playback thread never reads the model: the core thread
 // may regenerate the song itself while the old music plays on (script edits
 // followed), and hands the new copy over to be taken at a bar line
-// (ScoreHandOver).
+// (PlaybackScoreHandOver).
 //
 // Threads: made on the core thread; from the moment it is handed to the
-// playback thread (StartPlayback, or ScoreHandOver::Offer) until that thread
+// playback thread (StartPlayback, or PlaybackScoreHandOver::Offer) until that thread
 // gives it back, only the playback thread touches it.
 #include "model/TempoMod.h"
 #include "model/Timeline.h"
@@ -63,5 +63,5 @@ public:
     // bar 0 of the first part is the lead-in bar); Refused: the part that played.
     int m_ReleasePart = 0;
     int m_ReleaseBar = 0;
-    PlaybackScore* m_NextGivenBack = nullptr;  // ScoreHandOver's list
+    PlaybackScore* m_NextGivenBack = nullptr;  // PlaybackScoreHandOver's list
 };

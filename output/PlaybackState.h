@@ -4,7 +4,7 @@
 // playback thread idles; the playing flag is raised last and from then on
 // only the playback thread touches the clock and the score it plays.
 #include "output/PlaybackScore.h"
-#include "output/ScoreHandOver.h"
+#include "output/PlaybackScoreHandOver.h"
 
 #include <atomic>
 #include <cstdint>
@@ -51,7 +51,7 @@ public:
 
     // Newer music for the song that plays, offered by the core thread; the copies the
     // playback thread let go of, given back to be freed there.
-    ScoreHandOver m_HandOver;
+    PlaybackScoreHandOver m_HandOver;
 
 private:
     PlaybackState() = default;

@@ -13,12 +13,12 @@
 
 class PlaybackScore;
 
-class ScoreHandOver {
+class PlaybackScoreHandOver {
 public:
-    ScoreHandOver() = default;
-    ~ScoreHandOver();  // frees what is still offered or given back
-    ScoreHandOver(const ScoreHandOver&) = delete;
-    ScoreHandOver& operator=(const ScoreHandOver&) = delete;
+    PlaybackScoreHandOver() = default;
+    ~PlaybackScoreHandOver();  // frees what is still offered or given back
+    PlaybackScoreHandOver(const PlaybackScoreHandOver&) = delete;
+    PlaybackScoreHandOver& operator=(const PlaybackScoreHandOver&) = delete;
 
     // `score` waits to be taken; one offered before and not taken yet is answered, for
     // the caller to free (the newer music wins).

@@ -1,26 +1,26 @@
-#include "output/ScoreHandOver.h"
+#include "output/PlaybackScoreHandOver.h"
 
 #include "output/PlaybackScore.h"
 
 #include <algorithm>
 
-ScoreHandOver::~ScoreHandOver()
+PlaybackScoreHandOver::~PlaybackScoreHandOver()
 {
     Withdraw();
     TakeGivenBack();
 }
 
-std::unique_ptr<PlaybackScore> ScoreHandOver::Offer(std::unique_ptr<PlaybackScore> score)
+std::unique_ptr<PlaybackScore> PlaybackScoreHandOver::Offer(std::unique_ptr<PlaybackScore> score)
 {
     return std::unique_ptr<PlaybackScore>(m_Offered.exchange(score.release(), std::memory_order_acq_rel));
 }
 
-std::unique_ptr<PlaybackScore> ScoreHandOver::Withdraw()
+std::unique_ptr<PlaybackScore> PlaybackScoreHandOver::Withdraw()
 {
     return std::unique_ptr<PlaybackScore>(m_Offered.exchange(nullptr, std::memory_order_acq_rel));
 }
 
-std::vector<std::unique_ptr<PlaybackScore>> ScoreHandOver::TakeGivenBack()
+std::vector<std::unique_ptr<PlaybackScore>> PlaybackScoreHandOver::TakeGivenBack()
 {
     std::vector<std::unique_ptr<PlaybackScore>> scores;
     for (PlaybackScore* score = m_GivenBack.exchange(nullptr, std::memory_order_acquire); score;) {
@@ -33,14 +33,14 @@ std::vector<std::unique_ptr<PlaybackScore>> ScoreHandOver::TakeGivenBack()
     return scores;
 }
 
-PlaybackScore* ScoreHandOver::Take()
+PlaybackScore* PlaybackScoreHandOver::Take()
 {
     // Exchanged, never read and cleared apart: an Offer or Withdraw at the same moment
     // gets either this score or nothing, never the score this thread now plays.
     return m_Offered.exchange(nullptr, std::memory_order_acq_rel);
 }
 
-void ScoreHandOver::GiveBack(PlaybackScore* score)
+void PlaybackScoreHandOver::GiveBack(PlaybackScore* score)
 {
     if (!score)
         return;
