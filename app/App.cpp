@@ -270,6 +270,26 @@ bool App::EditSong(const std::function<bool()>& edit)
     return edit ? edit() : false;
 }
 
+void App::SetFollowScriptEdits(bool on)
+{
+    KANTRIX_ASSERT_UI_THREAD();
+    m_Follower.SetOn(on);
+}
+
+bool App::FollowsScriptEdits() const { return m_Follower.IsOn(); }
+
+bool App::PollScriptEdits()
+{
+    KANTRIX_ASSERT_UI_THREAD();
+    return m_Follower.Poll({m_Project, m_Scripts, m_Engine, &m_MainWindow, m_Player});
+}
+
+bool App::ScriptEditsSaved()
+{
+    KANTRIX_ASSERT_UI_THREAD();
+    return m_Follower.Saved({m_Project, m_Scripts, m_Engine, &m_MainWindow, m_Player});
+}
+
 void App::ForgetProject(Project* project)
 {
     KANTRIX_ASSERT_UI_THREAD();

@@ -13,6 +13,7 @@
 // control surface asserts it. The playback thread reaches App only through
 // the current-song source, and reaches the front end only through
 // FrontEnd::PlaybackEnded and the play-position mailbox.
+#include "app/ScriptEditFollower.h"
 #include "app/SongExport.h"
 #include "base/FrontEnd.h"
 #include "catalogue/ScriptCatalogue.h"
@@ -94,6 +95,35 @@ public:
     // The latest play position; any thread, never blocks.
     PlayPosition CurrentPlayPosition() const { return PlayPositionMailbox::Instance().Read(); }
 
+    // --- Following script edits while the song plays (the window's "Follow script
+    // edits", the tool's play --follow). UI thread. ---
+
+    // Off at start. While on and the current song plays, PollScriptEdits hears every save
+    // of a script the project uses and hands the new music to the playback thread, which
+    // takes it at the next bar line without stopping. Turning it off lets a new song that
+    // waits for its bar line still be taken.
+    void SetFollowScriptEdits(bool on);
+    bool FollowsScriptEdits() const;
+    // The front end calls this regularly while a song plays (every 50 ms or so: the
+    // window on its position timer, the tool in its play loop). In order:
+    // 1. Frees what the playback thread let go of and reports what it took:
+    //    FrontEnd::ScriptEditFollowed with Swapped, FromPartStart or Stopped.
+    // 2. While following and the song plays: reads the last-write times of the scripts
+    //    the project uses (one file status each, nothing more when none changed). When
+    //    one was saved since it was last built or tried: stores the pages, rebuilds the
+    //    changed scripts (ScriptCatalogue update: its messages go to the message list),
+    //    and on success regenerates the song on this thread (making its structure again
+    //    when the structure script was saved), shows the length, tells SongRegenerated
+    //    and reports Waiting; on a failed build the song stays as it was, the old music
+    //    plays on, and the report is Kept (the same save is not tried again).
+    // Answers whether anything was reported. Quick when nothing was saved; as long as a
+    // regeneration when something was.
+    bool PollScriptEdits();
+    // Whether a script the project uses was saved since it was last built or tried, while
+    // following and playing: a cheap look that a front end may take before it runs
+    // PollScriptEdits as a long task.
+    bool ScriptEditsSaved();
+
     // --- Files: the one path by which front ends read and write what a project makes.
     // Each output stores the front end's edits into the project first (the update), then
     // checks, writes through the safe writer and reports (SongExport.h). A failure comes
@@ -173,6 +203,8 @@ private:
     unsigned m_EditBrush = 0;    // RGB(195, 215, 245)
     unsigned m_DialogBrush = 0;  // RGB(221, 221, 221)
     std::string m_ProjectName;
+    // Script edits followed while playing.
+    ScriptEditFollower m_Follower;
     // The playback thread, its stop request, the MIDI device and the volume. Destroyed
     // after App's own steps (which end its thread and close its device), so that its
     // "Thread Destroyed Successfuly" follows "Destroying App class... DONE".

@@ -8,6 +8,7 @@
 // (PlaybackEnded) must be handed over without waiting for the UI thread, which
 // may at that moment be waiting for the playback thread to end.
 #include <string>
+#include <vector>
 
 using WindowHandle = void*;
 
@@ -42,6 +43,33 @@ enum class MessageKind {
     Information,   // the system's own notes (what was loaded, what was taken)
 };
 
+// What became of the scripts saved while a song played with script edits followed
+// (App::SetFollowScriptEdits): one report when the new music waits for its bar line,
+// one when the playback thread took it or could not.
+enum class FollowOutcome {
+    Waiting,        // rebuilt and regenerated: the new music starts at the next bar line
+    Swapped,        // the new music plays on from that bar line, at the same part, bar and beat
+    FromPartStart,  // the bars of the part that played changed: the new music plays from its start
+    Kept,           // a script did not build, or the new song cannot be played: the old one plays on
+    Stopped,        // the part that played is gone from the new song: playback stopped
+};
+
+struct FollowReport {
+    FollowOutcome m_Outcome = FollowOutcome::Waiting;
+    // The saved scripts that were followed, by name, in catalogue order.
+    std::vector<std::string> m_Scripts;
+    // Swapped and FromPartStart: the position the new music began at, zero-based as the
+    // play position counts it (part and bar -1 in the lead-in bar). Stopped: m_Part is
+    // the part that played, m_Bar -1.
+    int m_Part = -1;
+    int m_Bar = -1;
+    // Waiting: the structure script was saved and the song's structure made again, so
+    // its unique parts and parts are new objects (a window builds its pages again).
+    bool m_StructureRemade = false;
+    // Kept: why, in one line; the engine's messages went to the message list as usual.
+    std::string m_Reason;
+};
+
 class FrontEnd {
 public:
     virtual ~FrontEnd() = default;
@@ -66,6 +94,8 @@ public:
     virtual void PlaybackEnded() {}
     // The song was regenerated (new notes, tracks, length). UI thread.
     virtual void SongRegenerated() {}
+    // A saved script was followed while the song played (App::PollScriptEdits). UI thread.
+    virtual void ScriptEditFollowed(const FollowReport& report) { (void)report; }
     // Length display "Length: %d mins %d sec". UI thread.
     virtual void ShowLength(int minutes, int seconds)
     {

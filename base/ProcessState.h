@@ -79,11 +79,13 @@
 //                                                                    EndsSong, GetSongTempo).
 //                                                                    Stage worker: read only
 // The song being made, which every     owned by the current Project  The core thread generates and edits it; the
-//   item of a stage reads              (m_Song)                      playback thread reads the song it plays, and is
-//                                                                    stopped before any stage runs. Beside other stage
-//                                                                    workers an item changes only its own objects: its
-//                                                                    unique part, its part's events, its render part's
-//                                                                    notes.
+//   item of a stage reads              (m_Song)                      playback thread plays a copy of its music (the
+//                                                                    playback state) and reads only its address, so a
+//                                                                    followed script edit regenerates it while it
+//                                                                    plays; every other regeneration stops playback
+//                                                                    first. Beside other stage workers an item changes
+//                                                                    only its own objects: its unique part, its part's
+//                                                                    events, its render part's notes.
 //                                                                    Stage worker: captured (shared-model scope)
 // The project owner                    pipeline/ProjectOwner.cpp     UI thread; a stage asks it for the engine.
 //                                                                    Stage worker: read only
@@ -142,11 +144,16 @@
 // The safe file writer's               base/SafeFileWriter.cpp       Atomic; the observers are set by the command-line
 //   temporary-file observers and                                     tool at start.
 //   counter                                                          Stage worker: not reached
-// The playback state                   output/PlaybackState.cpp      Prepared by StartPlayback (output/SongPlayback.h)
-//                                                                    on the UI thread while the playback thread idles;
-//                                                                    the playing flag (atomic) is raised last, and from
+// The playback state, with the copy    output/PlaybackState.cpp and  Prepared by StartPlayback (output/SongPlayback.h)
+//   of the music it plays and the      PlaybackScoreHandOver.cpp     on the UI thread while the playback thread idles;
+//   hand-over of newer music                                         the playing flag (atomic) is raised last, and from
 //                                                                    then on only the playback thread touches the rest
-//                                                                    until it ends.
+//                                                                    until it ends. Newer music (a followed script
+//                                                                    edit) passes through the hand-over's two atomic
+//                                                                    slots: offered by the core thread, taken at a bar
+//                                                                    line and given back by the playback thread, freed
+//                                                                    by the core thread. Never destroyed (made after
+//                                                                    App).
 //                                                                    Stage worker: not reached
 // The play-position mailbox            output/PlayPosition.cpp       Written by the playback thread, and by
 //                                                                    StartPlayback/StopPlayback on the UI thread (a

@@ -86,7 +86,10 @@ void CliFrontEnd::AppendMessage(MessageKind kind, const std::string& line)
     // --verbose, or nobody running it unattended would know. While the scripts load,
     // a failure is said once per file by the session instead.
     const bool warn = !m_Verbose && !capturing && kind == MessageKind::RunFault;
-    if (!m_Verbose && !warn)
+    // A script saved while the song plays and followed: why it did not build is
+    // what the person who saved it looks for.
+    const bool buildFailure = !m_Verbose && !capturing && m_Following && kind == MessageKind::BuildFailure;
+    if (!m_Verbose && !warn && !buildFailure)
         return;
     if (beforePrint)
         beforePrint();
@@ -99,6 +102,40 @@ void CliFrontEnd::PlaybackEnded()
     // The playback thread: a flag and a wake-up, nothing that waits for the main thread.
     m_PlaybackEnded.store(true, std::memory_order_release);
     m_EndedSignal.notify_all();
+}
+
+std::string CliFrontEnd::FollowLine(const FollowReport& report)
+{
+    std::string scripts;
+    for (const std::string& name : report.m_Scripts)
+        scripts += (scripts.empty() ? "" : ", ") + name;
+    char position[48];
+    std::snprintf(position, sizeof position, "%02d:%02d:01", report.m_Part + 1, report.m_Bar + 1);
+    switch (report.m_Outcome) {
+    case FollowOutcome::Waiting:
+        return "Saved " + scripts + (report.m_StructureRemade ? ": structure made again;" : ":") +
+               " the new music starts at the next bar line";
+    case FollowOutcome::Swapped: return "New music from " + std::string(position);
+    case FollowOutcome::FromPartStart:
+        return "New music from the start of part " + std::to_string(report.m_Part + 1) + " (" + position + ")";
+    case FollowOutcome::Kept: return "Warning: " + report.m_Reason + "; the old music plays on";
+    case FollowOutcome::Stopped:
+        return "Part " + std::to_string(report.m_Part + 1) + " is gone from the new song: playback stopped";
+    }
+    return {};
+}
+
+void CliFrontEnd::ScriptEditFollowed(const FollowReport& report)
+{
+    std::function<void()> beforePrint;
+    {
+        std::lock_guard lock(m_Lock);
+        beforePrint = m_BeforePrint;
+    }
+    if (beforePrint)
+        beforePrint();
+    std::fprintf(stderr, "%s\n", FollowLine(report).c_str());
+    std::fflush(stderr);
 }
 
 void CliFrontEnd::ExpectPlayback() { m_PlaybackEnded.store(false, std::memory_order_release); }

@@ -5,6 +5,9 @@
 // (--verbose), since they always reach log.txt through the core; a stage
 // script that stopped early (a message of kind RunFault) is said as a warning
 // either way. The end of a song comes from the playback thread as a flag.
+// While script edits are followed (play --follow), what became of each save is
+// said in a line, and the engine's messages of a script that did not build are
+// printed as they come.
 //
 // Threads: everything is for the main thread (the tool's UI thread) except
 // PlaybackEnded, which the playback thread calls.
@@ -33,6 +36,13 @@ public:
     void AppendMessage(MessageKind kind, const std::string& line) override;
     // Playback thread: raises the flag and wakes WaitForPlaybackEnd; never waits.
     void PlaybackEnded() override;
+    // One line on standard error per report ("New music from 01:03:01", ...).
+    void ScriptEditFollowed(const FollowReport& report) override;
+
+    // Script edits are followed: build failures are printed, and the reports said.
+    void SetFollowing(bool following) { m_Following = following; }
+    // The line said for a report.
+    static std::string FollowLine(const FollowReport& report);
 
     // Lowers the flag before a song is started.
     void ExpectPlayback();
@@ -62,6 +72,7 @@ public:
 private:
     bool m_Verbose;
     bool m_Attached = false;
+    bool m_Following = false;
     std::atomic<int> m_ErrorBoxes{0};
     std::atomic<bool> m_PlaybackEnded{false};
     std::mutex m_EndedLock;  // only the waiting side takes it

@@ -55,6 +55,7 @@ struct CliOptions {
 
     // play
     int m_Device = 0;
+    bool m_Follow = false;  // script edits followed while it plays
 
     // batch
     int m_Count = 0;

@@ -145,6 +145,8 @@ void Declare(OptionReader& c, CliCommand command)
             else
                 o.m_Device = device;
         });
+        c.Flag(
+            "--follow", [&o] { o.m_Follow = true; }, "option '--follow' takes no value");
         break;
     case CliCommand::Batch:
         c.Int("--count", [&c, &o](int32_t count) {

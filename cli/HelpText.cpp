@@ -80,14 +80,22 @@ the tool says which script it took for a name that is no longer there.
 )";
 
 const char* const kPlay =
-    R"(Usage: kantrix-cli play FILE.ktr [--device N] [OUTPUTS]
-       kantrix-cli play new [NEW OPTIONS] [--device N] [OUTPUTS]
+    R"(Usage: kantrix-cli play FILE.ktr [--device N] [--follow] [OUTPUTS]
+       kantrix-cli play new [NEW OPTIONS] [--device N] [--follow] [OUTPUTS]
 
 Plays the song in real time on MIDI output device N (default 0, the
 built-in General MIDI synthesizer; 'kantrix-cli devices' lists them). On a
 terminal a progress line shows part:bar:beat and elapsed / total time.
 Ctrl-C stops playback cleanly (every note is ended) and exits with 130.
 The outputs, when given, are written before playback starts.
+
+  --follow   follow script edits: while the song plays, saving a script it
+             uses rebuilds it and regenerates the song, and the new music
+             takes over at the next bar line, at the same part, bar and beat
+             (from the start of the part when the structure script changed
+             its bars; playback stops when that part is gone). A script
+             that no longer builds keeps the old music playing; its
+             messages are printed. The outputs are not written again.
 )";
 
 const char* const kDevices =

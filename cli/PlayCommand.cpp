@@ -19,6 +19,9 @@
 namespace {
 
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
+// While script edits are followed, the scripts' times are looked at this often: a save
+// is heard at the next bar line after the look that finds it.
+constexpr auto kFollowInterval = std::chrono::milliseconds(20);
 
 // Device 0 is opened for the first play; another one chosen replaces it.
 bool UseDevice(App& app, int device, Reporter& reporter)
@@ -83,6 +86,8 @@ int PlayCommand::Run(const CliOptions& options, CliSession& session, Reporter& r
     CliFrontEnd& frontEnd = session.FrontEnd();
     const int boxesBefore = frontEnd.ErrorBoxCount();
     frontEnd.ExpectPlayback();
+    app.SetFollowScriptEdits(options.m_Follow);
+    frontEnd.SetFollowing(options.m_Follow);
     if (!app.PlayCurrentSong()) {
         if (frontEnd.ErrorBoxCount() == boxesBefore)
             reporter.Error("playback did not start (see log.txt)");
@@ -91,24 +96,42 @@ int PlayCommand::Run(const CliOptions& options, CliSession& session, Reporter& r
 
     ProgressLine progress(stderr);
     reporter.SetProgressLine(&progress);
-    const double playing = PlayingTime::Seconds(*song);
-    const int total = playing < 0.0 ? -1 : int(playing + 0.5);
+    const auto Total = [song] {
+        const double playing = PlayingTime::Seconds(*song);
+        return playing < 0.0 ? -1 : int(playing + 0.5);
+    };
+    int total = Total();
     const auto started = std::chrono::steady_clock::now();
+    auto drawn = started - kRedrawInterval;
+    std::string shown;
     bool interrupted = false;
     while (app.IsPlaying()) {
         if (InterruptHandler::Requested()) {
             interrupted = true;
             break;
         }
-        const int elapsed =
-            int(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count());
-        progress.Draw(ProgressText(app.CurrentPlayPosition(), elapsed, total));
+        // A save followed makes the song again here, while the old music plays on.
+        if (options.m_Follow && app.PollScriptEdits())
+            total = Total();
+        const auto now = std::chrono::steady_clock::now();
+        const int elapsed = int(std::chrono::duration_cast<std::chrono::seconds>(now - started).count());
+        // Redrawn when it changed, and at least every interval (a message may have cleared it).
+        std::string text = ProgressText(app.CurrentPlayPosition(), elapsed, total);
+        if (text != shown || now - drawn >= kRedrawInterval) {
+            progress.Draw(text);
+            shown = std::move(text);
+            drawn = now;
+        }
         // The song's end wakes this at once; otherwise the line is redrawn after the interval.
-        if (frontEnd.WaitForPlaybackEnd(kRedrawInterval))
+        if (frontEnd.WaitForPlaybackEnd(options.m_Follow ? kFollowInterval : kRedrawInterval))
             break;
     }
+    // What the playback thread did last with new music (it may have stopped for it).
+    if (options.m_Follow)
+        app.PollScriptEdits();
 
     app.Stop();
+    app.SetFollowScriptEdits(false);
     progress.Finish();
     reporter.SetProgressLine(nullptr);
 

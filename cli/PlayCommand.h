@@ -4,7 +4,10 @@
 // PlayCurrentSong, IsPlaying, Stop). The playback thread is the application's
 // own; this thread only watches it, redraws the progress line every 100 ms
 // (sooner when the song ends) and, on Ctrl-C, stops it with the silencing
-// sequence, so no note is left hanging.
+// sequence, so no note is left hanging. With --follow it also polls the
+// scripts the song uses every 20 ms (App::PollScriptEdits): a save rebuilds
+// and regenerates here, and the playback thread takes the new music at the
+// next bar line.
 #include "cli/CliOptions.h"
 
 class CliSession;

@@ -6,7 +6,9 @@
 
 PlaybackState& PlaybackState::Instance()
 {
-    static PlaybackState state;
+    // Never destroyed: it is made at the first play, after the application object, so
+    // it would go before that object ends the playback thread at exit.
+    static PlaybackState& state = *new PlaybackState;
     return state;
 }
 
@@ -22,21 +24,25 @@ double BeatsUntil(const BeatTime& now, const Time& t)
 
 double PlaybackState::SecondsUntilDue(const Song& song, double limit) const
 {
-    if (!m_Playing.load(std::memory_order_acquire) || m_Song != &song || m_Part < 0 || m_Part >= m_Timeline.Parts())
+    if (!m_Playing.load(std::memory_order_acquire) || m_Song != &song || !m_Score)
         return limit;
-    const double bpm = m_Timeline.PartBpm(m_Part) * m_TempoFactor;
+    const PlaybackScore& score = *m_Score;
+    if (m_Part < 0 || m_Part >= score.m_Timeline.Parts())
+        return limit;
+    const double bpm = score.m_Timeline.PartBpm(m_Part) * m_TempoFactor;
     if (!(bpm > 0.0))
         return limit;
 
     double beats = limit * bpm / 60.0;
-    for (size_t t = 0; t < song.m_Tracks.size() && t < m_NoteOnCursor.size(); ++t) {
-        if (!m_TrackPlays[t])
+    for (size_t t = 0; t < score.m_Tracks.size(); ++t) {
+        if (!score.m_TrackPlays[t])
             continue;
-        const auto& notes = song.m_Tracks[t].m_Notes;
-        const auto& sent = m_NoteOffSent[t];
-        if (m_NoteOnCursor[t] < notes.size())
-            beats = std::min(beats, BeatsUntil(m_Now, notes[m_NoteOnCursor[t]].start));
-        for (size_t k = m_NoteOffCursor[t]; k < m_NoteOnCursor[t]; ++k)
+        const auto& notes = score.m_Tracks[t].m_Notes;
+        const auto& sent = score.m_NoteOffSent[t];
+        const size_t on = score.m_NoteOnCursor[t];
+        if (on < notes.size())
+            beats = std::min(beats, BeatsUntil(m_Now, notes[on].start));
+        for (size_t k = score.m_NoteOffCursor[t]; k < on; ++k)
             if (!sent[k])
                 beats = std::min(beats, BeatsUntil(m_Now, notes[k].end));
     }

@@ -2,12 +2,13 @@
 // The one playback state of the process (only the current song plays).
 // Prepared by StartPlayback (SongPlayback.h) on the user-interface thread while the
 // playback thread idles; the playing flag is raised last and from then on
-// only the playback thread touches the rest.
-#include "model/Timeline.h"
+// only the playback thread touches the clock and the score it plays.
+#include "output/PlaybackScore.h"
+#include "output/PlaybackScoreHandOver.h"
 
 #include <atomic>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 class Song;
 
@@ -34,10 +35,10 @@ public:
     // The rest: written by StartPlayback on the UI thread while m_Playing is down and
     // the playback thread idles; from then on the playback thread's alone.
     const Song* m_Song = nullptr;  // the song StartPlayback prepared
-    // The song's parts, bars and tempos as StartPlayback found them: the clock
-    // reads these, never the song's own caches, which belong to the
-    // user-interface thread.
-    Timeline m_Timeline;
+    // What plays: the copy of the song's music StartPlayback made, or a newer one the
+    // playback thread took at a bar line. The clock reads its time line, never the
+    // song's own caches, and the notes are its own: the song may be regenerated meanwhile.
+    std::unique_ptr<PlaybackScore> m_Score;
 
     int m_Part = 0;
     int m_BarInPart = 0;
@@ -48,13 +49,9 @@ public:
     double m_TempoFactor = 1.0;
     size_t m_NextTempoMod = 0;
 
-    // Per track. A track whose channel lies beyond MIDI's 16 is left out.
-    std::vector<bool> m_TrackPlays;
-    std::vector<size_t> m_NoteOnCursor;
-    std::vector<size_t> m_NoteOffCursor;
-    // Per track and note: whether its note off went out, so that every note
-    // is ended exactly once, also one that began and ended within one step.
-    std::vector<std::vector<uint8_t>> m_NoteOffSent;
+    // Newer music for the song that plays, offered by the core thread; the copies the
+    // playback thread let go of, given back to be freed there.
+    PlaybackScoreHandOver m_HandOver;
 
 private:
     PlaybackState() = default;

@@ -46,6 +46,9 @@ void Player::EndThread()
 {
     m_Signal.RequestStop();
     End();
+    // Nothing plays the copy any more (a song left playing by a thread whose song
+    // went keeps it until the next start).
+    ReleasePlayedMusic();
 }
 
 bool Player::Start(const Song& song)
@@ -55,6 +58,7 @@ bool Player::Start(const Song& song)
     const bool started = !IsThreadRunning();
     if (started && !BeginThread())
         return false;
+    ++m_Starts;
     StartPlayback(song, Device());
     if (!::IsPlaying(song)) {
         if (started)
@@ -86,6 +90,10 @@ void Player::Silence()
         m_Device->ShortMessage(0xB0, channel, 0x7B, 0);
     m_Device->ShortMessage(0xFF, 0, 0, 0);
 }
+
+bool Player::OfferNewerMusic(const Song& song) { return ::OfferNewerMusic(song); }
+
+std::vector<MusicTakeOver> Player::TakeReleasedMusic() { return ::TakeReleasedMusic(); }
 
 bool Player::OpenDevice()
 {

@@ -5,18 +5,22 @@
 // control surface; the thread body is the playback loop over the song that
 // `currentSong` answers.
 //
-// The thread reads the song and the device while it runs, so whatever changes
-// either does so inside a Paused guard: the thread is ended for the guard's
-// life and, when asked, started again afterwards if it ran before.
+// The thread plays a copy of the song's music on the device while it runs, so
+// whatever changes the song's parts or the device does so inside a Paused guard:
+// the thread is ended for the guard's life and, when asked, started again
+// afterwards if it ran before. Newer music for the song that plays (a followed
+// script edit) is handed over without pausing (OfferNewerMusic).
 //
 // Threads: everything here is for the thread that owns the player (the UI
 // thread) except IsThreadRunning, which any thread may ask. The playback
 // thread reaches only the loop, the song it plays and the device.
 #include "output/PlaybackLoop.h"
 #include "output/PlaybackSignal.h"
+#include "output/SongPlayback.h"
 #include "output/Thread.h"
 
 #include <memory>
+#include <vector>
 
 class MidiOutputDevice;
 class Song;
@@ -54,7 +58,8 @@ public:
     // Raises the stop request; the thread ends at its next step.
     void RequestStop();
     // Raises the stop request and waits for the thread to return (its last step
-    // silences the device); no-op without a thread.
+    // silences the device), then frees the copy of the music it played; no-op without
+    // a thread.
     void EndThread();
     // Whether the thread runs (idle or playing). Any thread.
     bool IsThreadRunning() const { return IsRunning(); }
@@ -72,6 +77,17 @@ public:
     void Stop();
     // The silencing sequence on the device in use; nothing before one was opened.
     void Silence();
+    // How many songs Start started so far: tells a new play from the one watched before.
+    unsigned Starts() const { return m_Starts; }
+
+    // --- Newer music while a song plays (script edits followed) ---
+
+    // Hands the music of `song` as it stands now to the playing thread, which takes it
+    // at the next bar line (OfferNewerMusic, SongPlayback.h). False when `song` does not play.
+    bool OfferNewerMusic(const Song& song);
+    // How the thread took or refused newer music since the last call; frees the copies
+    // it let go of.
+    std::vector<MusicTakeOver> TakeReleasedMusic();
 
     // --- The device ---
 
@@ -105,4 +121,5 @@ private:
     std::unique_ptr<MidiOutputDevice> m_Device;
     int m_DeviceNumber = 0;
     int m_Volume = 100;
+    unsigned m_Starts = 0;
 };

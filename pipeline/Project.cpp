@@ -96,6 +96,20 @@ void Project::RunStructureStage()
         m_Song->m_Tempo = 50 + RandomDraw() % 160;
 }
 
+void Project::RemakeStructure()
+{
+    if (!m_Song)
+        return;
+    // From an empty song, as a new project starts: render parts refer to the unique
+    // parts' events, parts to unique parts.
+    const int32_t tempo = m_Song->m_Tempo;
+    m_Song->ClearArrangement();
+    m_Song->SetParts(0);
+    m_Song->SetUniqueParts(0);
+    RunStructureStage();
+    m_Song->m_Tempo = tempo;
+}
+
 void Project::RunArrangementStage()
 {
     Log::Write("Generating project arrangement...");

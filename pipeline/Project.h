@@ -36,6 +36,12 @@ public:
     // and with `full` also the arrangement, the render stage and the note collection.
     void RunScripts(bool full);
 
+    // Makes the song's structure again with the structure script as it is now built and
+    // the same seed, as a new project of this script and seed would have it, but keeps
+    // the song's tempo: the unique parts and parts are new objects (their stage scripts
+    // and seeds drawn again), the arrangement is emptied. RunScripts(true) follows.
+    void RemakeStructure();
+
     // Writes the project file safely (see ProjectFile::Write); false with `error`.
     bool Save(const std::string& path, std::string& error) const;
 

@@ -56,6 +56,17 @@ bool WholeBeatsFit(ScoreTime b, ScoreTime k, int metrum)
     return true;
 }
 
+// Inside a beat of triplets: a triplet quarter from the beat or its second third, else
+// triplet eighths, else what is left of the beat.
+NoteValue TripletPiece(ScoreTime pos, ScoreTime offset, ScoreTime room)
+{
+    if ((offset == 0 || offset == 4) && room >= 8)
+        return Make(pos, 8, true);
+    if (offset % 4 == 0 && room >= 4)
+        return Make(pos, 4, true);
+    return Make(pos, room, true);
+}
+
 // The longest value a note may take at `pos` toward `end` (both within the measure).
 NoteValue NotePiece(ScoreTime pos, ScoreTime end, int metrum, const std::vector<bool>& triplets)
 {
@@ -71,13 +82,8 @@ NoteValue NotePiece(ScoreTime pos, ScoreTime end, int metrum, const std::vector<
                 return Make(pos, k * kBeat, false);
     }
     const ScoreTime room = std::min(end, beatEnd) - pos;
-    if (Triplet(triplets, beat)) {
-        if ((offset == 0 || offset == 4) && room >= 8)
-            return Make(pos, 8, true);
-        if (offset % 4 == 0 && room >= 4)
-            return Make(pos, 4, true);
-        return Make(pos, room, true);
-    }
+    if (Triplet(triplets, beat))
+        return TripletPiece(pos, offset, room);
     for (ScoreTime length : {ScoreTime{9}, ScoreTime{6}, ScoreTime{3}}) {
         if (length > room)
             continue;
@@ -106,13 +112,8 @@ NoteValue RestPiece(ScoreTime pos, ScoreTime end, int metrum, const std::vector<
         return Make(pos, kBeat, false);
     }
     const ScoreTime room = std::min(end, beatEnd) - pos;
-    if (Triplet(triplets, beat)) {
-        if ((offset == 0 || offset == 4) && room >= 8)
-            return Make(pos, 8, true);
-        if (offset % 4 == 0 && room >= 4)
-            return Make(pos, 4, true);
-        return Make(pos, room, true);
-    }
+    if (Triplet(triplets, beat))
+        return TripletPiece(pos, offset, room);
     if ((offset == 0 || offset == 6) && room >= 6)
         return Make(pos, 6, false);
     if (offset % 3 == 0 && room >= 3)

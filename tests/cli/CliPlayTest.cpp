@@ -138,6 +138,44 @@ TEST(CliPlayTest, CtrlCOrTermStopsCleanlyWith128PlusTheSignal)
     }
 }
 
+// Rewrites a script of the folder with a last-write time later than any before it.
+void SaveScript(const std::filesystem::path& path, const std::string& text)
+{
+    testing_support::WriteFile(path, text);
+    static int step = 0;
+    std::filesystem::last_write_time(
+        path, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(100 + ++step));
+}
+
+TEST(CliPlayTest, FollowHearsASavedScriptAndSaysWhatBecameOfIt)
+{
+    CliProgramFolder folder;
+    auto process = folder.Start(
+        {"play", "new", "--structure", "Rondo", "--structure-seed", "1", "--arrangement-seed", "1", "--follow"});
+    ASSERT_TRUE(process);
+    ASSERT_TRUE(WaitForLog(folder, "Playback started", 60)) << folder.LogText();
+    const auto beat = folder.Scripts() / "render" / "Beat.as";
+    const std::string good = testing_support::ReadFile(beat);
+
+    // A save that does not build: said with the engine's message, the old music plays on.
+    SaveScript(beat, "void Render(RenderPart@ r) { this does not build }");
+    EXPECT_TRUE(process->WaitForErr("Warning: Beat does not build; the old music plays on", 20));
+    // Mended, with a snare for the bass drum: taken at the next bar line.
+    std::string snare = good;
+    snare.replace(snare.find("? 36 :"), 6, "? 38 :");
+    SaveScript(beat, snare);
+    EXPECT_TRUE(process->WaitForErr("Saved Beat: the new music starts at the next bar line", 20));
+    EXPECT_TRUE(process->WaitForErr("New music from ", 20));
+
+    process->Signal(SIGINT);
+    const CliRun run = process->Wait(60);
+    EXPECT_EQ(run.m_Status, 130) << run.m_Err;
+    EXPECT_NE(run.m_Err.find(" : Error : "), std::string::npos) << "the compile message is printed:\n" << run.m_Err;
+    const std::string log = folder.LogText();
+    EXPECT_NE(log.find("Following script edits: Beat saved"), std::string::npos) << log;
+    EXPECT_NE(log.find("Follow: new music from part "), std::string::npos) << log;
+}
+
 TEST(CliPlayTest, DevicesListsTheSynthesizerFirst)
 {
     CliProgramFolder folder;
