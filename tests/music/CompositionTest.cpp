@@ -1,0 +1,232 @@
+// Two hundred and forty songs, twelve for every pair of shipped structure
+// and arrangement (the other scripts as the seeds draw them), checked for
+// what tells a composed song from an assembled one, each against what
+// folk tunes and chorales do: sections that come back varied rather than
+// copied, phrases that breathe at their ends and keep to a main note value,
+// lines that leap up and fall back by step, outer voices without parallel
+// fifths and octaves. A last check makes sure the seed of every rhythm,
+// harmony and melody script chooses the music.
+#include "music/CompositionFacts.h"
+#include "music/LibraryApp.h"
+#include "music/SongFacts.h"
+
+#include "model/Song.h"
+#include "model/UniquePart.h"
+#include "pipeline/Project.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <set>
+
+using namespace music_test;
+
+namespace {
+
+constexpr int kSeedsPerPair = 12;
+
+struct MeasuredSong {
+    std::string label;
+    std::string arrangement;
+    CompositionFacts facts;
+};
+
+const std::vector<MeasuredSong>& Songs()
+{
+    static const std::vector<MeasuredSong> songs = [] {
+        App& app = LibraryApp();
+        std::vector<MeasuredSong> made;
+        std::mt19937 seeds(2028);
+        std::uniform_int_distribution<int> seed(0, 32767);
+        for (int s = 0; s < app.Scripts().Count(Structure); ++s) {
+            for (int a = 0; a < app.Scripts().Count(Arrangement); ++a) {
+                ScriptEntry* structure = app.Scripts().At(Structure, s);
+                ScriptEntry* arrangement = app.Scripts().At(Arrangement, a);
+                for (int k = 0; k < kSeedsPerPair; ++k) {
+                    const int structureSeed = seed(seeds);
+                    const int arrangementSeed = seed(seeds);
+                    // The new project becomes the current one; App deletes the one before.
+                    Project* project = new Project(structure, structureSeed, arrangement, arrangementSeed, true);
+                    const Song& song = *project->m_Song;
+                    made.push_back(MeasuredSong{structure->m_Name + " " + std::to_string(structureSeed) + " / " +
+                                                    arrangement->m_Name + " " + std::to_string(arrangementSeed),
+                                                arrangement->m_Name, CompositionFacts(song, SongFacts(song))});
+                }
+            }
+        }
+        return made;
+    }();
+    return songs;
+}
+
+std::vector<std::string> Arrangements()
+{
+    std::vector<std::string> names;
+    for (const auto& song : Songs())
+        if (std::find(names.begin(), names.end(), song.arrangement) == names.end())
+            names.push_back(song.arrangement);
+    return names;
+}
+
+double Share(int part, int whole) { return whole ? static_cast<double>(part) / whole : 0.0; }
+
+}  // namespace
+
+TEST(Composition, EveryPairOfStructureAndArrangementIsMeasured)
+{
+    App& app = LibraryApp();
+    const int pairs = app.Scripts().Count(Structure) * app.Scripts().Count(Arrangement);
+    ASSERT_GE(pairs, 20);
+    ASSERT_EQ(static_cast<int>(Songs().size()), pairs * kSeedsPerPair);
+    EXPECT_GE(Songs().size(), 200u);
+}
+
+// A section that comes back brings its melody back changed: ornamented,
+// re-rhythmed, in another register or with another cadence. Folk tunes
+// repeat about 15 % of their bars exactly, chorales 17 %.
+TEST(Composition, ReturningSectionsVaryTheirMelody)
+{
+    for (const std::string& name : Arrangements()) {
+        int bars = 0, repeated = 0;
+        for (const auto& song : Songs())
+            if (song.arrangement == name) {
+                bars += song.facts.MelodyBars();
+                repeated += song.facts.RepeatedBars();
+            }
+        std::printf("%s: %.1f%% of %d melody bars repeat an earlier bar exactly\n", name.c_str(),
+                    100 * Share(repeated, bars), bars);
+        ASSERT_GT(bars, 0) << name;
+        EXPECT_LE(Share(repeated, bars), 0.25) << name;
+    }
+}
+
+// Rests belong at the ends of phrases, not inside them (folk tunes: 1.2
+// rests per 8 bars), and a tune keeps to one main note value (it covers
+// 60 % of a folk tune's notes, 67 % of a chorale's).
+TEST(Composition, PhrasesBreatheAndKeepAMainNoteValue)
+{
+    for (const std::string& name : Arrangements()) {
+        int rests = 0, bars = 0, notes = 0;
+        std::map<int, int> lengths;
+        for (const auto& song : Songs())
+            if (song.arrangement == name) {
+                rests += song.facts.Rests();
+                bars += song.facts.MelodicBars();
+                for (const auto& [length, count] : song.facts.Lengths()) {
+                    lengths[length] += count;
+                    notes += count;
+                }
+            }
+        int mainLength = 0, mainCount = 0;
+        for (const auto& [length, count] : lengths)
+            if (count > mainCount) {
+                mainLength = length;
+                mainCount = count;
+            }
+        const double perEight = bars ? 8.0 * rests / bars : 0;
+        std::printf("%s: %.2f rests per 8 bars; %zu note lengths, the most common (%d/12 beat) %.1f%% of %d notes\n",
+                    name.c_str(), perEight, lengths.size(), mainLength, 100 * Share(mainCount, notes), notes);
+        ASSERT_GT(notes, 0) << name;
+        EXPECT_LE(perEight, 1.8) << name;
+        EXPECT_GE(Share(mainCount, notes), 0.5) << name;
+    }
+}
+
+// Real melodies leap up and fill the gap by step down: 56-60 % of their
+// steps descend, 56-77 % of their leaps ascend.
+TEST(Composition, MelodiesLeapUpAndFallBackByStep)
+{
+    for (const std::string& name : Arrangements()) {
+        int steps = 0, down = 0, leaps = 0, up = 0;
+        for (const auto& song : Songs())
+            if (song.arrangement == name) {
+                steps += song.facts.Steps();
+                down += song.facts.StepsDown();
+                leaps += song.facts.Leaps();
+                up += song.facts.LeapsUp();
+            }
+        std::printf("%s: %.1f%% of %d steps descend, %.1f%% of %d leaps ascend\n", name.c_str(),
+                    100 * Share(down, steps), steps, 100 * Share(up, leaps), leaps);
+        ASSERT_GT(steps, 0) << name;
+        ASSERT_GT(leaps, 0) << name;
+        EXPECT_GE(Share(down, steps), 0.54) << name;
+        EXPECT_GE(Share(up, leaps), 0.60) << name;
+    }
+}
+
+// Bach's chorales have no parallel fifths between soprano and bass; the
+// quartet's cello doubles the tune in octaves on purpose, so only its
+// fifths count.
+TEST(Composition, OuterVoicesAvoidParallelFifthsAndOctaves)
+{
+    for (const std::string& name : Arrangements()) {
+        int motions = 0, fifths = 0, octaves = 0;
+        std::string example;
+        for (const auto& song : Songs()) {
+            if (song.arrangement != name)
+                continue;
+            motions += song.facts.Motions();
+            fifths += song.facts.ParallelFifths();
+            octaves += song.facts.ParallelOctaves();
+            if (example.empty() && !song.facts.FirstParallel().empty())
+                example = song.label + ": " + song.facts.FirstParallel();
+        }
+        const double fifthRate = motions ? 100.0 * fifths / motions : 0;
+        const double bothRate = motions ? 100.0 * (fifths + octaves) / motions : 0;
+        std::printf("%s: per 100 of %d motions %.2f parallel fifths, %.2f fifths and octaves; e.g. %s\n", name.c_str(),
+                    motions, fifthRate, bothRate, example.c_str());
+        ASSERT_GT(motions, 0) << name;
+        EXPECT_LE(fifthRate, 0.2) << name;
+        if (name != "String Quartet") {
+            EXPECT_LE(bothRate, 0.6) << name;
+        }
+    }
+}
+
+// The "R" beside a stage's seed on the Part page must change the music: a
+// project whose unique parts all take one script, regenerated with twenty
+// seeds of that stage in turn, gives (nearly) twenty different songs, for
+// every rhythm, harmony and melody script.
+TEST(Composition, EveryStageScriptsSeedChoosesTheMusic)
+{
+    App& app = LibraryApp();
+    struct Stage {
+        int category;
+        void (UniquePart::*setSeed)(int);
+    };
+    const Stage stages[] = {{Rhythm, &UniquePart::SetScriptRhythmSeed},
+                            {Harmony, &UniquePart::SetScriptHarmonySeed},
+                            {Melody, &UniquePart::SetScriptMelodySeed}};
+    struct Song0 {
+        int structure;
+        int structureSeed;
+        int arrangement;
+    };
+    // Three projects of the library: a pop song for the band, a rondo for the
+    // piano, a minuet for the quartet.
+    for (const Song0& start : {Song0{0, 4242, 0}, Song0{2, 1717, 2}, Song0{1, 31, 3}}) {
+        ScriptEntry* structure = app.Scripts().At(Structure, start.structure % app.Scripts().Count(Structure));
+        ScriptEntry* arrangement = app.Scripts().At(Arrangement, start.arrangement % app.Scripts().Count(Arrangement));
+        Project* project = new Project(structure, start.structureSeed, arrangement, 99, true);
+        Song& song = *project->m_Song;
+        for (const Stage& stage : stages) {
+            for (int s = 0; s < app.Scripts().Count(stage.category); ++s) {
+                ScriptEntry* script = app.Scripts().At(stage.category, s);
+                std::set<size_t> distinct;
+                for (int k = 0; k < 20; ++k) {
+                    for (UniquePart* u : song.m_UniqueParts) {
+                        u->SetStageScript(stage.category, script);
+                        (u->*stage.setSeed)(1000 + 1237 * k);
+                    }
+                    project->RunScripts(true);
+                    distinct.insert(SongFacts(song).NotesHash());
+                }
+                std::printf("%s / %s: %s gives %zu distinct songs over 20 seeds\n", structure->m_Name.c_str(),
+                            arrangement->m_Name.c_str(), script->m_Name.c_str(), distinct.size());
+                EXPECT_GE(distinct.size(), 16u) << structure->m_Name << ", " << script->m_Name;
+            }
+        }
+    }
+}
