@@ -2,6 +2,10 @@
 // step below or above, main note again) at the start of notes of a beat and
 // a half or more, mostly on downbeats. The main note keeps the beat; the quick notes follow it.
 // At fast tempos the figure is played in eighths instead of sixteenths.
+//
+// Every occurrence of a unique part is ornamented with the same seed; what
+// tells a return from the first time is what its part says (its hint, key
+// and scale), which chooses other notes and other neighbours (see Turned).
 
 // Each run depends only on what it is given and its seed, never on what an
 // earlier run left in the variables below: the stage may be made on several
@@ -11,7 +15,8 @@ const bool kIndependentRuns = true;
 string GetDescription()
 {
     return "Adds mordents (main note, neighbour, main note) at the start of long notes, in sixteenths or, at fast "
-           "tempos, in eighths; the beat keeps the main note. Reads no parameters.";
+           "tempos, in eighths; the beat keeps the main note, and each occurrence of a section (by its hint, key "
+           "and scale) decorates other notes. Reads no parameters.";
 }
 
 int g_Metrum = 4;
@@ -34,9 +39,31 @@ bool OnBeat(double beat)
     return beat == double(int(beat));
 }
 
+// A number of this occurrence's own, from what its part says.
+uint g_Occurrence = 0;
+
+uint Occurrence(Part@ part)
+{
+    uint h = uint(part.GetArrHint()) * 97 + uint(part.GetTranspose()) * 13 + 1;
+    string scale = part.GetScale();
+    for (uint k = 0; k < scale.length(); k++)
+        h = h * 31 + uint(scale[k]);
+    return h;
+}
+
+// A seeded draw from 0 to `top` (the same for every occurrence) turned by the
+// occurrence's number, for note i.
+int Turned(int i, int top)
+{
+    uint h = g_Occurrence * 2654435761 + uint(i + 1) * 2246822519;
+    h ^= h >> 15;
+    return int((uint(RndInt(0, top)) + h) % uint(top + 1));
+}
+
 void Ornament(UniquePart@ unique, Part@ part)
 {
     g_Metrum = unique.GetMetrum();
+    g_Occurrence = Occurrence(part);
     double quick = GetSongTempo() >= 140 ? 0.5 : 0.25;
     int events = unique.GetEvents();
     for (int i = 0; i < events; i++) {
@@ -45,9 +72,9 @@ void Ornament(UniquePart@ unique, Part@ part)
         int degree = unique.GetEventPitch(i);
         // Mostly on downbeats, now and then on another beat: a mordent on every long note would be a tic.
         bool downbeat = unique.GetEventStart(i).m_Pos == 0;
-        int chance = downbeat ? 5 : 2;
-        if (OnBeat(start) && end - start >= 1.5 && end - start >= 3 * quick && RndInt(0, 9) < chance) {
-            int neighbour = degree + (RndInt(0, 2) == 0 ? 1 : -1);   // the lower mordent is the usual one
+        int chance = downbeat ? 4 : 1;
+        if (OnBeat(start) && end - start >= 1.5 && end - start >= 3 * quick && Turned(i, 9) < chance) {
+            int neighbour = degree + (Turned(i + 7, 2) == 0 ? 1 : -1);   // the lower mordent is the usual one
             part.AddEvent(At(start), At(start + quick), part.ComputePitch(degree));
             part.AddEvent(At(start + quick), At(start + 2 * quick), part.ComputePitch(neighbour));
             part.AddEvent(At(start + 2 * quick), At(end), part.ComputePitch(degree));

@@ -1,8 +1,14 @@
-// Decorates the melody between the beats: the last eighth of a note of a
-// beat or more may become a passing note (when the melody moves by a third),
-// an upper or lower neighbour (when it repeats a note) or a note a step off
-// the next one (when it leaps). Ornaments always start between beats, so the
-// beats keep their chord tones, and the last note of the part is left alone.
+// Decorates the melody between the beats: the end of a note may become a
+// passing note (when the melody moves by a third), an upper or lower
+// neighbour (when it repeats a note) or a note a step off the next one (when
+// it leaps). A note of two beats or more gives up its last quarter, a
+// shorter one its last eighth, so the tune keeps its main note value; a
+// quarter is split only now and then. Ornaments always start between the
+// strong beats' chord tones and the last note of the part is left alone.
+//
+// Every occurrence of a unique part is ornamented with the same seed; what
+// tells a return from the first time is what its part says (its hint, key
+// and scale), which chooses other notes to decorate (see Decorates).
 
 // Each run depends only on what it is given and its seed, never on what an
 // earlier run left in the variables below: the stage may be made on several
@@ -11,8 +17,9 @@ const bool kIndependentRuns = true;
 
 string GetDescription()
 {
-    return "Adds passing notes, neighbour notes and step approaches in the last eighth of longer notes, off the "
-           "beat, leaving the beats and the final note untouched. Reads no parameters.";
+    return "Adds passing notes, neighbour notes and step approaches at the end of longer notes, off the strong "
+           "beats, leaving the final note untouched; each occurrence of a section (by its hint, key and scale) "
+           "decorates other notes. Reads no parameters.";
 }
 
 int g_Metrum = 4;
@@ -35,9 +42,31 @@ bool OnBeat(double beat)
     return beat == double(int(beat));
 }
 
+// A number of this occurrence's own, from what its part says.
+uint g_Occurrence = 0;
+
+uint Occurrence(Part@ part)
+{
+    uint h = uint(part.GetArrHint()) * 97 + uint(part.GetTranspose()) * 13 + 1;
+    string scale = part.GetScale();
+    for (uint k = 0; k < scale.length(); k++)
+        h = h * 31 + uint(scale[k]);
+    return h;
+}
+
+// Whether note i is decorated: one seeded draw (the same for every
+// occurrence) turned by the occurrence's number, `chance` in ten.
+bool Decorates(int i, int chance)
+{
+    uint h = g_Occurrence * 2654435761 + uint(i + 1) * 2246822519;
+    h ^= h >> 15;
+    return (uint(RndInt(0, 9)) + h % 10) % 10 < uint(chance);
+}
+
 void Ornament(UniquePart@ unique, Part@ part)
 {
     g_Metrum = unique.GetMetrum();
+    g_Occurrence = Occurrence(part);
     int events = unique.GetEvents();
     for (int i = 0; i < events; i++) {
         double start = Beats(unique.GetEventStart(i));
@@ -45,8 +74,12 @@ void Ornament(UniquePart@ unique, Part@ part)
         int degree = unique.GetEventPitch(i);
         int ornament = degree;
         bool decorate = false;
-        double split = end - 0.5;
-        if (i + 1 < events && end - start >= 1.0 && !OnBeat(split) && RndInt(0, 9) < 6) {
+        // A long note gives up a quarter (when that starts on a weak beat),
+        // a shorter one an eighth.
+        double length = end - start;
+        double split = end - (length >= 2 ? 1.0 : 0.5);
+        bool room = length >= 1.0 && (!OnBeat(split) || (length >= 2 && int(split) % 2 == 1 && g_Metrum == 4));
+        if (i + 1 < events && room && Decorates(i, length >= 1.5 ? 6 : 2)) {
             int next = unique.GetEventPitch(i + 1);
             int d = next - degree;
             if (d == 2 || d == -2) {

@@ -1,12 +1,14 @@
 // The lead voice: plays the part's (ornamented) melody events as notes,
-// shaped by the beat (accents on the downbeat), by the arrangement hint
+// bound to each other inside a phrase and breathing where a sentence or the
+// part ends (see Sounding), shaped by the beat (accents on the downbeat), by the arrangement hint
 // (the alternative voice softer and more legato, the chorus stronger), by
 // the line (high notes a little louder than low ones) and, with
 // "humanize", by small seeded changes of velocity and timing.
 // Parts with the hint "No Melody" (0) stay silent.
 //
 // Parameters: "humanize" 0..1 (default 0.3), "velocity" (default 96),
-// "legato" 0.5..1 (default 0.9), "swing" 0..1 (0 straight, 1 triplet eighths),
+// "legato" 0.5..1 (default 0.9: how closely bound notes follow each other),
+// "swing" 0..1 (0 straight, 1 triplet eighths),
 // "registers" twelve digits, the octave shift per key (see Lift).
 // Every note lies inside the track's instrument range (GetProgramRange).
 
@@ -96,6 +98,69 @@ int Register(RenderPart@ part, int pitch)
     return pitch;
 }
 
+// ---- phrasing ---------------------------------------------------------------
+// Inside a phrase the tune is bound: each note lasts up to the next one, less
+// a release that "legato" sets (so a note still sounds its written value).
+// Where a phrase ends inside a sentence the last note is held over the
+// empty beat up to a quick catch breath; where a sentence or the part ends
+// the tune breathes: the note before the breath keeps its written end, or
+// gives up an eighth when the next note follows at once.
+
+double g_PhraseEnd = 0;   // where the phrase of the note last asked about ends, in beats
+bool g_Breath = true;     // whether the tune breathes there
+
+// The phrase that a note starting at `beat` belongs to: a note in the last
+// beat of a phrase is the next phrase's pick-up.
+void FindPhrase(UniquePart@ unique, double beat)
+{
+    double at = 0;
+    g_PhraseEnd = 1e9;
+    g_Breath = true;
+    int sentences = unique.GetSentences();
+    for (int s = 0; s < sentences; s++) {
+        Sentence@ sentence = unique.GetSentence(s);
+        int phrases = sentence.GetPhrases();
+        for (int p = 0; p < phrases; p++) {
+            double end = at + sentence.GetPhrase(p).GetBars() * g_Metrum;
+            if (beat < end - 1) {
+                g_PhraseEnd = end;
+                g_Breath = p == phrases - 1;
+                return;
+            }
+            at = end;
+        }
+    }
+}
+
+double g_Until = 0;   // the latest end the note last measured may have
+
+// How long note i (from `start` to `end`, swung) sounds; sets g_Until.
+double Sounding(RenderPart@ part, UniquePart@ unique, int i, double start, double end, double legato, double swing)
+{
+    double release = 0.01 + (1 - legato) * 0.15;
+    g_Until = end;
+    if (i + 1 < part.GetEvents()) {
+        double next = Swing(Beats(part.GetEventStart(i + 1)), swing);
+        FindPhrase(unique, start);
+        bool samePhrase = next < g_PhraseEnd - 1;
+        if (samePhrase) {
+            if (next - end < 0.5)
+                g_Until = next;
+        } else if (g_Breath) {
+            if (next - end < 0.5)
+                g_Until = next - 0.5;
+        } else if (next - end <= 1.5) {
+            g_Until = next - 0.25;
+        }
+    }
+    double length = g_Until - start - release;
+    if (length < (end - start) / 2)
+        length = (end - start) / 2;
+    if (g_Until < start + length)
+        g_Until = start + length;
+    return length;
+}
+
 void Render(RenderPart@ part)
 {
     int hint = part.GetArrHint();
@@ -114,6 +179,7 @@ void Render(RenderPart@ part)
     }
 
     ReadRange(part);
+    UniquePart@ unique = part.GetUniquePart();
     int lift = Lift(part);
     int events = part.GetEvents();
     // The whole line moves an octave when that brings it inside the
@@ -140,11 +206,7 @@ void Render(RenderPart@ part)
         double end = Swing(Beats(part.GetEventEnd(i)), swing);
         if (end <= start)
             continue;
-        double length = (end - start) * legato;
-        if (length > end - start - 0.04)
-            length = end - start - 0.04;
-        if (length < (end - start) / 2)
-            length = (end - start) / 2;
+        double length = Sounding(part, unique, i, start, end, legato, swing);
 
         int velocity = base;
         double inBar = start - Floor(start / g_Metrum) * g_Metrum;
@@ -162,8 +224,8 @@ void Render(RenderPart@ part)
         if (velocity > 127) velocity = 127;
         double delay = RndFloat(0, humanize * 0.03);
         // A very short note still ends before the next one begins when it comes late.
-        if (start + delay + length > end)
-            delay = end - start - length;
+        if (start + delay + length > g_Until)
+            delay = g_Until - start - length;
 
         int pitch = Register(part, part.GetEventPitch(i) + lift);
         part.AddNote(At(start + delay), At(start + delay + length), pitch, velocity);

@@ -1,11 +1,16 @@
 // Sparse rhythm: half notes, dotted halves and quarters, room to breathe.
 //
 // Cells are one-digit codes, each filling one or more beats:
-//   0 quarter rest            1 quarter               2 two eighths
-//   3 dotted eighth + 16th    4 eighth rest + eighth  5 half
-//   6 dotted quarter + eighth 7 eighth, quarter, eighth (syncope)
-//   8 four sixteenths         9 dotted half
-// A cell string lists codes as often as they should be drawn.
+//   1 quarter                 2 two eighths           3 dotted eighth + 16th
+//   4 the note before tied over by an eighth, then an eighth (a syncope)
+//   5 half                    6 dotted quarter + eighth
+//   7 eighth, quarter, eighth (syncope)               8 four sixteenths
+//   9 dotted half
+// A cell string lists codes as often as they should be drawn. A phrase
+// keeps to one main note value, the one its cells list most, with its
+// dotted and halved neighbours; it has no rests inside: the tune breathes
+// at the phrase's end, in the beat that the next phrase may fill with a
+// pick-up.
 
 // Written as a quotient: the engine reads the literal 0.75 one unit in the
 // last place too high, which would put the sixteenth a hair off its grid.
@@ -23,7 +28,7 @@ string GetDescription()
 
 // Cells drawn for ordinary beats, for the first beat of a phrase, and for
 // the bar before the end of a part, where the motion broadens.
-string g_Cells = "555591111260";
+string g_Cells = "55591111111111";
 string g_FirstCells = "5591";
 string g_BroadCells = "55519";
 
@@ -69,10 +74,27 @@ Time At(int metrum, double beat)
     return CreateTime(bar, beat - bar * metrum);
 }
 
+// The last note is held back until the next one is known, so that a tie
+// (cell 4) can lengthen it.
+bool g_Pending = false;
+double g_From = 0;
+double g_To = 0;
+
+void Flush(UniquePhrase@ phrase)
+{
+    if (!g_Pending)
+        return;
+    int m = phrase.GetMetrum();
+    phrase.AddEvent(At(m, g_From), At(m, g_To));
+    g_Pending = false;
+}
+
 void Span(UniquePhrase@ phrase, double from, double to)
 {
-    int m = phrase.GetMetrum();
-    phrase.AddEvent(At(m, from), At(m, to));
+    Flush(phrase);
+    g_Pending = true;
+    g_From = from;
+    g_To = to;
 }
 
 void PlayCell(UniquePhrase@ phrase, int cell, double at)
@@ -86,7 +108,13 @@ void PlayCell(UniquePhrase@ phrase, int cell, double at)
         Span(phrase, at, at + DOTTED_EIGHTH);
         Span(phrase, at + DOTTED_EIGHTH, at + 1);
     } else if (cell == 4) {
-        Span(phrase, at + 0.5, at + 1);
+        // Tied over from the note before when it ends here; a quarter otherwise.
+        if (g_Pending && g_To == at) {
+            g_To = at + 0.5;
+            Span(phrase, at + 0.5, at + 1);
+        } else {
+            Span(phrase, at, at + 1);
+        }
     } else if (cell == 5) {
         Span(phrase, at, at + 2);
     } else if (cell == 6) {
@@ -147,6 +175,7 @@ void GenerateRhythm(UniquePhrase@ phrase)
     int m = phrase.GetMetrum();
     int bars = phrase.GetBars();
     int tempo = GetSongTempo();
+    g_Pending = false;
     if (bars < 1)
         return;
 
@@ -156,6 +185,7 @@ void GenerateRhythm(UniquePhrase@ phrase)
     if (bars == 1) {
         // One bar: its last beat belongs to the next phrase's pick-up.
         PlayPattern(phrase, MakePattern(m - 1, true, tempo), 0);
+        Flush(phrase);
         return;
     }
 
@@ -180,4 +210,5 @@ void GenerateRhythm(UniquePhrase@ phrase)
     } else {
         Span(phrase, last, last + m - 1);
     }
+    Flush(phrase);
 }

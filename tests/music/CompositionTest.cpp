@@ -128,6 +128,12 @@ TEST(Composition, PhrasesBreatheAndKeepAMainNoteValue)
         const double perEight = bars ? 8.0 * rests / bars : 0;
         std::printf("%s: %.2f rests per 8 bars; %zu note lengths, the most common (%d/12 beat) %.1f%% of %d notes\n",
                     name.c_str(), perEight, lengths.size(), mainLength, 100 * Share(mainCount, notes), notes);
+        std::vector<std::pair<int, int>> common(lengths.begin(), lengths.end());
+        std::sort(common.begin(), common.end(), [](auto a, auto b) { return a.second > b.second; });
+        std::printf("  next:");
+        for (size_t k = 1; k < common.size() && k < 6; ++k)
+            std::printf(" %d/12 %.1f%%", common[k].first, 100 * Share(common[k].second, notes));
+        std::printf("\n");
         ASSERT_GT(notes, 0) << name;
         EXPECT_LE(perEight, 1.8) << name;
         EXPECT_GE(Share(mainCount, notes), 0.5) << name;
