@@ -1,10 +1,10 @@
 // Decorates the melody between the beats: the end of a note may become a
 // passing note (when the melody moves by a third), an upper or lower
 // neighbour (when it repeats a note) or a note a step off the next one (when
-// it leaps). A note of two beats or more gives up its last quarter, a
-// shorter one its last eighth, so the tune keeps its main note value; a
-// quarter is split only now and then. Ornaments always start between the
-// strong beats' chord tones and the last note of the part is left alone.
+// it leaps), in the last eighth of a note, off the beat. Mostly longer
+// notes are decorated, a quarter only now and then, so the tune keeps its
+// main note value; the beats keep their chord tones and the last note of
+// the part is left alone.
 //
 // Every occurrence of a unique part is ornamented with the same seed; what
 // tells a return from the first time is what its part says (its hint, key
@@ -17,8 +17,8 @@ const bool kIndependentRuns = true;
 
 string GetDescription()
 {
-    return "Adds passing notes, neighbour notes and step approaches at the end of longer notes, off the strong "
-           "beats, leaving the final note untouched; each occurrence of a section (by its hint, key and scale) "
+    return "Adds passing notes, neighbour notes and step approaches at the end of longer notes, off the beat, "
+           "leaving the final note untouched; each occurrence of a section (by its hint, key and scale) "
            "decorates other notes. Reads no parameters.";
 }
 
@@ -74,11 +74,10 @@ void Ornament(UniquePart@ unique, Part@ part)
         int degree = unique.GetEventPitch(i);
         int ornament = degree;
         bool decorate = false;
-        // A long note gives up a quarter (when that starts on a weak beat),
-        // a shorter one an eighth.
+        // The ornament takes the note's last eighth, off the beat.
         double length = end - start;
-        double split = end - (length >= 2 ? 1.0 : 0.5);
-        bool room = length >= 1.0 && (!OnBeat(split) || (length >= 2 && int(split) % 2 == 1 && g_Metrum == 4));
+        double split = end - 0.5;
+        bool room = length >= 1.0 && !OnBeat(split);
         if (i + 1 < events && room && Decorates(i, length >= 1.5 ? 6 : 2)) {
             int next = unique.GetEventPitch(i + 1);
             int d = next - degree;

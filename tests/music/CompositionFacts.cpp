@@ -125,6 +125,8 @@ void CompositionFacts::MeasureShape(const std::vector<const PlacedNote*>& lead)
         if (lead[i]->part != lead[i - 1]->part)
             continue;
         const int d = lead[i]->pitch - lead[i - 1]->pitch;
+        ++m_Moves;
+        ++m_Intervals[d];
         if (d != 0 && std::abs(d) <= 2) {
             ++m_Steps;
             m_StepsDown += d < 0;

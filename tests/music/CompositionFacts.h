@@ -37,6 +37,11 @@ public:
     // The lead's note lengths in twelfths of a beat, with their counts.
     const std::map<int, int>& Lengths() const { return m_Lengths; }
 
+    // Intervals between consecutive lead notes of one part: all of them,
+    // and the steps and leaps among them.
+    int Moves() const { return m_Moves; }
+    // Their sizes in semitones, upwards positive, with their counts.
+    const std::map<int, int>& Intervals() const { return m_Intervals; }
     int Steps() const { return m_Steps; }
     int StepsDown() const { return m_StepsDown; }
     int Leaps() const { return m_Leaps; }
@@ -61,6 +66,8 @@ private:
     int m_Rests = 0;
     int m_MelodicBars = 0;
     std::map<int, int> m_Lengths;
+    int m_Moves = 0;
+    std::map<int, int> m_Intervals;
     int m_Steps = 0;
     int m_StepsDown = 0;
     int m_Leaps = 0;

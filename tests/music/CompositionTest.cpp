@@ -145,16 +145,29 @@ TEST(Composition, PhrasesBreatheAndKeepAMainNoteValue)
 TEST(Composition, MelodiesLeapUpAndFallBackByStep)
 {
     for (const std::string& name : Arrangements()) {
-        int steps = 0, down = 0, leaps = 0, up = 0;
+        int moves = 0, steps = 0, down = 0, leaps = 0, up = 0;
         for (const auto& song : Songs())
             if (song.arrangement == name) {
+                moves += song.facts.Moves();
                 steps += song.facts.Steps();
                 down += song.facts.StepsDown();
                 leaps += song.facts.Leaps();
                 up += song.facts.LeapsUp();
             }
-        std::printf("%s: %.1f%% of %d steps descend, %.1f%% of %d leaps ascend\n", name.c_str(),
-                    100 * Share(down, steps), steps, 100 * Share(up, leaps), leaps);
+        std::printf("%s: of %d intervals %.1f%% steps, %.1f%% leaps; %.1f%% of the steps descend, %.1f%% of the "
+                    "leaps ascend\n",
+                    name.c_str(), moves, 100 * Share(steps, moves), 100 * Share(leaps, moves), 100 * Share(down, steps),
+                    100 * Share(up, leaps));
+        std::map<int, int> sizes;
+        for (const auto& song : Songs())
+            if (song.arrangement == name)
+                for (const auto& [d, count] : song.facts.Intervals())
+                    sizes[d] += count;
+        std::printf("  intervals:");
+        for (const auto& [d, count] : sizes)
+            if (d >= -12 && d <= 12)
+                std::printf(" %+d:%.1f", d, 100 * Share(count, moves));
+        std::printf("\n");
         ASSERT_GT(steps, 0) << name;
         ASSERT_GT(leaps, 0) << name;
         EXPECT_GE(Share(down, steps), 0.54) << name;
