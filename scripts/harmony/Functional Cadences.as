@@ -45,18 +45,21 @@ int Degree(int function)
 
 // The chord text of a degree inside a phrase: the dominant often with its
 // seventh, the supertonic now and then too; I, IV and ii sometimes in first
-// inversion (the third in the bass), which the bass lines follow.
+// inversion, written third, fifth, octave ("358") so that the tones still
+// rise from the first: the bass lines take that first tone, the third.
+// (The cadential six-four is written over its bass, the dominant: basis 5
+// with the fourth and the sixth above it, "146".)
 string Text(int basis)
 {
     int r = RndInt(0, 9);
     if (basis == 5)
         return r < 5 ? "1357" : "135";
     if (basis == 7)
-        return "351";                   // the diminished triad, always over its third
+        return "358";                   // the diminished triad, always over its third
     if (basis == 2 && r < 3)
         return "1357";
     if ((basis == 1 || basis == 4 || basis == 2) && r >= 7)
-        return "351";
+        return "358";
     return "135";
 }
 
@@ -91,7 +94,7 @@ void Cadence(UniquePart@ part, int at, int last, int m, int cadence, int room)
             int pre = r < 5 ? 4 : 2;
             Chord(part, last - 1, 0, pre, Text(pre));
             if (m >= 4 && RndInt(0, 3) == 0)
-                Chord(part, last - 1, Split(m), 1, "513");    // a six-four on the way to V
+                Chord(part, last - 1, Split(m), 5, "146");    // a six-four on the way to V
         }
         Chord(part, last, 0, 5, "135");
         return;
@@ -108,12 +111,12 @@ void Cadence(UniquePart@ part, int at, int last, int m, int cadence, int room)
             } else if (r < 7) {
                 Chord(part, last - 1, 0, 4, "135");
             } else {
-                Chord(part, last - 1, 0, 1, "513");
+                Chord(part, last - 1, 0, 5, "146");
             }
             Chord(part, last - 1, 2, 5, "1357");
         } else if (m >= 4 && r < 3) {
             // The cadential six-four: I over the dominant's bass, then V.
-            Chord(part, last - 1, 0, 1, "513");
+            Chord(part, last - 1, 0, 5, "146");
             Chord(part, last - 1, 2, 5, RndInt(0, 1) == 0 ? "1357" : "135");
         } else if (m >= 4 && r < 5 && room < 3) {
             int pre = RndInt(0, 1) == 0 ? 4 : 2;
@@ -138,7 +141,7 @@ void PhraseChords(UniquePart@ part, int at, int bars, int m, int cadence)
             Chord(part, at, split, 5, "135");
         } else {
             int dominant = RndInt(0, 3);
-            Chord(part, at, 0, dominant == 0 ? 7 : 5, dominant == 0 ? "351" : (dominant == 1 ? "135" : "1357"));
+            Chord(part, at, 0, dominant == 0 ? 7 : 5, dominant == 0 ? "358" : (dominant == 1 ? "135" : "1357"));
             Chord(part, at, split, 1, "135");
         }
         return;
@@ -151,7 +154,7 @@ void PhraseChords(UniquePart@ part, int at, int bars, int m, int cadence)
     bool quick = m >= 3 && RndInt(0, 2) == 0;      // this phrase moves twice in some bars
     int function = 0;
     // The section opens on the tonic in root position; a later phrase may open over its third.
-    Chord(part, at, 0, 1, at > 0 && RndInt(0, 3) == 0 ? "351" : "135");
+    Chord(part, at, 0, 1, at > 0 && RndInt(0, 3) == 0 ? "358" : "135");
     if (bars == 2) {
         // Two bars: the tonic, then (on the split) the way into the goal.
         int r = RndInt(0, 9);
@@ -159,7 +162,7 @@ void PhraseChords(UniquePart@ part, int at, int bars, int m, int cadence)
             if (r < 6)
                 Chord(part, at, Split(m), r < 3 ? 4 : (r < 5 ? 2 : 6), "135");
             else if (r < 8)
-                Chord(part, at, Split(m), 1, "513");       // a six-four before V
+                Chord(part, at, Split(m), 5, "146");       // a six-four before V
             Chord(part, last, 0, 5, "135");
         } else {
             if (r < 4 && m >= 3) {

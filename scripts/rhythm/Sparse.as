@@ -23,13 +23,13 @@ const bool kIndependentRuns = true;
 
 string GetDescription()
 {
-    return "A sparse, ballad-like rhythm of half notes, dotted halves and quarters with a few rests, an occasional pick-up at sentence starts and long notes at phrase ends; reads the metrum, the sentence and part flags and the tempo.";
+    return "A sparse, ballad-like rhythm of quarters, half notes and dotted halves, an occasional pick-up at sentence starts and long notes at phrase ends, no rests inside a phrase; reads the metrum, the sentence and part flags and the tempo.";
 }
 
 // Cells drawn for ordinary beats, for the first beat of a phrase, and for
 // the bar before the end of a part, where the motion broadens.
 string g_Cells = "55591111111111";
-string g_FirstCells = "5591";
+string g_FirstCells = "559111";
 string g_BroadCells = "55519";
 
 int CellBeats(int cell)
@@ -181,6 +181,8 @@ void GenerateRhythm(UniquePhrase@ phrase)
 
     if (phrase.StartsSentence())
         Pickup(phrase, tempo);
+    else if (RndInt(0, 3) == 0)
+        Span(phrase, -1, 0);    // a phrase inside a sentence may take up the beat before it
 
     if (bars == 1) {
         // One bar: its last beat belongs to the next phrase's pick-up.
@@ -203,10 +205,19 @@ void GenerateRhythm(UniquePhrase@ phrase)
 
     // The last bar: a long note on its downbeat, held up to the last beat.
     // (A phrase that ends its part also ends its sentence.)
+    // Inside a sentence the close is lighter: in 4/4 a half and a quarter
+    // (or a quarter and a half), in 3/4 a dotted quarter and an eighth.
     double last = (bars - 1) * m;
-    if (!phrase.EndsSentence() && m >= 4 && RndInt(0, 1) == 0) {
+    int close = phrase.EndsSentence() ? 0 : RndInt(0, 3);
+    if (m >= 4 && close == 1) {
         Span(phrase, last, last + 2);
         Span(phrase, last + 2, last + 3);
+    } else if (m >= 4 && close == 2) {
+        Span(phrase, last, last + 1);
+        Span(phrase, last + 1, last + 3);
+    } else if (m == 3 && close == 1) {
+        Span(phrase, last, last + 1.5);
+        Span(phrase, last + 1.5, last + 2);
     } else {
         Span(phrase, last, last + m - 1);
     }

@@ -23,7 +23,7 @@ const bool kIndependentRuns = true;
 
 string GetDescription()
 {
-    return "A syncopated rhythm of off-beat eighths and eighth-quarter-eighth figures, an eighth-note pick-up at sentence starts and long notes at phrase and part ends; reads the metrum, the sentence and part flags and the tempo.";
+    return "A syncopated rhythm of quarters with eighth-quarter-eighth figures and ties over the beat, an eighth-note pick-up at sentence starts and long notes at phrase and part ends, no rests inside a phrase; reads the metrum, the sentence and part flags and the tempo.";
 }
 
 // Cells drawn for ordinary beats, for the first beat of a phrase, and for
@@ -181,6 +181,8 @@ void GenerateRhythm(UniquePhrase@ phrase)
 
     if (phrase.StartsSentence())
         Pickup(phrase, tempo);
+    else if (RndInt(0, 3) == 0)
+        Span(phrase, -1, 0);    // a phrase inside a sentence may take up the beat before it
 
     if (bars == 1) {
         // One bar: its last beat belongs to the next phrase's pick-up.
@@ -203,10 +205,19 @@ void GenerateRhythm(UniquePhrase@ phrase)
 
     // The last bar: a long note on its downbeat, held up to the last beat.
     // (A phrase that ends its part also ends its sentence.)
+    // Inside a sentence the close is lighter: in 4/4 a half and a quarter
+    // (or a quarter and a half), in 3/4 a dotted quarter and an eighth.
     double last = (bars - 1) * m;
-    if (!phrase.EndsSentence() && m >= 4 && RndInt(0, 1) == 0) {
+    int close = phrase.EndsSentence() ? 0 : RndInt(0, 3);
+    if (m >= 4 && close == 1) {
         Span(phrase, last, last + 2);
         Span(phrase, last + 2, last + 3);
+    } else if (m >= 4 && close == 2) {
+        Span(phrase, last, last + 1);
+        Span(phrase, last + 1, last + 3);
+    } else if (m == 3 && close == 1) {
+        Span(phrase, last, last + 1.5);
+        Span(phrase, last + 1.5, last + 2);
     } else {
         Span(phrase, last, last + m - 1);
     }

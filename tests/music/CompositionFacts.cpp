@@ -2,8 +2,10 @@
 
 #include "music/EnsembleFacts.h"
 
+#include "model/HarmonicEvent.h"
 #include "model/Part.h"
 #include "model/Song.h"
+#include "model/UniquePart.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +57,45 @@ std::vector<const PlacedNote*> Outer(const std::vector<const PlacedNote*>& notes
     return outer;
 }
 
+// The bass a listener follows in a piano's left hand: for every chord of the
+// harmony, the lowest note the hand strikes while the chord lasts, held to
+// the chord's end or until a lower one is struck. (Broken chords and Alberti
+// figures strike their upper notes alone; they are not the bass.)
+std::vector<PlacedNote> HandBass(const Song& song, const std::vector<const PlacedNote*>& hand)
+{
+    std::vector<double> changes;
+    for (int i = 0; i < song.GetParts(); ++i) {
+        const UniquePart* u = song.PartUniquePart(i);
+        if (!u)
+            continue;
+        const double start = song.BarToBeat(song.GetPartStartBar(i) + 1);
+        for (const HarmonicEvent& h : u->m_Harmony)
+            changes.push_back(start + h.start.m_Bar * u->m_Metrum + h.start.m_Pos);
+        changes.push_back(song.BarToBeat(song.GetPartEndBar(i) + 1));
+    }
+    std::sort(changes.begin(), changes.end());
+    std::vector<PlacedNote> bass;
+    size_t c = 0;
+    double chordEnd = -1;
+    for (const PlacedNote* n : hand) {
+        // Humanized attacks come a little late: a note struck just after a change belongs to the new chord.
+        while (c < changes.size() && changes[c] <= n->start + 1.0 / 24) {
+            chordEnd = -1;
+            ++c;
+        }
+        const double end = c < changes.size() ? changes[c] : n->end;
+        if (chordEnd < 0 || n->pitch < bass.back().pitch) {
+            if (chordEnd >= 0)
+                bass.back().end = n->start;
+            PlacedNote b = *n;
+            b.end = std::max(end, n->end);
+            bass.push_back(b);
+            chordEnd = end;
+        }
+    }
+    return bass;
+}
+
 }  // namespace
 
 CompositionFacts::CompositionFacts(const Song& song, const SongFacts& facts)
@@ -73,7 +114,22 @@ CompositionFacts::CompositionFacts(const Song& song, const SongFacts& facts)
     MeasureBars(song, lead);
     MeasureBreathing(song, lead);
     MeasureShape(lead);
-    MeasureOuterVoices(Outer(lead, false), Outer(BassLine(song, tonal), true));
+    bool bassTrack = false;
+    for (const Track& t : song.m_Tracks)
+        bassTrack = bassTrack || t.m_Name.rfind("Bass", 0) == 0;
+    if (bassTrack) {
+        MeasureOuterVoices(Outer(lead, false), Outer(BassLine(song, tonal), true));
+    } else {
+        std::vector<const PlacedNote*> hand;
+        for (const PlacedNote& n : tonal)
+            if (song.m_Tracks[n.track].m_Name != "Lead" && song.m_Tracks[n.track].m_Name != "Counter")
+                hand.push_back(&n);
+        const std::vector<PlacedNote> low = HandBass(song, hand);
+        std::vector<const PlacedNote*> line;
+        for (const PlacedNote& n : low)
+            line.push_back(&n);
+        MeasureOuterVoices(Outer(lead, false), line);
+    }
 }
 
 void CompositionFacts::MeasureBars(const Song& song, const std::vector<const PlacedNote*>& lead)

@@ -12,7 +12,8 @@
 //   - outer voices: consecutive sounding pairs of lead and bass (one taken
 //     at every attack of either) where both voices move the same way into
 //     the perfect fifth or octave (modulo octaves) that the pair before
-//     already made.
+//     already made. The bass is the "Bass" track's; in a song without one
+//     (a piano's left hand) it is, chord by chord, the lowest note struck.
 #include "music/SongFacts.h"
 
 #include <map>
