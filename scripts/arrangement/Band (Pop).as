@@ -215,10 +215,64 @@ int ChordsProgram()
     return 17;           // drawbar organ
 }
 
+// ---- returns --------------------------------------------------------------
+// A section that comes back is played differently each time: the lead is
+// told which return of its section a part is ("return" on a render event
+// of its own for every part), and the accompaniment changes its figure.
+
+// The how-manyth time each part's section is heard, one byte per part: 0
+// the first time, 1 the first return ... (counted up to 250).
+string Returns(Song@ song)
+{
+    int parts = song.GetParts();
+    int uniques = song.GetUniqueParts();
+    string heard;
+    heard.resize(uint(uniques));
+    string returns;
+    returns.resize(uint(parts));
+    for (int i = 0; i < parts; i++) {
+        int u = song.GetPart(i).GetUniquePart();
+        int k = 0;
+        if (u >= 0 && u < uniques) {
+            k = heard[uint(u)];
+            if (k < 250)
+                heard[uint(u)] = k + 1;
+        }
+        returns[uint(i)] = k;
+    }
+    return returns;
+}
+
+int ReturnOf(const string &in returns, int i)
+{
+    return returns[uint(i)];
+}
+
+// Whether part i repeats the settings (hint, key, scale) of an earlier part
+// of its section: the ornamentation, which reads only those, then tells it
+// no better apart than the lead's phrasing does. Only the parts of the same
+// section before it are compared, found by walking back over the song.
+bool Retold(Song@ song, int i)
+{
+    Part@ part = song.GetPart(i);
+    int looked = 0;
+    for (int j = i - 1; j >= 0 && looked < 64; j--) {
+        Part@ other = song.GetPart(j);
+        if (other.GetUniquePart() != part.GetUniquePart())
+            continue;
+        looked++;
+        if (other.GetArrHint() == part.GetArrHint() && other.GetTranspose() == part.GetTranspose()
+            && other.GetScale() == part.GetScale())
+            return true;
+    }
+    return false;
+}
+
 void Arrange(Song@ song)
 {
     KeepLength(song);
     int parts = song.GetParts();
+    string returns = Returns(song);
     bool pad = HasHint(song, 2) || HasHint(song, 3);
     bool counter = HasHint(song, 3);
 
@@ -256,10 +310,15 @@ void Arrange(Song@ song)
     // every chorus follows the same places.
     string registers = LeadRegisters(song);
     if (lead >= 0) {
-        OverSong(song, "Lead Melody", lead, 1, 1.0);
-        song.SetParam("humanize", "0.3");
-        song.SetParam("legato", "0.88");
-        song.SetParam("registers", registers);
+        for (int i = 0; i < parts; i++) {
+            OverPart(song, i, "Lead Melody", lead, 1, 1.0);
+            song.SetParam("humanize", "0.3");
+            song.SetParam("legato", "0.88");
+            song.SetParam("registers", registers);
+            song.SetParam("return", "" + ReturnOf(returns, i));
+            if (Retold(song, i))
+                song.SetParam("retold", "1");
+        }
     }
     for (int i = 0; i < parts; i++) {
         int hint = song.GetPart(i).GetArrHint();

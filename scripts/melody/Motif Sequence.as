@@ -88,6 +88,15 @@ int Varied(int pitch, int index)
     return pitch + g_Step;
 }
 
+// The degree the contour asks for at x, moved by the phrase's own offset:
+// each phrase of a seed lies a little higher or lower than the next seed's.
+int g_Offset = 0;
+
+int Target(double x)
+{
+    return int(Contour(x) + 0.5) + g_Offset;
+}
+
 // The tonic of the cadence: below or above, whichever the line is nearer.
 int TonicGoal(int prev)
 {
@@ -105,6 +114,7 @@ bool Strong(double pos)
 // tunes do: the weak beat takes the passing note and the next beat, then
 // set in g_Passing, the chord tone below it.
 int g_Passing = -1000;
+int g_PassedIn = -1000;   // the bar of the last such passing note: one in two bars at most
 
 bool PassesOnWeakBeat(UniquePart@ part, int i, int end, int last, int penultimate, double x)
 {
@@ -114,12 +124,13 @@ bool PassesOnWeakBeat(UniquePart@ part, int i, int end, int last, int penultimat
     Time n = part.GetEventStart(i + 1);
     double gap = (n.m_Bar * g_Metrum + n.m_Pos) - (t.m_Bar * g_Metrum + t.m_Pos);
     // In 3/4 two beats of three are weak: pass less often there.
-    if (gap != 1 || !OnBeat(n.m_Pos) || int(Contour(x) + 0.5) > g_Prev + 1 || RndInt(0, 9) >= (g_Metrum == 4 ? 6 : 3))
+    if (gap != 1 || !OnBeat(n.m_Pos) || Target(x) > g_Prev + 1 || RndInt(0, 9) >= (g_Metrum == 4 ? 4 : 2) || t.m_Bar - g_PassedIn < 2)
         return false;
     int below = g_Prev - 2;
     if (below < LOW || part.AlignPitchToHarm(i + 1, below) != below)
         return false;
     g_Passing = below;
+    g_PassedIn = t.m_Bar;
     return true;
 }
 
@@ -144,7 +155,7 @@ int ToneWithin(UniquePart@ part, int i, int from, int first, int last)
 int SkeletonPitch(UniquePart@ part, int i, double x, int cadence, bool last, bool penultimate, int goal)
 {
     int p = -1000;
-    int target = int(Contour(x) + 0.5);
+    int target = Target(x);
     if (last) {
         int cand;
         if (cadence == HALF)
@@ -156,6 +167,9 @@ int SkeletonPitch(UniquePart@ part, int i, double x, int cadence, bool last, boo
         p = Fit(part.AlignPitchToHarm(i, cand), g_Prev);
     } else if (penultimate && cadence != HALF) {
         p = Fit(part.AlignPitchToHarm(i, g_Prev >= goal ? goal + 1 : goal - 1), g_Prev);
+    } else if (x == 0 && RndInt(0, 1) == 0) {
+        // A phrase may begin on any tone of its chord near the contour.
+        p = Fit(part.AlignPitchToHarm(i, target + RndInt(-2, 2)), g_Prev);
     } else if (g_Recover != 0) {
         // After a leap: back down by step.
         p = ToneWithin(part, i, g_Prev, -1, -2);
@@ -290,6 +304,8 @@ void MelodyPhrase(UniquePart@ part, int first, int count, int cadence, double st
     int last = end - 1;
     int penultimate = LastOnBeat(part, first, end, 1);
     int goal = TonicGoal(g_Prev);
+    g_Offset = RndInt(-1, 1);
+    g_PassedIn = -1000;
     for (int i = first; i < end; i++) {
         Time t = part.GetEventStart(i);
         if (!OnBeat(t.m_Pos))
@@ -332,7 +348,7 @@ void MelodyPhrase(UniquePart@ part, int first, int count, int cadence, double st
 void CreateMelody(UniquePart@ part)
 {
     g_Metrum = part.GetMetrum();
-    g_Prev = RndInt(3, 6);
+    g_Prev = RndInt(2, 7);
     g_Prev2 = -100;
     g_Recover = 0;
     g_Shape = RndFloat(0, 1);

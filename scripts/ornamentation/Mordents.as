@@ -1,7 +1,8 @@
 // Baroque-style decoration of long notes: a mordent (main note, the note a
 // step below or above, main note again) at the start of notes of a beat and
 // a half or more, mostly on downbeats. The main note keeps the beat; the quick notes follow it.
-// At fast tempos the figure is played in eighths instead of sixteenths.
+// At fast tempos the figure is played in eighths instead of sixteenths. A
+// quarter on a weak beat may take another tone of its chord (see WeakBeat).
 //
 // Every occurrence of a unique part is ornamented with the same seed; what
 // tells a return from the first time is what its part says (its hint, key
@@ -60,6 +61,34 @@ int Turned(int i, int top)
     return int((uint(RndInt(0, top)) + h) % uint(top + 1));
 }
 
+// A quarter on a weak beat may change its pitch instead of its rhythm (the
+// tune keeps its main note value): where `passing` and the line falls a
+// third across it, it takes the step between; otherwise a tone of its
+// chord a step (or a third) above the next note, so that the line falls
+// into that. The phrase's close stays. Answers the new degree, or the old one.
+int WeakBeat(UniquePart@ unique, int i, int events, bool passing)
+{
+    if (i < 1 || i + 2 >= events)
+        return unique.GetEventPitch(i);
+    Time t = unique.GetEventStart(i);
+    double length = Beats(unique.GetEventEnd(i)) - Beats(t);
+    int degree = unique.GetEventPitch(i);
+    if (length != 1 || !OnBeat(t.m_Pos) || t.m_Pos == 0 || (g_Metrum == 4 && t.m_Pos == 2))
+        return degree;
+    int before = unique.GetEventPitch(i - 1);
+    int after = unique.GetEventPitch(i + 1);
+    // Falling a third: the step between, so the line runs down by step.
+    if (passing && before - after == 2 && degree != before - 1)
+        return before - 1;
+    // Otherwise a tone of its chord above the next note, falling into it:
+    // a step above it, or (where the line rises or falls far) a third.
+    for (int above = after + 1; above <= after + 2; above++)
+        if (above != degree && above <= 11 && above != before && unique.AlignPitchToHarm(i, above) == above
+            && (above == after + 1 || after > before || before - after >= 3))
+            return above;
+    return degree;
+}
+
 void Ornament(UniquePart@ unique, Part@ part)
 {
     g_Metrum = unique.GetMetrum();
@@ -73,13 +102,16 @@ void Ornament(UniquePart@ unique, Part@ part)
         // Mostly on downbeats, now and then on another beat: a mordent on every long note would be a tic.
         bool downbeat = unique.GetEventStart(i).m_Pos == 0;
         int chance = downbeat ? 4 : 1;
-        if (OnBeat(start) && end - start >= 1.5 && end - start >= 3 * quick && Turned(i, 9) < chance) {
+        // On a note of two beats the figure takes eighths, so that a quarter remains: the tune's main value.
+        double figure = end - start == 2 ? 0.5 : quick;
+        if (OnBeat(start) && end - start >= 1.5 && end - start >= 3 * figure && Turned(i, 9) < chance) {
             int neighbour = degree + (Turned(i + 7, 2) == 0 ? 1 : -1);   // the lower mordent is the usual one
-            part.AddEvent(At(start), At(start + quick), part.ComputePitch(degree));
-            part.AddEvent(At(start + quick), At(start + 2 * quick), part.ComputePitch(neighbour));
-            part.AddEvent(At(start + 2 * quick), At(end), part.ComputePitch(degree));
+            part.AddEvent(At(start), At(start + figure), part.ComputePitch(degree));
+            part.AddEvent(At(start + figure), At(start + 2 * figure), part.ComputePitch(neighbour));
+            part.AddEvent(At(start + 2 * figure), At(end), part.ComputePitch(degree));
         } else {
-            part.AddEvent(unique.GetEventStart(i), unique.GetEventEnd(i), part.ComputePitch(degree));
+            int sung = Turned(i + 500, 9) < 5 ? WeakBeat(unique, i, events, false) : degree;
+            part.AddEvent(unique.GetEventStart(i), unique.GetEventEnd(i), part.ComputePitch(sung));
         }
     }
 }

@@ -1,7 +1,8 @@
 // Decorates the melody between the beats: the end of a note may become a
 // passing note (when the melody moves by a third), an upper or lower
-// neighbour (when it repeats a note) or a note a step off the next one (when
-// it leaps), in the last eighth of a note, off the beat. Mostly longer
+// neighbour (when it repeats a note) or the step above the goal of a leap,
+// in the last eighth of a note, off the beat; a quarter on a weak beat may
+// become the passing note, or another tone of its chord (see WeakBeat). Mostly longer
 // notes are decorated, a quarter only now and then, so the tune keeps its
 // main note value; the beats keep their chord tones and the last note of
 // the part is left alone.
@@ -17,7 +18,8 @@ const bool kIndependentRuns = true;
 
 string GetDescription()
 {
-    return "Adds passing notes, neighbour notes and step approaches at the end of longer notes, off the beat, "
+    return "Adds passing notes, neighbour notes and step approaches at the end of longer notes, off the beat, and "
+           "passing or chord tones on weak-beat quarters, "
            "leaving the final note untouched; each occurrence of a section (by its hint, key and scale) "
            "decorates other notes. Reads no parameters.";
 }
@@ -63,6 +65,34 @@ bool Decorates(int i, int chance)
     return (uint(RndInt(0, 9)) + h % 10) % 10 < uint(chance);
 }
 
+// A quarter on a weak beat may change its pitch instead of its rhythm (the
+// tune keeps its main note value): where `passing` and the line falls a
+// third across it, it takes the step between; otherwise a tone of its
+// chord a step (or a third) above the next note, so that the line falls
+// into that. The phrase's close stays. Answers the new degree, or the old one.
+int WeakBeat(UniquePart@ unique, int i, int events, bool passing)
+{
+    if (i < 1 || i + 2 >= events)
+        return unique.GetEventPitch(i);
+    Time t = unique.GetEventStart(i);
+    double length = Beats(unique.GetEventEnd(i)) - Beats(t);
+    int degree = unique.GetEventPitch(i);
+    if (length != 1 || !OnBeat(t.m_Pos) || t.m_Pos == 0 || (g_Metrum == 4 && t.m_Pos == 2))
+        return degree;
+    int before = unique.GetEventPitch(i - 1);
+    int after = unique.GetEventPitch(i + 1);
+    // Falling a third: the step between, so the line runs down by step.
+    if (passing && before - after == 2 && degree != before - 1)
+        return before - 1;
+    // Otherwise a tone of its chord above the next note, falling into it:
+    // a step above it, or (where the line rises or falls far) a third.
+    for (int above = after + 1; above <= after + 2; above++)
+        if (above != degree && above <= 11 && above != before && unique.AlignPitchToHarm(i, above) == above
+            && (above == after + 1 || after > before || before - after >= 3))
+            return above;
+    return degree;
+}
+
 void Ornament(UniquePart@ unique, Part@ part)
 {
     g_Metrum = unique.GetMetrum();
@@ -78,7 +108,7 @@ void Ornament(UniquePart@ unique, Part@ part)
         double length = end - start;
         double split = end - 0.5;
         bool room = length >= 1.0 && !OnBeat(split);
-        if (i + 1 < events && room && Decorates(i, length >= 1.5 ? 6 : 2)) {
+        if (i + 1 < events && room && Decorates(i, length >= 1.5 ? 6 : 1)) {
             int next = unique.GetEventPitch(i + 1);
             int d = next - degree;
             if (d == 2 || d == -2) {
@@ -88,15 +118,16 @@ void Ornament(UniquePart@ unique, Part@ part)
                 ornament = degree + (RndInt(0, 1) == 0 ? 1 : -1);  // neighbour note
                 decorate = true;
             } else if (d >= 3 || d <= -3) {
-                ornament = next + (d > 0 ? -1 : 1);             // a step before the leap's goal
-                decorate = true;
+                ornament = next + 1;                            // into the leap's goal from above
+                decorate = ornament <= 11;
             }
         }
         if (decorate) {
             part.AddEvent(At(start), At(split), part.ComputePitch(degree));
             part.AddEvent(At(split), At(end), part.ComputePitch(ornament));
         } else {
-            part.AddEvent(unique.GetEventStart(i), unique.GetEventEnd(i), part.ComputePitch(degree));
+            int sung = Decorates(i + 500, 6) ? WeakBeat(unique, i, events, true) : degree;
+            part.AddEvent(unique.GetEventStart(i), unique.GetEventEnd(i), part.ComputePitch(sung));
         }
     }
 }

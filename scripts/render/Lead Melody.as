@@ -134,23 +134,24 @@ void FindPhrase(UniquePart@ unique, double beat)
 
 double g_Until = 0;   // the latest end the note last measured may have
 
-// How long note i (from `start` to `end`, swung) sounds; sets g_Until.
-double Sounding(RenderPart@ part, UniquePart@ unique, int i, double start, double end, double legato, double swing)
+// How long a tone (from `start` to `end`, swung) sounds before the tone
+// `next` (none: the part ends after it); sets g_Until.
+double Sounding(UniquePart@ unique, Tone@ next, double start, double end, double legato, double swing)
 {
     double release = 0.01 + (1 - legato) * 0.15;
     g_Until = end;
-    if (i + 1 < part.GetEvents()) {
-        double next = Swing(Beats(part.GetEventStart(i + 1)), swing);
+    if (next !is null) {
+        double following = Swing(next.start, swing);
         FindPhrase(unique, start);
-        bool samePhrase = next < g_PhraseEnd - 1;
+        bool samePhrase = following < g_PhraseEnd - 1;
         if (samePhrase) {
-            if (next - end < 0.5)
-                g_Until = next;
+            if (following - end < 0.5)
+                g_Until = following;
         } else if (g_Breath) {
-            if (next - end < 0.5)
-                g_Until = next - 0.5;
-        } else if (next - end <= 1.5) {
-            g_Until = next - 0.25;
+            if (following - end < 0.5)
+                g_Until = following - 0.5;
+        } else if (following - end <= 1.5) {
+            g_Until = following - 0.25;
         }
     }
     double length = g_Until - start - release;
@@ -159,6 +160,223 @@ double Sounding(RenderPart@ part, UniquePart@ unique, int i, double start, doubl
     if (g_Until < start + length)
         g_Until = start + length;
     return length;
+}
+
+// ---- returns ----------------------------------------------------------------
+// A section that comes back is phrased anew each time ("return", from the
+// arrangement: 0 the first time it is heard, 1 the first return ...): bar
+// by bar one of the changes a player makes to a tune that comes round
+// again, each kept where it leaves the harmony and the other voices alone
+// (nothing sounding against a new chord, only quick steps off the beat):
+//   divide     a note of two beats or more is struck again on its second beat
+//   push       a note on a strong beat comes an eighth early, taken from a
+//              long note before it, where it belongs to the chord sounding
+//   tie        a note repeated across a beat is held instead
+//   neighbour  a note of three beats or more turns to the step above it off
+//              the beat, and back
+//   passing    a dotted quarter falling a third steps through the tone
+//              between, one before a rising third or more steps down first
+//   dot        two quarters on one chord become a dotted quarter and an eighth,
+//              only in a return whose part has the settings of an earlier one
+//              ("retold": the ornaments, which read those, cannot tell it apart)
+// (neighbour and passing, like divide, leave a quarter where there was none:
+// the tune keeps its main note value)
+// and every other return or so lies an octave higher, where the instrument
+// and the line's top (MIDI 91) allow it.
+
+class Tone
+{
+    double start;   // beats from the part's start, unswung
+    double end;
+    int pitch;      // a semitone offset, as the part's events hold it
+    Tone@ next;
+}
+
+// The part's events as tones, in time order.
+Tone@ Tones(RenderPart@ part)
+{
+    Tone@ first = null;
+    Tone@ last = null;
+    int events = part.GetEvents();
+    for (int i = 0; i < events; i++) {
+        Tone t;
+        t.start = Beats(part.GetEventStart(i));
+        t.end = Beats(part.GetEventEnd(i));
+        t.pitch = part.GetEventPitch(i);
+        if (first is null)
+            @first = t;
+        else
+            @last.next = t;
+        @last = t;
+    }
+    return first;
+}
+
+// A number for bar b of return k: which change the bar gets first.
+int Mix(int k, int b)
+{
+    uint h = uint(k) * 2654435761 + uint(b + 7) * 2246822519;
+    h ^= h >> 13;
+    h *= 3266489917;
+    h ^= h >> 16;
+    return int(h % 1000);
+}
+
+int PitchClass(int v)
+{
+    return (v % 12 + 12) % 12;
+}
+
+// Whether a pitch belongs to the chord in force at a beat.
+bool InChord(RenderPart@ part, int pitch, double beat)
+{
+    if (part.GetHarmonicEvents() <= 0)
+        return false;
+    int h = part.GetHarmonic(At(beat));
+    int components = part.GetHarmonicComponents(h);
+    for (int n = 0; n < components; n++)
+        if (PitchClass(part.GetHarmonicEventPitch(h, n) - pitch) == 0)
+            return true;
+    return false;
+}
+
+// Whether the same chord holds from one beat to another.
+bool SameChord(RenderPart@ part, double from, double to)
+{
+    return part.GetHarmonicEvents() <= 0 || part.GetHarmonic(At(from)) == part.GetHarmonic(At(to - 0.01));
+}
+
+bool OnTheBeat(double beat)
+{
+    return beat == double(Floor(beat));
+}
+
+bool Strong(double beat)
+{
+    double inBar = beat - Floor(beat / g_Metrum) * g_Metrum;
+    return inBar == 0 || (g_Metrum == 4 && inBar == 2);
+}
+
+// Change `kind` at the nth tone of bar b that it fits (n counted from 0),
+// or, for n < 0, only the number of tones it fits there.
+int Change(RenderPart@ part, UniquePart@ unique, Tone@ line, int kind, int b, int nth)
+{
+    double from = b * g_Metrum;
+    double to = from + g_Metrum;
+    int fits = 0;
+    Tone@ before = null;
+    for (Tone@ t = line; t !is null; @t = t.next) {
+        if (t.start >= to)
+            break;
+        if (t.start >= from) {
+            double length = t.end - t.start;
+            Tone@ n = t.next;
+            bool fit = false;
+            if (kind == 0)         // divide: struck again on its second beat, on the same chord
+                fit = OnTheBeat(t.start) && length >= 2 && OnTheBeat(t.end) && SameChord(part, t.start, t.start + 1.01);
+            else if (kind == 1)    // push: an eighth early, the long note before giving up its end
+                fit = before !is null && Strong(t.start) && before.end == t.start && before.end - before.start >= 1.5
+                      && InChord(part, t.pitch, t.start - 0.5) && SamePhrase(unique, before.start, t.start);
+            else if (kind == 2)    // tie: the repeated note held
+                fit = n !is null && n.pitch == t.pitch && n.start == t.end && n.start < to;
+            else if (kind == 3)    // neighbour: the step above sounds in the eighth before the note's second beat
+                fit = OnTheBeat(t.start) && length >= 3 && OnTheBeat(t.end);
+            else if (kind == 4)    // passing or falling: the end of a dotted quarter steps down before the next note
+                fit = n !is null && OnTheBeat(t.start) && length == 1.5 && n.start == t.end
+                      && part.AlignPitch(t.pitch, -1) < t.pitch
+                      && ((t.pitch - n.pitch >= 3 && t.pitch - n.pitch <= 4 && part.AlignPitch(t.pitch, -1) > n.pitch)
+                          || n.pitch - t.pitch >= 3);
+            else                   // dot: two quarters on one chord become long-short
+                fit = n !is null && OnTheBeat(t.start) && length == 1 && n.start == t.end && n.end - n.start == 1
+                      && n.start < to && SameChord(part, t.start, n.end);
+            if (fit && fits++ == nth) {
+                if (kind == 0) {
+                    Insert(t, t.start + 1, t.end, t.pitch);
+                    t.end = t.start + 1;
+                } else if (kind == 1) {
+                    before.end -= 0.5;
+                    t.start -= 0.5;
+                } else if (kind == 2) {
+                    t.end = n.end;
+                    @t.next = n.next;
+                } else if (kind == 3) {
+                    if (t.end > t.start + 2)
+                        Insert(t, t.start + 2, t.end, t.pitch);
+                    Insert(t, t.start + 1.5, t.start + 2, part.AlignPitch(t.pitch, 1));
+                    t.end = t.start + 1.5;
+                } else if (kind == 4) {
+                    Insert(t, t.end - 0.5, t.end, part.AlignPitch(t.pitch, -1));
+                    t.end -= 0.5;
+                } else {
+                    t.end += 0.5;
+                    n.start += 0.5;
+                }
+                return 1;
+            }
+        }
+        @before = t;
+    }
+    return nth < 0 ? fits : 0;
+}
+
+// A tone after t.
+void Insert(Tone@ t, double start, double end, int pitch)
+{
+    Tone added;
+    added.start = start;
+    added.end = end;
+    added.pitch = pitch;
+    @added.next = t.next;
+    @t.next = added;
+}
+
+bool SamePhrase(UniquePart@ unique, double a, double b)
+{
+    FindPhrase(unique, a);
+    double end = g_PhraseEnd;
+    FindPhrase(unique, b);
+    return g_PhraseEnd == end;
+}
+
+// The part's tones, phrased anew for return k: in every bar one of the
+// changes that fit it, the returns of a section taking them in turn (the
+// first return the change a bar's number picks, the next one the change
+// after it ...), so that each return differs from the first hearing and,
+// where a bar allows it, from the other returns; from the second return on,
+// and in a "retold" one, now and then a second change. Dotting is offered
+// only to a retold return.
+Tone@ Phrased(RenderPart@ part, UniquePart@ unique, int k, bool retold)
+{
+    Tone@ line = Tones(part);
+    if (k <= 0 || line is null)
+        return line;
+    int kinds = retold ? 6 : 5;
+    for (int b = part.GetStartBar(); b < part.GetEndBar(); b++) {
+        int changes = (retold || k >= 2) && Mix(k, b) % 2 == 0 ? 2 : 1;
+        for (int c = 0; c < changes; c++) {
+            int total = 0;
+            for (int kind = 0; kind < kinds; kind++)
+                total += Change(part, unique, line, kind, b, -1);
+            if (total == 0)
+                break;
+            int pick = (Mix(c, b) + (k - 1) * (c + 1)) % total;
+            for (int kind = 0; kind < kinds; kind++) {
+                int fits = Change(part, unique, line, kind, b, -1);
+                if (pick < fits) {
+                    Change(part, unique, line, kind, b, pick);
+                    break;
+                }
+                pick -= fits;
+            }
+        }
+    }
+    return line;
+}
+
+// Whether return k lies an octave higher.
+bool Lifted(int k)
+{
+    return k > 0 && Mix(k, -3) % 2 == 0;
 }
 
 void Render(RenderPart@ part)
@@ -182,6 +400,8 @@ void Render(RenderPart@ part)
     UniquePart@ unique = part.GetUniquePart();
     int lift = Lift(part);
     int events = part.GetEvents();
+    int again = int(Param(part, "return", 0));
+    Tone@ line = Phrased(part, unique, again, part.GetParam("retold") == "1");
     // The whole line moves an octave when that brings it inside the
     // instrument's range: a note moved alone breaks the line.
     int low = 1000, high = -1000;
@@ -194,6 +414,8 @@ void Render(RenderPart@ part)
         lift -= 12;
     else if (low < g_Bottom && high + 12 <= g_Top)
         lift += 12;
+    else if (Lifted(again) && high + 12 <= g_Top && high + 12 <= 91)
+        lift += 12;
     // A singer leans into the high notes of a line and eases off the low
     // ones: the velocity follows the pitch around the part's middle.
     double middle = 0;
@@ -201,12 +423,12 @@ void Render(RenderPart@ part)
         middle += part.GetEventPitch(i);
     if (events > 0)
         middle /= events;
-    for (int i = 0; i < events; i++) {
-        double start = Swing(Beats(part.GetEventStart(i)), swing);
-        double end = Swing(Beats(part.GetEventEnd(i)), swing);
+    for (Tone@ tone = line; tone !is null; @tone = tone.next) {
+        double start = Swing(tone.start, swing);
+        double end = Swing(tone.end, swing);
         if (end <= start)
             continue;
-        double length = Sounding(part, unique, i, start, end, legato, swing);
+        double length = Sounding(unique, tone.next, start, end, legato, swing);
 
         int velocity = base;
         double inBar = start - Floor(start / g_Metrum) * g_Metrum;
@@ -214,7 +436,7 @@ void Render(RenderPart@ part)
             velocity += 8;
         else if (inBar != double(Floor(inBar)))
             velocity -= 6;
-        double lean = (part.GetEventPitch(i) - middle) * 0.6;
+        double lean = (tone.pitch - middle) * 0.6;
         if (lean > 7) lean = 7;
         if (lean < -7) lean = -7;
         velocity += int(lean);
@@ -227,7 +449,7 @@ void Render(RenderPart@ part)
         if (start + delay + length > g_Until)
             delay = g_Until - start - length;
 
-        int pitch = Register(part, part.GetEventPitch(i) + lift);
+        int pitch = Register(part, tone.pitch + lift);
         part.AddNote(At(start + delay), At(start + delay + length), pitch, velocity);
     }
 }

@@ -46,9 +46,10 @@ int CellBeats(int cell)
 int Adapt(int cell, int tempo)
 {
     if (tempo >= 150) {
+        // Sixteenths go; a syncope keeps its off-beat note as a dotted figure.
         if (cell == 8) return 2;
-        if (cell == 3 || cell == 4) return 1;
-        if (cell == 7) return 5;
+        if (cell == 3) return 2;
+        if (cell == 7) return 6;
     } else if (tempo >= 120) {
         if (cell == 8) return 2;
     }
@@ -181,7 +182,7 @@ void GenerateRhythm(UniquePhrase@ phrase)
 
     if (phrase.StartsSentence())
         Pickup(phrase, tempo);
-    else if (RndInt(0, 3) == 0)
+    else if (RndInt(0, 1) == 0)
         Span(phrase, -1, 0);    // a phrase inside a sentence may take up the beat before it
 
     if (bars == 1) {

@@ -138,13 +138,27 @@ void CompositionFacts::MeasureBars(const Song& song, const std::vector<const Pla
     std::vector<int> barStart;
     for (int b = 0; b <= song.GetBars(); ++b)
         barStart.push_back(Grid(song.BarToBeat(b + 1)));
-    std::set<std::string> heard;
+    // Which parts play a section heard before.
+    std::vector<bool> isReturn;
+    std::set<int> sections;
+    for (int i = 0; i < song.GetParts(); ++i)
+        isReturn.push_back(!sections.insert(song.m_Parts[i]->m_UniquePart).second);
+    std::set<std::string> heard;       // every bar so far
+    std::set<std::string> heardInPart;  // the bars of the part being read
     std::string bar;
     int current = -1;
+    int currentPart = -1;
     auto close = [&] {
         if (current >= 0 && !bar.empty()) {
             ++m_MelodyBars;
-            m_RepeatedBars += !heard.insert(bar).second;
+            const bool again = !heard.insert(bar).second;
+            m_RepeatedBars += again;
+            m_RepeatedInside += again && !heardInPart.insert(bar).second;
+            if (currentPart >= 0 && currentPart < static_cast<int>(isReturn.size()) && isReturn[currentPart]) {
+                ++m_ReturnBars;
+                m_RepeatedInReturns += again;
+            }
+            heardInPart.insert(bar);
         }
         bar.clear();
     };
@@ -155,6 +169,9 @@ void CompositionFacts::MeasureBars(const Song& song, const std::vector<const Pla
         if (b != current) {
             close();
             current = b;
+            if (n->part != currentPart)
+                heardInPart.clear();
+            currentPart = n->part;
         }
         if (b < 0 || b >= song.GetBars())
             continue;

@@ -29,6 +29,13 @@ public:
     // and pitches are those of an earlier such bar.
     int MelodyBars() const { return m_MelodyBars; }
     int RepeatedBars() const { return m_RepeatedBars; }
+    // Those of them that repeat a bar of their own part (a phrase that
+    // comes back inside a section), not one of an earlier part.
+    int RepeatedInsidePart() const { return m_RepeatedInside; }
+    // Bars of returns (parts whose section was heard before), and those of
+    // them that repeat an earlier bar.
+    int ReturnBars() const { return m_ReturnBars; }
+    int RepeatedInReturns() const { return m_RepeatedInReturns; }
 
     // Gaps of an eighth or more between consecutive lead notes, and the bars
     // of the parts that have a melody.
@@ -64,6 +71,9 @@ private:
 
     int m_MelodyBars = 0;
     int m_RepeatedBars = 0;
+    int m_RepeatedInside = 0;
+    int m_ReturnBars = 0;
+    int m_RepeatedInReturns = 0;
     int m_Rests = 0;
     int m_MelodicBars = 0;
     std::map<int, int> m_Lengths;

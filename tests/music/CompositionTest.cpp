@@ -89,14 +89,19 @@ TEST(Composition, EveryPairOfStructureAndArrangementIsMeasured)
 TEST(Composition, ReturningSectionsVaryTheirMelody)
 {
     for (const std::string& name : Arrangements()) {
-        int bars = 0, repeated = 0;
+        int bars = 0, repeated = 0, inside = 0, returnBars = 0, inReturns = 0;
         for (const auto& song : Songs())
             if (song.arrangement == name) {
+                returnBars += song.facts.ReturnBars();
+                inReturns += song.facts.RepeatedInReturns();
                 bars += song.facts.MelodyBars();
                 repeated += song.facts.RepeatedBars();
+                inside += song.facts.RepeatedInsidePart();
             }
-        std::printf("%s: %.1f%% of %d melody bars repeat an earlier bar exactly\n", name.c_str(),
-                    100 * Share(repeated, bars), bars);
+        std::printf("%s: %.1f%% of %d melody bars repeat an earlier bar exactly (%.1f%% one of their own part)\n",
+                    name.c_str(), 100 * Share(repeated, bars), bars, 100 * Share(inside, bars));
+        std::printf("  of the %d bars of returning sections %.1f%% repeat an earlier bar\n", returnBars,
+                    100 * Share(inReturns, returnBars));
         ASSERT_GT(bars, 0) << name;
         EXPECT_LE(Share(repeated, bars), 0.25) << name;
     }
