@@ -268,6 +268,27 @@ bool Retold(Song@ song, int i)
     return false;
 }
 
+// The accompaniment's figure for a return: one of `count` figures, a
+// different one each time the section comes back.
+int Turn(int first, int k, int count)
+{
+    return (first + k) % count;
+}
+
+// Whether part i is the first hearing of a section that comes back later
+// (the parts after it are looked at as far as 64 of its section's).
+bool ComesBack(Song@ song, int i)
+{
+    int unique = song.GetPart(i).GetUniquePart();
+    int looked = 0;
+    for (int j = i + 1; j < song.GetParts() && looked < 64; j++) {
+        if (song.GetPart(j).GetUniquePart() == unique)
+            return true;
+        looked++;
+    }
+    return false;
+}
+
 void Arrange(Song@ song)
 {
     KeepLength(song);
@@ -323,15 +344,17 @@ void Arrange(Song@ song)
     for (int i = 0; i < parts; i++) {
         int hint = song.GetPart(i).GetArrHint();
         int m = Metrum(song, i);
+        int k = ReturnOf(returns, i);    // returns change the figures
+        int figure = Turn(verseFigure, k, 3);
         if (hint == 0) {
             OverPart(song, i, "Block Chords", chords, 0, 0.9);
             song.SetParam("rhythm", "hold");
             song.SetParam("voices", "4");
         } else if (hint == 1) {
-            if (verseFigure == 0) {
+            if (figure == 0) {
                 OverPart(song, i, "Block Chords", chords, 0, 1.0);
                 song.SetParam("rhythm", m == 3 ? "waltz" : "beats");
-            } else if (verseFigure == 1) {
+            } else if (figure == 1) {
                 OverPart(song, i, "Arpeggio", chords, 0, 1.0);
                 song.SetParam("pattern", m == 3 ? "123" : "1232");
                 song.SetParam("step", "0.5");
@@ -341,7 +364,7 @@ void Arrange(Song@ song)
             }
         } else if (hint == 2) {
             OverPart(song, i, "Arpeggio", chords, 0, 0.95);
-            song.SetParam("pattern", m == 3 ? "132" : "1323");
+            song.SetParam("pattern", k % 2 == 0 ? (m == 3 ? "132" : "1323") : (m == 3 ? "123" : "1234"));
             song.SetParam("ring", "1");
         } else {
             OverPart(song, i, "Block Chords", chords, 0, 1.0);
@@ -364,15 +387,16 @@ void Arrange(Song@ song)
         if (hint == 0 || hint == 2) {
             song.SetParam("style", "root");
         } else if (hint == 1) {
-            song.SetParam("style", verseBass == 0 ? "root" : (verseBass == 1 ? "rootfifth" : "pulse"));
+            int style = Turn(verseBass, k, 3);
+            song.SetParam("style", style == 0 ? "root" : (style == 1 ? "rootfifth" : "pulse"));
         } else {
-            song.SetParam("style", m == 3 ? "rootfifth" : chorusBass);
+            song.SetParam("style", m == 3 ? "rootfifth" : (k % 2 == 0 ? chorusBass : (chorusBass == "octave" ? "pulse" : "octave")));
         }
         EndingAt(song, i);
 
         if (counterTrack >= 0 && hint == 3) {
             OverPart(song, i, "Counter Melody", counterTrack, 1, 1.0);
-            song.SetParam("interval", interval);
+            song.SetParam("interval", k % 2 == 0 ? interval : (interval == "3" ? "6" : "3"));
             song.SetParam("hints", "3");
             song.SetParam("registers", registers);
             song.SetParam("lead", "" + leadProgram);

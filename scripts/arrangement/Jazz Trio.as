@@ -238,6 +238,27 @@ bool Retold(Song@ song, int i)
     return false;
 }
 
+// The accompaniment's figure for a return: one of `count` figures, a
+// different one each time the section comes back.
+int Turn(int first, int k, int count)
+{
+    return (first + k) % count;
+}
+
+// Whether part i is the first hearing of a section that comes back later
+// (the parts after it are looked at as far as 64 of its section's).
+bool ComesBack(Song@ song, int i)
+{
+    int unique = song.GetPart(i).GetUniquePart();
+    int looked = 0;
+    for (int j = i + 1; j < song.GetParts() && looked < 64; j++) {
+        if (song.GetPart(j).GetUniquePart() == unique)
+            return true;
+        looked++;
+    }
+    return false;
+}
+
 void Arrange(Song@ song)
 {
     KeepLength(song);
@@ -274,13 +295,15 @@ void Arrange(Song@ song)
         OverPart(song, i, "Block Chords", comp, 0, 1.0);
         song.SetParam("rhythm", "comp");
         song.SetParam("voices", "4");
-        song.SetParam("center", "9");
+        song.SetParam("center", ReturnOf(returns, i) % 2 == 0 ? "9" : "12");   // a return voiced higher
         song.SetParam("swing", swing);
         song.SetParam("humanize", "0.3");
         EndingAt(song, i);
 
         OverPart(song, i, "Walking Bass", bass, -1, 1.0);
-        if (song.GetPart(i).GetArrHint() == 0)
+        // In two where there is no melody and the first time a section is
+        // heard that comes back: its return walks in four.
+        if (song.GetPart(i).GetArrHint() == 0 || (ReturnOf(returns, i) == 0 && ComesBack(song, i)))
             song.SetParam("feel", "two");
         song.SetParam("humanize", "0.3");
         EndingAt(song, i);

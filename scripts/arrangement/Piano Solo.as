@@ -240,6 +240,27 @@ bool Retold(Song@ song, int i)
     return false;
 }
 
+// The accompaniment's figure for a return: one of `count` figures, a
+// different one each time the section comes back.
+int Turn(int first, int k, int count)
+{
+    return (first + k) % count;
+}
+
+// Whether part i is the first hearing of a section that comes back later
+// (the parts after it are looked at as far as 64 of its section's).
+bool ComesBack(Song@ song, int i)
+{
+    int unique = song.GetPart(i).GetUniquePart();
+    int looked = 0;
+    for (int j = i + 1; j < song.GetParts() && looked < 64; j++) {
+        if (song.GetPart(j).GetUniquePart() == unique)
+            return true;
+        looked++;
+    }
+    return false;
+}
+
 void Arrange(Song@ song)
 {
     KeepLength(song);
@@ -272,19 +293,26 @@ void Arrange(Song@ song)
     for (int i = 0; i < parts; i++) {
         int hint = song.GetPart(i).GetArrHint();
         int m = Metrum(song, i);
+        int k = ReturnOf(returns, i);    // returns change the left hand's figure
         if (hint == 0 || hint == 2) {
             OverPart(song, i, "Arpeggio", left, 0, hint == 0 ? 1.0 : 1.05);
             if (m == 3)
-                song.SetParam("pattern", "123432");
+                song.SetParam("pattern", k % 2 == 0 ? "123432" : "132432");
             else
-                song.SetParam("pattern", slow ? "12343212" : "1234");
+                song.SetParam("pattern", slow ? "12343212" : (k % 2 == 0 ? "1234" : "1324"));
             song.SetParam("step", slow && m != 3 ? "0.25" : "0.5");
             song.SetParam("ring", "1");
             song.SetParam("center", "2");
         } else if (hint == 1) {
-            if (m == 4) {
+            if (m == 4 && k % 2 == 0) {
                 OverPart(song, i, "Alberti Bass", left, 0, 1.15);
                 song.SetParam("center", "2");
+            } else if (m == 4) {
+                // A return of a main section: broken chords instead of the Alberti figure.
+                OverPart(song, i, "Arpeggio", left, 0, 1.15);
+                song.SetParam("pattern", "15353535");
+                song.SetParam("step", "0.5");
+                song.SetParam("center", "3");
             } else {
                 OverPart(song, i, "Arpeggio", left, 0, 1.15);
                 song.SetParam("pattern", "153535");
@@ -293,7 +321,7 @@ void Arrange(Song@ song)
             }
         } else {
             OverPart(song, i, "Block Chords", left, 0, 1.1);
-            song.SetParam("rhythm", "beats");
+            song.SetParam("rhythm", k % 2 == 0 ? "beats" : (m == 3 ? "waltz" : "offbeat"));
             song.SetParam("voices", "4");
             song.SetParam("center", "4");
         }

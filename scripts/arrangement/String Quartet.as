@@ -239,6 +239,27 @@ bool Retold(Song@ song, int i)
     return false;
 }
 
+// The accompaniment's figure for a return: one of `count` figures, a
+// different one each time the section comes back.
+int Turn(int first, int k, int count)
+{
+    return (first + k) % count;
+}
+
+// Whether part i is the first hearing of a section that comes back later
+// (the parts after it are looked at as far as 64 of its section's).
+bool ComesBack(Song@ song, int i)
+{
+    int unique = song.GetPart(i).GetUniquePart();
+    int looked = 0;
+    for (int j = i + 1; j < song.GetParts() && looked < 64; j++) {
+        if (song.GetPart(j).GetUniquePart() == unique)
+            return true;
+        looked++;
+    }
+    return false;
+}
+
 void Arrange(Song@ song)
 {
     KeepLength(song);
@@ -273,9 +294,10 @@ void Arrange(Song@ song)
     }
     for (int i = 0; i < parts; i++) {
         int hint = song.GetPart(i).GetArrHint();
+        int k = ReturnOf(returns, i);    // returns change the inner voices
         if (hint != 0) {
             OverPart(song, i, "Counter Melody", second, 1, 1.0);
-            song.SetParam("interval", interval);
+            song.SetParam("interval", k % 2 == 0 ? interval : (interval == "3" ? "6" : "3"));
             song.SetParam("hints", "123");
             song.SetParam("velocity", "76");
             song.SetParam("registers", registers);
@@ -290,7 +312,7 @@ void Arrange(Song@ song)
         song.SetParam("humanize", "0.3");
         EndingAt(song, i);
 
-        if (hint == 3) {
+        if (hint == 3 || k % 2 == 1) {
             OverPart(song, i, "Arpeggio", viola, 0, 0.95);
             song.SetParam("pattern", "1232");
             song.SetParam("step", "1");

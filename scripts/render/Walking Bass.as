@@ -25,6 +25,7 @@ string GetDescription()
 
 int g_Metrum = 4;
 int g_Last = 40;
+int g_LastPitch = 0;   // the last note as a semitone
 double g_Humanize = 0.3;
 
 double Beats(Time t)
@@ -102,6 +103,7 @@ void Note(RenderPart@ part, double from, double to, int pitch, int velocity)
     double delay = RndFloat(0, g_Humanize * 0.02);
     part.AddNote(At(from + delay), At(to), pitch, v);
     g_Last = part.ComputePitch(pitch);
+    g_LastPitch = pitch;
     Sounded(part, pitch, from);
 }
 
@@ -395,12 +397,23 @@ void Render(RenderPart@ part)
             int fifth = part.GetHarmonicEventPitch(h, 2);
             while (fifth > root + 7) fifth -= 12;
             while (fifth < root - 5) fifth += 12;
+            int third = Place(part, part.GetHarmonicEventPitch(h, 1), part.ComputePitch(root));
             int n = 0;
             for (double b = from; b < to - 0.01; b += 2) {
                 double end = b + 2 > to ? to : b + 2;
+                // Root and fifth in turn; where the one due moves with the
+                // tune into a fifth or an octave, the other, the third, or
+                // the note held on.
                 int pitch = n % 2 == 0 ? root : fifth;
-                if (pitch == fifth && !Suits(part, h, fifth, b, false))
-                    pitch = root;
+                int other = n % 2 == 0 ? fifth : root;
+                if (!Suits(part, h, pitch, b, false)) {
+                    if (Suits(part, h, other, b, false))
+                        pitch = other;
+                    else if (Suits(part, h, third, b, false))
+                        pitch = third;
+                    else if (g_BassBefore != -1000 && !Parallel(part, g_LastPitch, b))
+                        pitch = g_LastPitch;
+                }
                 Note(part, b, end - 0.1, pitch, velocity);
                 n++;
             }
