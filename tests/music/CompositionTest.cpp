@@ -10,6 +10,8 @@
 #include "music/LibraryApp.h"
 #include "music/SongFacts.h"
 
+#include "model/Phrase.h"
+#include "model/Sentence.h"
 #include "model/Song.h"
 #include "model/UniquePart.h"
 #include "pipeline/Project.h"
@@ -27,10 +29,60 @@ namespace {
 
 constexpr int kSeedsPerPair = 12;
 
+// The shape of one phrase's line on the beats (degrees, as the melody
+// script wrote them): where its highest note lies (0 the first beat, 1 the
+// last), how much lower its second half lies than its first, and how often
+// it turns.
+struct PhraseShape {
+    std::string melody;  // the melody script
+    double peak = 0;
+    double fall = 0;
+    double turns = 0;
+};
+
+std::vector<PhraseShape> Shapes(const Song& song)
+{
+    std::vector<PhraseShape> shapes;
+    for (const UniquePart* u : song.m_UniqueParts) {
+        int at = 0;
+        for (const Sentence* s : u->m_Sentences)
+            for (const Phrase* p : s->m_Phrases) {
+                const int bars = p->GetBars();
+                std::vector<int> line;
+                for (const Event& e : u->m_Events)
+                    if (e.start.m_Bar >= at && e.start.m_Bar < at + bars && e.start.m_Pos == static_cast<int>(e.start.m_Pos))
+                        line.push_back(e.pitch);
+                at += bars;
+                if (line.size() < 6)
+                    continue;
+                PhraseShape shape;
+                shape.melody = u->GetScriptMelody();
+                const size_t n = line.size();
+                shape.peak = static_cast<double>(std::max_element(line.begin(), line.end()) - line.begin()) / (n - 1);
+                double first = 0, second = 0;
+                for (size_t i = 0; i < n; ++i)
+                    (i < n / 2 ? first : second) += line[i];
+                shape.fall = first / (n / 2) - second / (n - n / 2);
+                int turns = 0, direction = 0;
+                for (size_t i = 1; i < n; ++i) {
+                    const int d = (line[i] > line[i - 1]) - (line[i] < line[i - 1]);
+                    if (d != 0 && direction != 0 && d != direction)
+                        ++turns;
+                    if (d != 0)
+                        direction = d;
+                }
+                shape.turns = static_cast<double>(turns) / (n - 2);
+                shapes.push_back(shape);
+            }
+    }
+    return shapes;
+}
+
 struct MeasuredSong {
     std::string label;
     std::string arrangement;
     CompositionFacts facts;
+    std::vector<PhraseShape> shapes;
 };
 
 const std::vector<MeasuredSong>& Songs()
@@ -52,7 +104,8 @@ const std::vector<MeasuredSong>& Songs()
                     const Song& song = *project->m_Song;
                     made.push_back(MeasuredSong{structure->m_Name + " " + std::to_string(structureSeed) + " / " +
                                                     arrangement->m_Name + " " + std::to_string(arrangementSeed),
-                                                arrangement->m_Name, CompositionFacts(song, SongFacts(song))});
+                                                arrangement->m_Name, CompositionFacts(song, SongFacts(song)),
+                                                Shapes(song)});
                 }
             }
         }
@@ -178,6 +231,43 @@ TEST(Composition, MelodiesLeapUpAndFallBackByStep)
         EXPECT_GE(Share(down, steps), 0.54) << name;
         EXPECT_GE(Share(up, leaps), 0.60) << name;
     }
+}
+
+// The shape rules above must not make the melody scripts alike: an arch
+// peaks inside its phrase and lies higher in its second half than in its
+// first, a falling sequence peaks early and lies lower in its second half,
+// a wave peaks between the two.
+TEST(Composition, MelodyScriptsKeepTheirShapes)
+{
+    std::map<std::string, PhraseShape> mean;
+    std::map<std::string, int> phrases;
+    for (const auto& song : Songs())
+        for (const PhraseShape& s : song.shapes) {
+            PhraseShape& m = mean[s.melody];
+            m.peak += s.peak;
+            m.fall += s.fall;
+            m.turns += s.turns;
+            ++phrases[s.melody];
+        }
+    for (auto& [name, m] : mean) {
+        m.peak /= phrases[name];
+        m.fall /= phrases[name];
+        m.turns /= phrases[name];
+        std::printf("%s: %d phrases, highest note at %.2f of the phrase, second half %.2f degrees lower, "
+                    "%.2f turns per note\n",
+                    name.c_str(), phrases[name], m.peak, m.fall, m.turns);
+    }
+    ASSERT_EQ(mean.size(), 3u);
+    const PhraseShape& arch = mean["Arch Contour"];
+    const PhraseShape& wave = mean["Wave Contour"];
+    const PhraseShape& sequence = mean["Motif Sequence"];
+    EXPECT_GT(arch.peak, 0.4);
+    EXPECT_LT(arch.peak, 0.75);
+    EXPECT_LT(arch.fall, 0);
+    EXPECT_LT(sequence.peak, 0.35);
+    EXPECT_GT(sequence.fall, 0.5);
+    EXPECT_GT(wave.peak, sequence.peak);
+    EXPECT_LT(wave.peak, arch.peak);
 }
 
 // Bach's chorales have no parallel fifths between soprano and bass; the
