@@ -4,7 +4,7 @@ SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build check check-sanitize check-tsan fuzz demo bench screenshots clean
+.PHONY: all deps configure build check check-fast check-format format check-sanitize check-tsan fuzz demo bench screenshots clean
 
 all: build
 
@@ -19,6 +19,22 @@ build: configure
 
 check: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The unit tests alone (ctest label "unit"): what to run while changing code.
+# The slow ones (label "slow", tests/CMakeLists.txt says which) are left to make check.
+check-fast: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L '^unit$$'
+
+# Fails on any C++ line not in the house style (.clang-format), naming it.
+check-format: deps
+	bash tools/check-format.sh
+
+# Formats the C++ lines changed since FORMAT_BASE in the house style: by
+# default what is not committed yet; FORMAT_BASE=main formats what the branch
+# changed. New files are seen once they are added (git add).
+FORMAT_BASE ?= HEAD
+format: deps
+	git clang-format --force $(FORMAT_BASE)
 
 # The core and its tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 check-sanitize: deps

@@ -33,8 +33,8 @@ public:
     static void SetFileName(const std::string& name);
 
     // While one lives, the lines its thread writes are kept in `lines` instead of
-    // the file: a render part that runs beside others has its lines written
-    // afterwards, in the song's order (WriteLine of each). The innermost takes them.
+    // the file: an item made on a stage worker has its lines written afterwards,
+    // in the song's order (WriteLines, RunCapture). The innermost takes them.
     class Hold {
     public:
         explicit Hold(std::vector<std::string>& lines);

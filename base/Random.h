@@ -1,8 +1,9 @@
 #pragma once
 // The one process-wide pseudo-random generator. Its arithmetic is part of the
 // music: a stored project only sounds the same with the same stream of draws.
-// Only the user-interface thread (or the thread it lends itself to) draws from
-// or seeds it; a stage worker draws from a stream of its own.
+// Only the core thread (the user-interface thread, or the window's long-task
+// thread while it holds the UI thread's loan) draws from or seeds it; an item
+// made on a stage worker draws from a stream of its own (RunCapture).
 #include <cstdint>
 
 // One step: state = state * 214013 + 2531011 (mod 2^32); answers bits 16..30 (0..32767).
@@ -20,8 +21,8 @@ int32_t CurrentSeed();
 void ReseedFromCurrentSeed();
 
 // While one lives, the calling thread seeds and draws a stream of its own
-// (state 1, current seed 0 at first) instead of the process-wide one: a
-// stage worker, whose items each start from their own seeds.
+// (state 1, current seed 0 at first) instead of the process-wide one: an
+// item made on a stage worker, which starts from its own seeds.
 class OwnRandomStream {
 public:
     OwnRandomStream();

@@ -14,10 +14,11 @@ void RecordUiThread();
 // (before the application object exists every thread may set things up). Any thread.
 bool OnUiThread();
 // While it lives, the thread that made it may drive the core beside the
-// user-interface thread: the window runs a long regeneration on a worker so
-// that it can keep painting, and the two take turns (the worker waits while
-// the user-interface thread runs what it hands over, a page storing its
-// fields). Made on the worker at the start of its job, one at a time.
+// user-interface thread: the window runs a long regeneration on its long-task
+// thread so that it can keep painting, and the two take turns (the long-task
+// thread waits while the user-interface thread runs what it hands over, a page
+// storing its fields). Made on the long-task thread at the start of its job,
+// one at a time.
 class UiThreadLoan {
 public:
     UiThreadLoan();

@@ -24,7 +24,7 @@ namespace {
 
 // A worker process of a parallel batch: the same plan as the batch's, resolved
 // from the names the batch passed on, and no words of its own but the songs'.
-int RunWorker(const CliOptions& options, CliSession& session, Reporter& reporter)
+int RunBatchWorker(const CliOptions& options, CliSession& session, Reporter& reporter)
 {
     ProjectSource::Scripts scripts;
     std::string error;
@@ -50,7 +50,7 @@ int RunWorker(const CliOptions& options, CliSession& session, Reporter& reporter
 int BatchCommand::Run(const CliOptions& options, CliSession& session, Reporter& reporter)
 {
     if (options.m_BatchWorker > 0)
-        return RunWorker(options, session, reporter);
+        return RunBatchWorker(options, session, reporter);
     const fs::path out(options.m_OutDir);
     std::error_code ec;
     fs::create_directories(out, ec);

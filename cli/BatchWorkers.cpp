@@ -77,7 +77,8 @@ private:
     bool m_Installed[2] = {false, false};
 };
 
-struct Worker {
+// One worker process of the batch, as the batch sees it.
+struct WorkerProcess {
     int m_Slot = 0;
     pid_t m_Pid = -1;
     int m_Requests = -1;  // its standard input
@@ -112,7 +113,7 @@ std::string ReadCapture(int fd)
     return text;
 }
 
-void Reap(Worker& worker)
+void Reap(WorkerProcess& worker)
 {
     if (worker.m_Reaped || worker.m_Pid <= 0)
         return;
@@ -153,7 +154,7 @@ std::vector<std::string> WorkerArguments(const CliOptions& options, const BatchP
     return args;
 }
 
-bool Start(Worker& worker, const std::vector<std::string>& args, std::string& error)
+bool Start(WorkerProcess& worker, const std::vector<std::string>& args, std::string& error)
 {
     int requests[2] = {-1, -1};
     int answers[2] = {-1, -1};
@@ -249,7 +250,7 @@ int BatchWorkers::Run(const CliOptions& options, const BatchPlan& plan, int jobs
 {
     jobs = std::clamp(jobs, 1, std::min(kMaxWorkers, plan.m_Count));
     PassingOn passingOn;
-    std::vector<Worker> workers(static_cast<size_t>(jobs));
+    std::vector<WorkerProcess> workers(static_cast<size_t>(jobs));
     int status = kExitOk;
     bool stopping = false;
     auto fail = [&](const std::string& message) {
@@ -284,7 +285,7 @@ int BatchWorkers::Run(const CliOptions& options, const BatchPlan& plan, int jobs
             shown = it->first + 1;
         }
     };
-    auto give = [&](Worker& worker) {
+    auto give = [&](WorkerProcess& worker) {
         worker.m_Song = -1;
         worker.m_Dropped = false;
         worker.m_Replacing = false;
@@ -296,11 +297,11 @@ int BatchWorkers::Run(const CliOptions& options, const BatchPlan& plan, int jobs
         // No more songs: the worker ends when it reads the end of its input.
         CloseFd(worker.m_Requests);
     };
-    for (Worker& worker : workers)
+    for (WorkerProcess& worker : workers)
         if (worker.m_Pid > 0)
             give(worker);
 
-    auto handle = [&](Worker& worker, BatchMessage& message) {
+    auto handle = [&](WorkerProcess& worker, BatchMessage& message) {
         if (message.m_Index != worker.m_Song) {
             fail("a worker process answered for a song it was not making");
             return;
@@ -348,7 +349,7 @@ int BatchWorkers::Run(const CliOptions& options, const BatchPlan& plan, int jobs
     };
 
     std::vector<pollfd> polled;
-    std::vector<Worker*> owners;
+    std::vector<WorkerProcess*> owners;
     for (;;) {
         if (InterruptHandler::Requested() && !stopping) {
             stopping = true;
@@ -356,13 +357,13 @@ int BatchWorkers::Run(const CliOptions& options, const BatchPlan& plan, int jobs
                 status = kExitInterrupted;
         }
         if (stopping)
-            for (Worker& worker : workers)
+            for (WorkerProcess& worker : workers)
                 if (worker.m_Song < 0)
                     CloseFd(worker.m_Requests);
         polled.clear();
         owners.clear();
         int busy = 0;
-        for (Worker& worker : workers) {
+        for (WorkerProcess& worker : workers) {
             if (worker.m_Answers < 0)
                 continue;
             polled.push_back({worker.m_Answers, POLLIN, 0});
@@ -383,7 +384,7 @@ int BatchWorkers::Run(const CliOptions& options, const BatchPlan& plan, int jobs
         for (size_t k = 0; k < polled.size(); ++k) {
             if (!(polled[k].revents & (POLLIN | POLLHUP | POLLERR)))
                 continue;
-            Worker& worker = *owners[k];
+            WorkerProcess& worker = *owners[k];
             const bool open = worker.m_Reader->Fill();
             BatchMessage message;
             while (worker.m_Answers >= 0 && worker.m_Reader->Next(message))
@@ -415,7 +416,7 @@ int BatchWorkers::Run(const CliOptions& options, const BatchPlan& plan, int jobs
             worker.m_Song = -1;
         }
     }
-    for (Worker& worker : workers) {
+    for (WorkerProcess& worker : workers) {
         CloseFd(worker.m_Requests);
         CloseFd(worker.m_Answers);
         Reap(worker);

@@ -99,7 +99,7 @@ int main(int argc, char** argv)
     }
     if (options.m_BatchWorker > 0) {
         Log::SetFileName("log-worker-" + std::to_string(options.m_BatchWorker) + ".txt");
-        // The batch already keeps every core busy with one worker process each.
+        // The batch already keeps every core busy with one worker process each: no stage workers.
         SetStageWorkers(1);
     }
     try {

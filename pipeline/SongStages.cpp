@@ -20,9 +20,6 @@
 #include "pipeline/StageWorkers.h"
 #include "pipeline/UniquePartStages.h"
 #include "script/ScriptRunner.h"
-#include "script/SharedModel.h"
-
-#include <optional>
 
 void UniquePart::RunStages()
 {
@@ -158,13 +155,7 @@ void Song::RunPartStages()
         // Every occurrence of a unique part starts from the same seed.
         SetSeed(unique->m_OrnamentationSeed);
         Log::Write("Running ornamentation on part %d...", static_cast<int>(i));
-        {
-            // Beside other workers, only the part may change; in order, as ever, anything.
-            std::optional<SharedModelScope> shared;
-            if (OnStageWorker())
-                shared.emplace(part);
-            RunStageScript(unique->m_OrnamentationScript, Ornamentation, {unique, part});
-        }
+        RunStageScript(unique->m_OrnamentationScript, Ornamentation, {unique, part});
         Log::Write("Running ornamentation on part %d... DONE", static_cast<int>(i));
     };
     parts.m_Undo = [this, &partBefore](size_t i) {
@@ -197,9 +188,6 @@ void Song::RenderStage()
             return;
         // Render parts of one render event receive identical random sequences.
         SetSeed(event->m_Seed);
-        std::optional<SharedModelScope> shared;
-        if (OnStageWorker())
-            shared.emplace(renderPart);
         RunStageScript(event->m_Script, Render, {renderPart});
     };
     // Freed, not just emptied, so that the runs in order allocate (and count) their notes.

@@ -1,15 +1,11 @@
 #include "pipeline/StageWorkers.h"
 
-#include "base/FrontEnd.h"
-#include "base/Log.h"
-#include "base/Random.h"
 #include "base/UncountedMemory.h"
 #include "catalogue/ScriptCategory.h"
 #include "catalogue/ScriptEntry.h"
-#include "script/EngineMessage.h"
 #include "script/FirstValues.h"
+#include "script/RunCapture.h"
 #include "script/ScriptMemoryGuard.h"
-#include "script/SharedModel.h"
 
 #include <algorithm>
 #include <atomic>
@@ -102,27 +98,18 @@ bool PrepareCopy(asIScriptEngine* engine, const ScriptEntry& entry, int worker, 
     return true;
 }
 
-// One script run of an item: what it needed and kept of the memory account.
-struct RunMemory {
-    size_t m_Peak = 0;
-    size_t m_Kept = 0;
-};
-
-// What one item's making on a worker left for the take-over.
+// What one item's making on a stage worker left for the take-over.
 struct Outcome {
     bool m_Made = false;
-    bool m_Clean = true;    // every run finished, and changed nothing it was not given to change
-    bool m_Random = false;  // it seeded or drew
-    std::vector<std::string> m_Log;
-    std::vector<HeldMessage> m_Messages;
-    std::vector<RunMemory> m_Runs;
-    uint32_t m_RandomState = 0;
-    int32_t m_Seed = 0;
+    bool m_Clean = true;  // every run finished with its script's copy (the capture says the rest)
+    CapturedItem m_Captured;
 };
 
-struct Stage {
+// One stage's items being made on the stage workers: what the worker threads share.
+struct StageOnWorkers {
     asIScriptEngine* m_Engine = nullptr;
     const WorkerItems* m_Items = nullptr;
+    int m_Threads = 0;
     std::vector<Outcome> m_Outcomes;
     // Per worker: each script as its copy (the module's name changed) and the copy's entry function.
     struct Copy {
@@ -132,7 +119,6 @@ struct Stage {
     std::vector<std::map<const ScriptEntry*, Copy>> m_Copies;
     std::atomic<size_t> m_Next{0};
     std::atomic<size_t> m_FirstUnclean{SIZE_MAX};
-    int m_Threads = 0;
     // The memory account: what the regeneration kept before the stage, and what the
     // workers' runs have kept since. Each run on a worker may use a share of what is
     // left, so that all of them together stay within what one run in order may use.
@@ -149,22 +135,23 @@ constexpr size_t kMaxHeldBytes = size_t{64} << 20;
 size_t HeldBytes(const Outcome& outcome)
 {
     size_t bytes = 0;
-    for (const std::string& line : outcome.m_Log)
+    for (const std::string& line : outcome.m_Captured.m_Log)
         bytes += line.size() + sizeof(std::string);
-    for (const HeldMessage& message : outcome.m_Messages)
+    for (const HeldMessage& message : outcome.m_Captured.m_Messages)
         bytes += message.m_Line.size() + sizeof(HeldMessage);
     return bytes;
 }
 
-// The worker a thread is, while it is one.
-struct Worker {
-    Stage* m_Stage;
+// The stage worker a thread is, while it is one, and the item it makes.
+struct StageWorker {
+    StageOnWorkers* m_Stage;
     int m_Index;
-    Outcome* m_Outcome;
+    Outcome* m_Outcome = nullptr;
+    RunCapture* m_Capture = nullptr;
 };
-thread_local Worker* t_Worker = nullptr;
+thread_local StageWorker* t_StageWorker = nullptr;
 
-void MarkUnclean(Stage& stage, size_t i)
+void MarkUnclean(StageOnWorkers& stage, size_t i)
 {
     size_t first = stage.m_FirstUnclean.load(std::memory_order_relaxed);
     while (i < first && !stage.m_FirstUnclean.compare_exchange_weak(first, i))
@@ -173,67 +160,163 @@ void MarkUnclean(Stage& stage, size_t i)
 
 // The engine makes some data of its own for a thread the first time a script runs
 // on it; a worker has it made before its first item, so that no item's memory
-// account holds it (in order, the user-interface thread made it long ago).
-void WarmUp(Stage& stage, int index)
+// account holds it (in order, the core thread made it long ago). The
+// run is captured like an item's, and what it said is dropped.
+void WarmUp(StageOnWorkers& stage, int index)
 {
     const auto& copies = stage.m_Copies[static_cast<size_t>(index)];
     if (copies.empty())
         return;
     const ScriptEntry& entry = copies.begin()->second.m_Entry;
     std::string description;
-    std::vector<std::string> lines;
-    std::vector<HeldMessage> messages;
-    Log::Hold log(lines);
-    MessageListHold held(messages);
+    CapturedItem dropped;
+    RunCapture capture(dropped);
     RunDescription(stage.m_Engine, entry.m_Module, entry.m_Name, description);
 }
 
-void Work(Stage& stage, int index)
+// The body of stage worker `index`: it makes the next item not yet taken, each under a
+// capture of its own, until none is left, one before it did not finish cleanly (past
+// which everything is made again in order) or the held lines are full.
+void StageWorkerMain(StageOnWorkers& stage, int index)
 {
     WarmUp(stage, index);
-    {
-        OwnRandomStream stream;
-        NoMessageBoxes boxes;
-        Worker worker{&stage, index, nullptr};
-        t_Worker = &worker;
-        const WorkerItems& items = *stage.m_Items;
-        for (;;) {
-            const size_t i = stage.m_Next.fetch_add(1, std::memory_order_relaxed);
-            // Past an item that did not finish cleanly everything is made again in order.
-            if (i >= items.m_Count || i > stage.m_FirstUnclean.load(std::memory_order_relaxed) ||
-                stage.m_Full.load(std::memory_order_relaxed))
-                break;
-            Outcome& outcome = stage.m_Outcomes[i];
-            worker.m_Outcome = &outcome;
-            stream.m_Used = false;
-            stream.m_Seeded = false;
-            stream.m_Unseeded = false;
-            boxes.Clear();
-            {
-                Log::Hold log(outcome.m_Log);
-                MessageListHold messages(outcome.m_Messages);
-                try {
-                    items.m_Make(i);
-                } catch (...) {
-                    outcome.m_Clean = false;
-                }
-            }
-            outcome.m_Random = stream.m_Used;
-            // An item that drew before seeding continues the stream of the items before it;
-            // one that asked for a message box shows it when it is made in order.
-            if (stream.m_Unseeded || boxes.Asked())
+    StageWorker worker{&stage, index};
+    t_StageWorker = &worker;
+    const WorkerItems& items = *stage.m_Items;
+    for (;;) {
+        const size_t i = stage.m_Next.fetch_add(1, std::memory_order_relaxed);
+        if (i >= items.m_Count || i > stage.m_FirstUnclean.load(std::memory_order_relaxed) ||
+            stage.m_Full.load(std::memory_order_relaxed))
+            break;
+        Outcome& outcome = stage.m_Outcomes[i];
+        worker.m_Outcome = &outcome;
+        {
+            RunCapture capture(outcome.m_Captured);
+            worker.m_Capture = &capture;
+            try {
+                items.m_Make(i);
+            } catch (...) {
                 outcome.m_Clean = false;
-            outcome.m_RandomState = stream.m_State;
-            outcome.m_Seed = stream.m_Seed;
-            outcome.m_Made = true;
-            if (!outcome.m_Clean)
-                MarkUnclean(stage, i);
-            if (stage.m_HeldBytes.fetch_add(HeldBytes(outcome), std::memory_order_relaxed) > kMaxHeldBytes)
-                stage.m_Full.store(true, std::memory_order_relaxed);
+            }
+            worker.m_Capture = nullptr;
         }
-        t_Worker = nullptr;
+        if (outcome.m_Captured.m_NeedsCoreThread)
+            outcome.m_Clean = false;
+        outcome.m_Made = true;
+        if (!outcome.m_Clean)
+            MarkUnclean(stage, i);
+        if (stage.m_HeldBytes.fetch_add(HeldBytes(outcome), std::memory_order_relaxed) > kMaxHeldBytes)
+            stage.m_Full.store(true, std::memory_order_relaxed);
     }
+    t_StageWorker = nullptr;
     asThreadCleanup();
+}
+
+// The one object of the shared song that a run of this category may change beside other
+// workers: an ornamentation's part (argument 1), a render part's notes (argument 0). The
+// unique part stages reach only what their own unique part owns, which no other item reads.
+const void* OwnObject(int category, std::initializer_list<void*> objectArgs)
+{
+    const size_t own = category == Ornamentation ? 1 : category == Render ? 0 : objectArgs.size();
+    return own < objectArgs.size() ? objectArgs.begin()[own] : nullptr;
+}
+
+// What one run on a worker may use: a share of what the regeneration has left. The
+// take-over checks what it used against the limit it would have had in order.
+size_t RunShare(const StageOnWorkers& stage)
+{
+    const size_t budget = ScriptMemoryGuard::RegenerationBudget();
+    const size_t kept = stage.m_KeptBefore + stage.m_KeptOnWorkers.load(std::memory_order_relaxed);
+    return (kept < budget ? budget - kept : 0) / 2 / static_cast<size_t>(stage.m_Threads);
+}
+
+// How many stage workers may make the items: 0 when they stay on this thread (one thread,
+// few items, no engine, a stop asked for, or this is a stage worker already).
+int WorkersFor(asIScriptEngine* engine, const WorkerItems& items)
+{
+    const int threads = static_cast<int>(std::min<size_t>(static_cast<size_t>(StageWorkers()), items.m_Count));
+    if (!engine || threads < 2 || items.m_Count < g_From.load() || ScriptStopRequested() || OnStageWorker())
+        return 0;
+    return threads;
+}
+
+// Gives every worker its copy of each script of the stage. False when a script may not run
+// on workers (no declaration, stopped earlier in this regeneration) or cannot be copied.
+bool PrepareCopies(StageOnWorkers& stage)
+{
+    stage.m_Copies.resize(static_cast<size_t>(stage.m_Threads));
+    std::map<const ScriptEntry*, ByteStream> code;
+    for (const ScriptEntry* entry : stage.m_Items->m_Scripts) {
+        if (!entry || stage.m_Copies[0].count(entry))
+            continue;
+        if (!RunsIndependently(stage.m_Engine, *entry) || ScriptStoppedInRegeneration(stage.m_Engine, *entry))
+            return false;
+        for (int worker = 0; worker < stage.m_Threads; ++worker) {
+            if (!PrepareCopy(stage.m_Engine, *entry, worker, code[entry]))
+                return false;
+            StageOnWorkers::Copy copy{*entry, nullptr};
+            copy.m_Entry.m_Module = CopyName(*entry, worker);
+            asIScriptModule* module = stage.m_Engine->GetModule(copy.m_Entry.m_Module.c_str(), asGM_ONLY_IF_EXISTS);
+            copy.m_Function = module->GetFunctionByDecl(CategoryInfo(entry->m_Category).m_EntryDeclaration);
+            stage.m_Copies[static_cast<size_t>(worker)].emplace(entry, std::move(copy));
+        }
+    }
+    return true;
+}
+
+// Starts the workers and waits for them to end; answers how many started. A machine out of
+// threads makes the items with those it has started; with none, nothing is made here and
+// the take-over sends every item back to be made in order.
+int RunWorkers(StageOnWorkers& stage)
+{
+    stage.m_KeptBefore = ScriptMemoryGuard::RegenerationKept();
+    stage.m_Outcomes.resize(stage.m_Items->m_Count);
+    asPrepareMultithread();
+    std::vector<std::thread> workers;
+    workers.reserve(static_cast<size_t>(stage.m_Threads));
+    for (int worker = 0; worker < stage.m_Threads; ++worker) {
+        try {
+            workers.emplace_back(StageWorkerMain, std::ref(stage), worker);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    return static_cast<int>(workers.size());
+}
+
+// The take-over, in the song's order, as if each item had been made here: each item's
+// runs must fit the limits they would have had in order, and what they kept joins the
+// regeneration's account. Answers the first item to make again in order (m_Count: none),
+// with it and every item after it put back as they were.
+size_t TakeOver(StageOnWorkers& stage, StageWorkersReport& report)
+{
+    const WorkerItems& items = *stage.m_Items;
+    for (size_t i = 0; i < items.m_Count; ++i) {
+        const Outcome& outcome = stage.m_Outcomes[i];
+        bool clean = outcome.m_Made && outcome.m_Clean && !ScriptStopRequested();
+        // Each run in order may use half of what the regeneration has left.
+        const size_t keptBefore = ScriptMemoryGuard::RegenerationKept();
+        for (const CapturedRun& run : outcome.m_Captured.m_Runs) {
+            clean = clean && run.m_Peak < ScriptMemoryGuard::RunLimit();
+            if (!clean)
+                break;
+            ScriptMemoryGuard::Keep(run.m_Kept);
+        }
+        if (!clean) {
+            // The runs in order count what they keep themselves.
+            ScriptMemoryGuard::BeginRegeneration();
+            ScriptMemoryGuard::Keep(keptBefore);
+            for (size_t j = i; j < items.m_Count; ++j)
+                items.m_Undo(j);
+            report.m_MadeAgain = items.m_Count - i;
+            return i;
+        }
+        RunCapture::Replay(outcome.m_Captured);
+        ++report.m_TakenOver;
+    }
+    return items.m_Count;
 }
 
 }  // namespace
@@ -268,13 +351,14 @@ bool RunsIndependently(asIScriptEngine* engine, const ScriptEntry& entry)
 
 StageWorkersReport LastStageWorkersReport(WorkerStage stage) { return g_Reports[static_cast<int>(stage)]; }
 
-bool OnStageWorker() { return t_Worker != nullptr; }
+bool OnStageWorker() { return t_StageWorker != nullptr; }
 
 ScriptRunResult RunOnStageWorker(const ScriptEntry& script, int category, std::initializer_list<void*> objectArgs)
 {
-    Worker& worker = *t_Worker;
+    StageWorker& worker = *t_StageWorker;
+    StageOnWorkers& stage = *worker.m_Stage;
     Outcome& outcome = *worker.m_Outcome;
-    const auto& copies = worker.m_Stage->m_Copies[static_cast<size_t>(worker.m_Index)];
+    const auto& copies = stage.m_Copies[static_cast<size_t>(worker.m_Index)];
     const auto copy = copies.find(&script);
     if (copy == copies.end()) {
         // A script the stage did not copy (an inner structure chose another): made in order.
@@ -283,23 +367,12 @@ ScriptRunResult RunOnStageWorker(const ScriptEntry& script, int category, std::i
     }
     ScriptRunOptions options;
     options.m_ResetGlobals = true;
-    options.m_Detached = true;
     options.m_Function = copy->second.m_Function;
-    // Each run on a worker may use a share of what the regeneration has left; the take-over
-    // checks what it used against the limit it would have had in order.
-    Stage& stage = *worker.m_Stage;
-    const size_t budget = ScriptMemoryGuard::RegenerationBudget();
-    const size_t kept = stage.m_KeptBefore + stage.m_KeptOnWorkers.load(std::memory_order_relaxed);
-    const size_t share = (kept < budget ? budget - kept : 0) / 2 / static_cast<size_t>(stage.m_Threads);
-    ScriptMemoryGuard::BeginRegeneration();
-    ScriptMemoryGuard::SetThreadRunCap(share > 0 ? share : 1);
+    worker.m_Capture->BeginRun(OwnObject(category, objectArgs), RunShare(stage));
     const ScriptRunResult result = RunScriptFunction(stage.m_Engine, copy->second.m_Entry,
                                                      CategoryInfo(category).m_EntryDeclaration, objectArgs, options);
-    ScriptMemoryGuard::SetThreadRunCap(0);
-    const size_t runKept = ScriptMemoryGuard::RegenerationKept();
-    stage.m_KeptOnWorkers.fetch_add(runKept, std::memory_order_relaxed);
-    outcome.m_Runs.push_back({ScriptMemoryGuard::LastRunPeak(), runKept});
-    if (result != ScriptRunResult::Finished || SharedModelTouched())
+    stage.m_KeptOnWorkers.fetch_add(worker.m_Capture->EndRun(), std::memory_order_relaxed);
+    if (result != ScriptRunResult::Finished)
         outcome.m_Clean = false;
     return result;
 }
@@ -308,83 +381,12 @@ size_t MakeOnWorkers(asIScriptEngine* engine, const WorkerItems& items)
 {
     StageWorkersReport& report = g_Reports[static_cast<int>(items.m_Stage)];
     report = {};
-    const int threads = static_cast<int>(std::min<size_t>(static_cast<size_t>(StageWorkers()), items.m_Count));
-    if (!engine || threads < 2 || items.m_Count < g_From.load() || ScriptStopRequested() || OnStageWorker())
-        return 0;
-
-    // Every script of the stage must declare its runs independent, have its copies and
-    // not have been stopped earlier in this regeneration.
-    Stage stage;
-    stage.m_Copies.resize(static_cast<size_t>(threads));
-    std::map<const ScriptEntry*, ByteStream> code;
-    for (const ScriptEntry* entry : items.m_Scripts) {
-        if (!entry || stage.m_Copies[0].count(entry))
-            continue;
-        if (!RunsIndependently(engine, *entry) || ScriptStoppedInRegeneration(engine, *entry))
-            return 0;
-        for (int worker = 0; worker < threads; ++worker) {
-            if (!PrepareCopy(engine, *entry, worker, code[entry]))
-                return 0;
-            Stage::Copy copy{*entry, nullptr};
-            copy.m_Entry.m_Module = CopyName(*entry, worker);
-            asIScriptModule* module = engine->GetModule(copy.m_Entry.m_Module.c_str(), asGM_ONLY_IF_EXISTS);
-            copy.m_Function = module->GetFunctionByDecl(CategoryInfo(entry->m_Category).m_EntryDeclaration);
-            stage.m_Copies[static_cast<size_t>(worker)].emplace(entry, std::move(copy));
-        }
-    }
-
+    StageOnWorkers stage;
     stage.m_Engine = engine;
     stage.m_Items = &items;
-    stage.m_Threads = threads;
-    stage.m_KeptBefore = ScriptMemoryGuard::RegenerationKept();
-    stage.m_Outcomes.resize(items.m_Count);
-    asPrepareMultithread();
-    {
-        std::vector<std::thread> workers;
-        workers.reserve(static_cast<size_t>(threads));
-        // A machine out of threads makes the items with those it has started; with none,
-        // nothing is made and every item is made in order below.
-        for (int worker = 0; worker < threads; ++worker) {
-            try {
-                workers.emplace_back(Work, std::ref(stage), worker);
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
-        for (std::thread& worker : workers)
-            worker.join();
-        report.m_Threads = static_cast<int>(workers.size());
-    }
-
-    // The take-over, in the song's order, as if each item had been made here.
-    Log& log = Log::Instance();
-    for (size_t i = 0; i < items.m_Count; ++i) {
-        const Outcome& outcome = stage.m_Outcomes[i];
-        bool clean = outcome.m_Made && outcome.m_Clean && !ScriptStopRequested();
-        // Each run in order may use half of what the regeneration has left.
-        const size_t keptBefore = ScriptMemoryGuard::RegenerationKept();
-        for (const RunMemory& run : outcome.m_Runs) {
-            clean = clean && run.m_Peak < ScriptMemoryGuard::RunLimit();
-            if (!clean)
-                break;
-            ScriptMemoryGuard::Keep(run.m_Kept);
-        }
-        if (!clean) {
-            // The runs in order count what they keep themselves.
-            ScriptMemoryGuard::BeginRegeneration();
-            ScriptMemoryGuard::Keep(keptBefore);
-            for (size_t j = i; j < items.m_Count; ++j)
-                items.m_Undo(j);
-            report.m_MadeAgain = items.m_Count - i;
-            return i;
-        }
-        log.WriteLines(outcome.m_Log);
-        DeliverMessages(outcome.m_Messages);
-        if (outcome.m_Random) {
-            SetSeed(outcome.m_Seed);
-            RandomSeed(outcome.m_RandomState);
-        }
-        ++report.m_TakenOver;
-    }
-    return items.m_Count;
+    stage.m_Threads = WorkersFor(engine, items);
+    if (stage.m_Threads == 0 || !PrepareCopies(stage))
+        return 0;
+    report.m_Threads = RunWorkers(stage);
+    return TakeOver(stage, report);
 }

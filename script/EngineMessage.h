@@ -2,7 +2,7 @@
 // The one channel for engine and loader messages: the log ("MESSAGE FROM
 // SCRIPT ENGINE: ...") and, when a front end is attached, the Output page's
 // message list, each line with its kind. UI thread (scripts are built and run
-// there), except for the lines a render worker holds back (MessageListHold).
+// there), except for the lines a stage worker holds back (MessageListHold).
 #include "base/FrontEnd.h"
 
 #include <angelscript.h>
@@ -55,8 +55,8 @@ struct HeldMessage {
 };
 
 // While one lives, the lines its thread appends to the message list are kept in
-// `lines` instead: a render part that runs beside others has them delivered
-// afterwards, in the song's order (DeliverMessages). The innermost takes them.
+// `lines` instead: an item made on a stage worker has them delivered afterwards,
+// in the song's order (DeliverMessages, RunCapture). The innermost takes them.
 class MessageListHold {
 public:
     explicit MessageListHold(std::vector<HeldMessage>& lines);

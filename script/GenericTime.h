@@ -94,7 +94,7 @@ template <typename>
 struct Signature;
 
 // A method that changes its object: on a thread that shares the song with other
-// workers it refuses, except on the object the worker makes (SharedModel.h).
+// stage workers it refuses, except on the object the worker makes (SharedModel.h).
 template <typename C, typename R, typename... A>
 struct Signature<R (C::*)(A...)> {
     template <auto Method, size_t... I>

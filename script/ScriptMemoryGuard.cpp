@@ -32,7 +32,7 @@ std::atomic<std::size_t> g_RegenerationBudget{std::size_t{768} << 20};
 // take it below the true number.
 std::atomic<long> g_EngineLive{0};
 // Each thread counts in a number of its own and adds it to the shared one in steps
-// of kEngineCountStep: script strings are engine allocations, and render workers
+// of kEngineCountStep: script strings are engine allocations, and stage workers
 // making and freeing them on every core kept the shared count's cache line moving
 // between the cores (a third of the render time on eight threads). The shared count
 // lags by less than a step per thread, nothing against a limit of half a million.

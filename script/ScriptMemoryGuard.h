@@ -64,7 +64,7 @@ public:
     // The limit of a run that starts now: half of what the regeneration has left, at most ByteBudget().
     static std::size_t RunLimit();
     // The most the last finished run of the calling thread had allocated at once, net of
-    // what it freed: a run made on a worker is accepted when this stays under RunLimit()
+    // what it freed: a run made on a stage worker is accepted when this stays under RunLimit()
     // of the thread that takes it over.
     static std::size_t LastRunPeak();
     // Adds what a run made on another thread keeps to the calling thread's regeneration.

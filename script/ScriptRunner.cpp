@@ -110,6 +110,8 @@ struct CurrentRun {
 // Scripts stopped by a budget in this regeneration: they are not run again in it.
 std::set<std::string> g_Stopped;
 std::set<std::string> g_SkipAnnounced;
+// Runs on this thread leave the two alone (DetachedScriptRuns).
+thread_local bool t_Detached = false;
 
 std::string StopKey(asIScriptEngine* engine, const ScriptEntry& entry)
 {
@@ -433,6 +435,10 @@ bool ScriptStoppedInRegeneration(asIScriptEngine* engine, const ScriptEntry& ent
     return g_Stopped.count(StopKey(engine, entry)) > 0;
 }
 
+DetachedScriptRuns::DetachedScriptRuns() : m_Previous(t_Detached) { t_Detached = true; }
+
+DetachedScriptRuns::~DetachedScriptRuns() { t_Detached = m_Previous; }
+
 void RequestScriptStop() { g_StopRequested.store(true); }
 
 bool ScriptStopRequested() { return g_StopRequested.load(); }
@@ -472,8 +478,9 @@ ScriptRunResult RunScriptFunction(asIScriptEngine* engine, const ScriptEntry& en
         return ScriptRunResult::Failed;
     if (g_StopRequested.load())
         return ScriptRunResult::Interrupted;
-    const std::string key = options.m_Detached ? std::string() : StopKey(engine, entry);
-    if (!options.m_Detached && g_Stopped.count(key)) {
+    const bool detached = t_Detached;
+    const std::string key = detached ? std::string() : StopKey(engine, entry);
+    if (!detached && g_Stopped.count(key)) {
         if (g_SkipAnnounced.insert(key).second)
             EngineMessagef(MessageKind::RunFault,
                            "Script <%s> was stopped by a budget in this regeneration and is not run again in it",
@@ -496,7 +503,7 @@ ScriptRunResult RunScriptFunction(asIScriptEngine* engine, const ScriptEntry& en
     if (result == ScriptRunResult::Finished)
         result = Execute(context, function, entry.m_Name, objectArgs, options);
     context->Release();
-    if (result == ScriptRunResult::Aborted && !options.m_Detached)
+    if (result == ScriptRunResult::Aborted && !detached)
         g_Stopped.insert(key);
     return result;
 }

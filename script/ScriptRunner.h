@@ -39,10 +39,6 @@ struct ScriptRunOptions {
     // The module's global variables are set to their first values before the run (under
     // the run's budgets), so the run does not depend on what earlier runs left in them.
     bool m_ResetGlobals = false;
-    // A run made on a worker beside others, which the caller takes over in order later:
-    // it neither skips a script stopped earlier in the regeneration nor marks one as
-    // stopped (the caller makes a run that did not finish again on its own thread).
-    bool m_Detached = false;
     // The function to run when the caller has it at hand (a stage worker keeps its copies'
     // entry functions): looking it up by name and declaration costs microseconds per run.
     AngelScript::asIScriptFunction* m_Function = nullptr;
@@ -84,6 +80,21 @@ void BeginScriptRegeneration();
 
 // Whether `entry`'s script was stopped by a budget in this regeneration (its next run is skipped).
 bool ScriptStoppedInRegeneration(AngelScript::asIScriptEngine* engine, const ScriptEntry& entry);
+
+// While one lives on a thread, the runs made there are detached from the regeneration's
+// list of stopped scripts: a run neither skips a script stopped earlier nor marks one as
+// stopped. A stage worker's runs are taken over in order later, and the core thread makes
+// one that did not finish again itself, where the list is kept (RunCapture installs it).
+class DetachedScriptRuns {
+public:
+    DetachedScriptRuns();
+    ~DetachedScriptRuns();
+    DetachedScriptRuns(const DetachedScriptRuns&) = delete;
+    DetachedScriptRuns& operator=(const DetachedScriptRuns&) = delete;
+
+private:
+    bool m_Previous;
+};
 
 // Asks every run to end soon and later runs not to start (safe in a signal handler).
 void RequestScriptStop();

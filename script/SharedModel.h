@@ -1,10 +1,11 @@
 #pragma once
-// While the parts of a stage are made at once on several threads, the song
-// they read is shared by those threads: on a thread inside a scope, a script
-// method that would change any object but the scope's own one (a render
-// part's notes, an ornamented part's events) refuses with a script exception
-// and marks the scope, and the stage makes that part again on the one
-// thread, in the song's order, where the change is allowed.
+// While the parts of a stage are made at once on stage-worker threads, the
+// song they read is shared by those threads: on a thread inside a scope, a
+// script method that would change any object but the scope's own one (a
+// render part's notes, an ornamented part's events) refuses with a script
+// exception and marks the scope, and the stage makes that part again on the
+// core thread, in the song's order, where the change is allowed. A stage
+// worker's runs get their scope from RunCapture.
 #include <angelscript.h>
 
 class SharedModelScope {

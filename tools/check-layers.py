@@ -6,6 +6,10 @@ below it; the front ends sit on top and never include each other:
 
     base < catalogue < model < script < pipeline < output < app < cli, ui
 
+Inside the window, ui/window/ is the main window and its own parts, on top of
+the rest of ui/: the start-up dialogs and the pages never include it (what
+they share with the window lives in ui/shared/).
+
 Usage: check-layers.py [SOURCE_ROOT]   (default: the folder above tools/)
 Prints one line per upward include and exits 1 when there is any.
 """
@@ -26,8 +30,28 @@ def rank(folder):
     return None
 
 
-def check(root):
+# ui/ folders below the main window, and the folder they must not include.
+UI_BELOW_WINDOW = ["ui/pages", "ui/startup"]
+UI_WINDOW = "ui/window/"
+UI_INCLUDE = re.compile(r'^\s*#\s*include\s+"(ui/[^"]+)"')
+
+
+def check_ui_window(root):
     faults = []
+    for folder in UI_BELOW_WINDOW:
+        for path in sorted((root / folder).rglob("*")):
+            if path.suffix not in (".h", ".cpp"):
+                continue
+            for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
+                match = UI_INCLUDE.match(line)
+                if match and match.group(1).startswith(UI_WINDOW):
+                    faults.append(f"{path.relative_to(root)}:{number}: {folder}/ includes {UI_WINDOW}, "
+                                  f"the main window above it: {line.strip()}")
+    return faults
+
+
+def check(root):
+    faults = check_ui_window(root)
     for folder in LAYERS + FRONT_ENDS:
         own = rank(folder)
         for path in sorted((root / folder).rglob("*")):

@@ -15,7 +15,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-mido midicsv
   desktop-file-utils shared-mime-info
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev clang-format git
 )
 
 # What `make bench` needs beyond that (install-deps.sh --bench): whole-command

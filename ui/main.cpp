@@ -4,6 +4,7 @@
 // open, the main window until it closes.
 // The application object is destroyed at process exit, the log after it.
 #include "app/App.h"
+#include "ui/shared/UiResources.h"
 #include "ui/startup/QtMessages.h"
 #include "ui/startup/SplashDialog.h"
 #include "ui/startup/WelcomeDialog.h"
@@ -11,7 +12,6 @@
 #include "ui/window/MainWindow.h"
 #include "ui/window/PlaybackMenu.h"
 #include "ui/window/QtFrontEnd.h"
-#include "ui/window/UiResources.h"
 
 #include <QApplication>
 

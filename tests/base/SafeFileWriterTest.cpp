@@ -324,10 +324,10 @@ TEST(SafeFileWriter, AStagedDescriptorGetsTheBytesOnlyAtCommitAndStaysOpen)
 std::vector<std::string> g_Observed;
 int Added(const fs::path& path)
 {
-    g_Observed.push_back("+" + path.filename().string());
+    g_Observed.push_back("+" + path.filename().native());
     return int(g_Observed.size());
 }
-void Removed(int token) { g_Observed.push_back("-" + std::to_string(token)); }
+void Removed(int token) { g_Observed.push_back(std::string("-").append(std::to_string(token))); }
 
 TEST(SafeFileWriter, EveryTemporaryFileIsToldWhileItExists)
 {

@@ -38,7 +38,7 @@ TEST(ThreadCheck, OnlyTheRecordedThreadIsTheUiThread)
 
 namespace {
 
-TEST(ThreadCheck, AWorkerHoldingTheLoanTakesTurnsWithTheUiThread)
+TEST(ThreadCheck, ALongTaskThreadHoldingTheLoanTakesTurnsWithTheUiThread)
 {
     RecordUiThread();
     bool during = false;

@@ -84,8 +84,10 @@ TEST(CliPlayTest, TheProgressLineFollowsTheSongToItsEnd)
     std::string err = run.m_Err;
     // The terminal turns each line end into CR LF.
     std::string warning = DeviceWarning(folder);
-    if (!warning.empty())
-        warning.insert(warning.size() - 1, "\r");
+    if (!warning.empty() && warning.back() == '\n') {
+        warning.pop_back();
+        warning += "\r\n";
+    }
     ASSERT_EQ(err.substr(0, warning.size()), warning) << err;
     err.erase(0, warning.size());
     ASSERT_TRUE(std::regex_match(err, std::regex(R"((\rPlaying \d\d:\d\d:\d\d  0:0[0-2] / 0:01)+\r\n)"))) << err;

@@ -32,10 +32,12 @@ std::string NotesOf(const Song& song)
     std::string text;
     for (const Track& track : song.m_Tracks) {
         text += track.m_Name + ":";
-        for (const Note& n : track.m_Notes)
-            text += " " + std::to_string(n.pitch) + "/" + std::to_string(n.velocity) + "@" +
-                    std::to_string(n.start.m_Bar) + ":" + std::to_string(n.start.m_Pos) + "-" +
-                    std::to_string(n.end.m_Bar) + ":" + std::to_string(n.end.m_Pos);
+        for (const Note& n : track.m_Notes) {
+            text += ' ';
+            text += std::to_string(n.pitch) + "/" + std::to_string(n.velocity) + "@" + std::to_string(n.start.m_Bar) +
+                    ":" + std::to_string(n.start.m_Pos) + "-" + std::to_string(n.end.m_Bar) + ":" +
+                    std::to_string(n.end.m_Pos);
+        }
         text += "\n";
     }
     return text;

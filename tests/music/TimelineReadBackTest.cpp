@@ -43,7 +43,7 @@ std::string MidoPython()
         const std::filesystem::path candidate = std::filesystem::path(dir.empty() ? "." : dir) / "python3";
         if (access(candidate.c_str(), X_OK) != 0)
             continue;
-        const std::string probe = "'" + candidate.string() + "' -c 'import mido' >/dev/null 2>&1";
+        const std::string probe = "'" + candidate.native() + "' -c 'import mido' >/dev/null 2>&1";
         if (std::system(probe.c_str()) == 0)
             return candidate.string();
     }

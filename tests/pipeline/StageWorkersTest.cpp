@@ -131,7 +131,7 @@ Project* SongOf(ScriptEntry* script, const std::string& parameter = "", bool eve
         event.m_Script = script;
     for (size_t e = 0; e < song.m_RenderEvents.size() && !parameter.empty(); ++e)
         if (everyEvent || e == 1)
-            song.m_RenderEvents[e].m_Parameters[parameter] = "1";
+            song.m_RenderEvents[e].m_Parameters[parameter] = std::string("1");
     return project;
 }
 

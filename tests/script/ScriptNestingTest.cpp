@@ -78,8 +78,8 @@ TEST(ScriptNesting, EachConstructBuildsAtItsLimitAndIsRefusedPastIt)
     for (const Construct& c : kConstructs) {
         const std::string atLimit = RenderScript(c.body(c.limit));
         EXPECT_EQ(ScriptNesting::Check(atLimit), "") << c.name;
-        AngelScript::asIScriptModule* m =
-            engine.Engine()->GetModule(("n" + std::to_string(module++)).c_str(), AngelScript::asGM_ALWAYS_CREATE);
+        AngelScript::asIScriptModule* m = engine.Engine()->GetModule(
+            std::string("n").append(std::to_string(module++)).c_str(), AngelScript::asGM_ALWAYS_CREATE);
         ASSERT_GE(m->AddScriptSection("script", atLimit.data(), atLimit.size()), 0);
         EXPECT_GE(ScriptBuild::Build(m, atLimit, c.name), 0) << c.name << " at the limit must build";
 

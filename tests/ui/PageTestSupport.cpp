@@ -4,7 +4,7 @@
 #include "base/ProgramFolder.h"
 #include "catalogue/ScriptCatalogue.h"
 #include "ui/pages/ScriptEditor.h"
-#include "ui/window/PopupMenu.h"
+#include "ui/shared/PopupMenu.h"
 
 #include <QAbstractButton>
 

@@ -3,7 +3,7 @@
 // through the real menu and through the chooser the page tests use.
 #include "PageTestSupport.h"
 
-#include "ui/window/PopupMenu.h"
+#include "ui/shared/PopupMenu.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,7 +4,7 @@
 // regeneration, and App::Run writes its lines around the event loop.
 #include "UiTestSupport.h"
 
-#include "ui/window/LongTask.h"
+#include "ui/shared/LongTask.h"
 
 #include <QApplication>
 #include <QMessageBox>

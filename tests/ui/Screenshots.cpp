@@ -6,14 +6,14 @@
 #include "catalogue/ScriptCategory.h"
 #include "pipeline/Project.h"
 #include "ui/pianoroll/PianoRollWindow.h"
+#include "ui/shared/SvgPicture.h"
+#include "ui/shared/UiResources.h"
 #include "ui/startup/NewProjectDialog.h"
 #include "ui/startup/NewScriptDialog.h"
 #include "ui/startup/SplashDialog.h"
 #include "ui/startup/WelcomeDialog.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/QtFrontEnd.h"
-#include "ui/window/SvgPicture.h"
-#include "ui/window/UiResources.h"
 
 #include <QAbstractButton>
 #include <QApplication>

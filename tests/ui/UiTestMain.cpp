@@ -1,7 +1,7 @@
 // The GUI tests' entry point: an offscreen Qt application (unless a display
 // is asked for), numbers in the "C" locale as the program has them, then
 // every test.
-#include "ui/window/UiResources.h"
+#include "ui/shared/UiResources.h"
 
 #include <QApplication>
 

@@ -16,8 +16,8 @@
 #include "ui/pages/PageHost.h"
 #include "ui/pages/PageLabel.h"
 #include "ui/pages/ScriptChoice.h"
-#include "ui/window/SvgPicture.h"
-#include "ui/window/WidgetNames.h"
+#include "ui/shared/SvgPicture.h"
+#include "ui/shared/WidgetNames.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -7,8 +7,8 @@
 #include "ui/pages/DialogUnits.h"
 #include "ui/pages/PageColours.h"
 #include "ui/pages/ScriptEditor.h"
-#include "ui/window/SvgPicture.h"
-#include "ui/window/WidgetNames.h"
+#include "ui/shared/SvgPicture.h"
+#include "ui/shared/WidgetNames.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -10,10 +10,10 @@
 #include "ui/pages/DialogUnits.h"
 #include "ui/pages/PageColours.h"
 #include "ui/pages/ScriptEditor.h"
+#include "ui/shared/PopupMenu.h"
+#include "ui/shared/SvgPicture.h"
+#include "ui/shared/WidgetNames.h"
 #include "ui/startup/NewScriptDialog.h"
-#include "ui/window/PopupMenu.h"
-#include "ui/window/SvgPicture.h"
-#include "ui/window/WidgetNames.h"
 
 #include <QLabel>
 #include <QTreeWidget>

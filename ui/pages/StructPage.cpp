@@ -13,9 +13,9 @@
 #include "ui/pages/PageHost.h"
 #include "ui/pages/PageLabel.h"
 #include "ui/pages/PartLetter.h"
-#include "ui/window/PopupMenu.h"
-#include "ui/window/SvgPicture.h"
-#include "ui/window/WidgetNames.h"
+#include "ui/shared/PopupMenu.h"
+#include "ui/shared/SvgPicture.h"
+#include "ui/shared/WidgetNames.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -8,11 +8,11 @@
 #include "catalogue/ScriptEntry.h"
 #include "model/Song.h"
 #include "pipeline/Project.h"
+#include "ui/shared/LongTask.h"
+#include "ui/shared/SvgPicture.h"
+#include "ui/shared/UiResources.h"
+#include "ui/shared/WidgetNames.h"
 #include "ui/startup/TickCount.h"
-#include "ui/window/LongTask.h"
-#include "ui/window/SvgPicture.h"
-#include "ui/window/UiResources.h"
-#include "ui/window/WidgetNames.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "app/App.h"
 #include "base/FrontEnd.h"
-#include "ui/window/WidgetNames.h"
+#include "ui/shared/WidgetNames.h"
 
 #include <QLineEdit>
 #include <QPushButton>

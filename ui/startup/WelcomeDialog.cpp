@@ -2,11 +2,11 @@
 
 #include "app/App.h"
 #include "pipeline/Project.h"
+#include "ui/shared/LongTask.h"
+#include "ui/shared/SvgPicture.h"
+#include "ui/shared/UiResources.h"
+#include "ui/shared/WidgetNames.h"
 #include "ui/startup/NewProjectDialog.h"
-#include "ui/window/LongTask.h"
-#include "ui/window/SvgPicture.h"
-#include "ui/window/UiResources.h"
-#include "ui/window/WidgetNames.h"
 
 #include <QCloseEvent>
 #include <QPushButton>

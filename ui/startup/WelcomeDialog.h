@@ -3,8 +3,8 @@
 // "Exit". Answers 1 when a project was created or loaded (it is then the
 // current project and its name is in the title), 0 for "Exit". Enter
 // presses the default button, "Create a New Project"; Escape does nothing.
+#include "ui/shared/FileDialog.h"
 #include "ui/startup/InertDialog.h"
-#include "ui/window/FileDialog.h"
 
 class WelcomeDialog : public InertDialog {
     Q_OBJECT

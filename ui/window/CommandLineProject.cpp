@@ -3,7 +3,7 @@
 #include "app/App.h"
 #include "base/FrontEnd.h"
 #include "pipeline/Project.h"
-#include "ui/window/LongTask.h"
+#include "ui/shared/LongTask.h"
 
 #include <QFileInfo>
 

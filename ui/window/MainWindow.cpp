@@ -13,16 +13,16 @@
 #include "ui/pages/ScriptsPage.h"
 #include "ui/pages/StructPage.h"
 #include "ui/pianoroll/PianoRollWindow.h"
+#include "ui/shared/LongTask.h"
+#include "ui/shared/UiResources.h"
+#include "ui/shared/WidgetNames.h"
 #include "ui/startup/NewProjectDialog.h"
 #include "ui/startup/TickCount.h"
 #include "ui/window/AudioExportDialog.h"
-#include "ui/window/LongTask.h"
 #include "ui/window/PlaybackMenu.h"
 #include "ui/window/PlaybackPanel.h"
 #include "ui/window/QtFrontEnd.h"
 #include "ui/window/RecentProjects.h"
-#include "ui/window/UiResources.h"
-#include "ui/window/WidgetNames.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

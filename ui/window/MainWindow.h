@@ -7,7 +7,7 @@
 // painting and no second regeneration can start meanwhile. UI thread.
 #include "base/FrontEnd.h"
 #include "ui/pages/PageHost.h"
-#include "ui/window/FileDialog.h"
+#include "ui/shared/FileDialog.h"
 
 #include <QMainWindow>
 #include <QUrl>

@@ -1,8 +1,8 @@
 #include "ui/window/PlaybackPanel.h"
 
 #include "app/App.h"
-#include "ui/window/LongTask.h"
-#include "ui/window/WidgetNames.h"
+#include "ui/shared/LongTask.h"
+#include "ui/shared/WidgetNames.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -85,7 +85,7 @@ void PlaybackPanel::OnVolume(int value)
 
 void PlaybackPanel::OnTimer()
 {
-    // While a task's worker replaces or regenerates the song, the song is not read here.
+    // While the long-task thread replaces or regenerates the song, the song is not read here.
     if (LongTask::IsRunning() || !App::Instance().IsPlaying())
         return;
     const PlayPosition position = App::Instance().CurrentPlayPosition();

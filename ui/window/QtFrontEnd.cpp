@@ -1,7 +1,7 @@
 #include "ui/window/QtFrontEnd.h"
 
 #include "base/Log.h"
-#include "ui/window/LongTask.h"
+#include "ui/shared/LongTask.h"
 #include "ui/window/MainWindow.h"
 
 #include <QApplication>
@@ -25,12 +25,12 @@ void QtFrontEnd::OnUiThread(const std::function<void()>& work, bool touchesModel
         work();
         return;
     }
-    LongTask::HandOver(this, work, LongTask::OnWorker() && touchesModel);
+    LongTask::HandOver(this, work, LongTask::OnTaskThread() && touchesModel);
 }
 
 int QtFrontEnd::ShowMessageBox(WindowHandle, unsigned style, const std::string& caption, const std::string& text)
 {
-    if (QThread::currentThread() != thread() && !LongTask::OnWorker()) {
+    if (QThread::currentThread() != thread() && !LongTask::OnTaskThread()) {
         // Never wait for the user-interface thread from elsewhere: show it later, answer now.
         OnUiThread([this, style, caption, text] { ShowBox(style, caption, text); });
         return DefaultButton(style);

@@ -3,7 +3,7 @@
 // Output page's message list, the play controls, the length and the caption.
 //
 // Threads: calls made on the user-interface thread run at once. Calls from
-// the worker of a LongTask are handed to the user-interface thread and wait
+// the long-task thread (LongTask) are handed to the user-interface thread and wait
 // for it (so the two never touch the model at once). The playback thread only
 // reports the end of the song; that is queued and returns at once.
 #include "base/FrontEnd.h"
@@ -47,7 +47,7 @@ public:
 private:
     Q_INVOKABLE void OnPlaybackEnded();
     // Runs `work` on the user-interface thread: at once there, waiting for it
-    // from a task's worker (unless `touchesModel` is false: work on widgets only
+    // from the long-task thread (unless `touchesModel` is false: work on widgets only
     // is queued, in order with the rest), queued from any other thread.
     void OnUiThread(const std::function<void()>& work, bool touchesModel = true);
     int ShowBox(unsigned style, const std::string& caption, const std::string& text);

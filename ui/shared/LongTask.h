@@ -1,15 +1,15 @@
 #pragma once
 // Runs work that may take long (script scans, regenerations, new projects)
-// so that the window stays alive: the work runs on a worker thread while the
-// user-interface thread keeps painting, shows a busy cursor and drops the
+// so that the window stays alive: the work runs on the long-task thread while
+// the user-interface thread keeps painting, shows a busy cursor and drops the
 // user's input to every window that existed when the work began (so nothing
 // can start a second regeneration or edit the model meanwhile). Dialogs the
 // work itself opens (a script's message box) take input as usual.
 //
-// The worker and the user-interface thread never touch the model at once:
-// the front end hands every call of the worker over to the user-interface
-// thread and waits for it (QtFrontEnd), and the user-interface thread does
-// nothing but paint and serve those calls until the work is done.
+// The long-task thread and the user-interface thread never touch the model at
+// once: the front end hands every call of the long-task thread over to the
+// user-interface thread and waits for it (QtFrontEnd), and the user-interface
+// thread does nothing but paint and serve those calls until the work is done.
 #include <functional>
 
 class QObject;
@@ -26,8 +26,8 @@ public:
     static bool Run(KeyPolicy keys, const std::function<void()>& job);
     // Whether a task runs. Any thread.
     static bool IsRunning();
-    // Whether the calling thread is the worker of the running task.
-    static bool OnWorker();
+    // Whether the calling thread is the long-task thread of the running task. Any thread.
+    static bool OnTaskThread();
     // Hands `work` from another thread to the thread of `receiver` (the
     // user-interface thread) and, with `wait`, returns when it has run. The
     // hand-over is ordered by a mutex and a condition variable, so race

@@ -1,4 +1,4 @@
-#include "ui/window/LongTask.h"
+#include "ui/shared/LongTask.h"
 
 #include "base/ThreadCheck.h"
 
@@ -25,7 +25,7 @@ namespace {
 
 std::atomic<bool> g_Running{false};
 std::atomic<unsigned> g_Serial{0};
-thread_local bool t_OnWorker = false;
+thread_local bool t_OnTaskThread = false;
 
 bool IsUserInput(QEvent::Type type)
 {
@@ -115,19 +115,19 @@ bool LongTask::Run(KeyPolicy keys, const std::function<void()>& job)
     InputBlocker blocker(keys == KeepKeys);
     QApplication::setOverrideCursor(Qt::BusyCursor);
     QEventLoop loop;
-    std::thread worker([&] {
-        t_OnWorker = true;
+    std::thread taskThread([&] {
+        t_OnTaskThread = true;
         {
             const UiThreadLoan loan;  // the core's UI-thread checks follow the work here
             body();
         }
         // The script engine keeps memory per thread; this thread ends now.
         AngelScript::asThreadCleanup();
-        t_OnWorker = false;
+        t_OnTaskThread = false;
         QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
     loop.exec();
-    worker.join();
+    taskThread.join();
     QApplication::restoreOverrideCursor();
     g_Running = false;
     return true;
@@ -161,6 +161,6 @@ void LongTask::HandOver(QObject* receiver, const std::function<void()>& work, bo
 
 bool LongTask::IsRunning() { return g_Running.load(); }
 
-bool LongTask::OnWorker() { return t_OnWorker; }
+bool LongTask::OnTaskThread() { return t_OnTaskThread; }
 
 unsigned LongTask::Serial() { return g_Serial.load(); }

@@ -1,4 +1,4 @@
-#include "ui/window/WidgetNames.h"
+#include "ui/shared/WidgetNames.h"
 
 #include <QWidget>
 

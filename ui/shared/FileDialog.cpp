@@ -1,4 +1,4 @@
-#include "ui/window/FileDialog.h"
+#include "ui/shared/FileDialog.h"
 
 #include "base/FrontEnd.h"
 #include "base/ProgramFolder.h"

@@ -1,4 +1,4 @@
-#include "ui/window/SvgPicture.h"
+#include "ui/shared/SvgPicture.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "ui/window/UiResources.h"
+#include "ui/shared/UiResources.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "ui/window/PopupMenu.h"
+#include "ui/shared/PopupMenu.h"
 
 #include <QAction>
 #include <QCursor>
