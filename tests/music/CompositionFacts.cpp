@@ -143,7 +143,7 @@ void CompositionFacts::MeasureBars(const Song& song, const std::vector<const Pla
     std::set<int> sections;
     for (int i = 0; i < song.GetParts(); ++i)
         isReturn.push_back(!sections.insert(song.m_Parts[i]->m_UniquePart).second);
-    std::set<std::string> heard;       // every bar so far
+    std::set<std::string> heard;        // every bar so far
     std::set<std::string> heardInPart;  // the bars of the part being read
     std::string bar;
     int current = -1;

@@ -50,7 +50,8 @@ std::vector<PhraseShape> Shapes(const Song& song)
                 const int bars = p->GetBars();
                 std::vector<int> line;
                 for (const Event& e : u->m_Events)
-                    if (e.start.m_Bar >= at && e.start.m_Bar < at + bars && e.start.m_Pos == static_cast<int>(e.start.m_Pos))
+                    if (e.start.m_Bar >= at && e.start.m_Bar < at + bars &&
+                        e.start.m_Pos == static_cast<int>(e.start.m_Pos))
                         line.push_back(e.pitch);
                 at += bars;
                 if (line.size() < 6)
@@ -212,10 +213,11 @@ TEST(Composition, MelodiesLeapUpAndFallBackByStep)
                 leaps += song.facts.Leaps();
                 up += song.facts.LeapsUp();
             }
-        std::printf("%s: of %d intervals %.1f%% steps, %.1f%% leaps; %.1f%% of the steps descend, %.1f%% of the "
-                    "leaps ascend\n",
-                    name.c_str(), moves, 100 * Share(steps, moves), 100 * Share(leaps, moves), 100 * Share(down, steps),
-                    100 * Share(up, leaps));
+        std::printf(
+            "%s: of %d intervals %.1f%% steps, %.1f%% leaps; %.1f%% of the steps descend, %.1f%% of the "
+            "leaps ascend\n",
+            name.c_str(), moves, 100 * Share(steps, moves), 100 * Share(leaps, moves), 100 * Share(down, steps),
+            100 * Share(up, leaps));
         std::map<int, int> sizes;
         for (const auto& song : Songs())
             if (song.arrangement == name)
@@ -253,9 +255,10 @@ TEST(Composition, MelodyScriptsKeepTheirShapes)
         m.peak /= phrases[name];
         m.fall /= phrases[name];
         m.turns /= phrases[name];
-        std::printf("%s: %d phrases, highest note at %.2f of the phrase, second half %.2f degrees lower, "
-                    "%.2f turns per note\n",
-                    name.c_str(), phrases[name], m.peak, m.fall, m.turns);
+        std::printf(
+            "%s: %d phrases, highest note at %.2f of the phrase, second half %.2f degrees lower, "
+            "%.2f turns per note\n",
+            name.c_str(), phrases[name], m.peak, m.fall, m.turns);
     }
     ASSERT_EQ(mean.size(), 3u);
     const PhraseShape& arch = mean["Arch Contour"];
