@@ -250,19 +250,15 @@ int ReturnOf(const string &in returns, int i)
 
 // Whether part i repeats the settings (hint, key, scale) of an earlier part
 // of its section: the ornamentation, which reads only those, then tells it
-// no better apart than the lead's phrasing does. Only the parts of the same
-// section before it are compared, found by walking back over the song.
+// no better apart than the lead's phrasing does. The 64 parts before it are
+// looked at, so that a song of thousands of parts stays quick to arrange.
 bool Retold(Song@ song, int i)
 {
     Part@ part = song.GetPart(i);
-    int looked = 0;
-    for (int j = i - 1; j >= 0 && looked < 64; j--) {
+    for (int j = i - 1; j >= 0 && j >= i - 64; j--) {
         Part@ other = song.GetPart(j);
-        if (other.GetUniquePart() != part.GetUniquePart())
-            continue;
-        looked++;
-        if (other.GetArrHint() == part.GetArrHint() && other.GetTranspose() == part.GetTranspose()
-            && other.GetScale() == part.GetScale())
+        if (other.GetUniquePart() == part.GetUniquePart() && other.GetArrHint() == part.GetArrHint()
+            && other.GetTranspose() == part.GetTranspose() && other.GetScale() == part.GetScale())
             return true;
     }
     return false;
@@ -276,16 +272,13 @@ int Turn(int first, int k, int count)
 }
 
 // Whether part i is the first hearing of a section that comes back later
-// (the parts after it are looked at as far as 64 of its section's).
+// (within the 64 parts after it).
 bool ComesBack(Song@ song, int i)
 {
     int unique = song.GetPart(i).GetUniquePart();
-    int looked = 0;
-    for (int j = i + 1; j < song.GetParts() && looked < 64; j++) {
+    for (int j = i + 1; j < song.GetParts() && j <= i + 64; j++)
         if (song.GetPart(j).GetUniquePart() == unique)
             return true;
-        looked++;
-    }
     return false;
 }
 

@@ -9,7 +9,7 @@
 //   beat before it returns,
 //   4 long-short (two quarters on the beats become a dotted quarter and an
 //   eighth).
-// Each figure decorates about six in ten of the notes it fits, and which
+// Each figure decorates about eight in ten of the notes it fits, and which
 // ones also follows the part (see Decorates); every figure but the plain
 // one also gives some weak-beat quarters another tone (see WeakBeat). Scale changes (a minor
 // variation) already come with the part's scale.
@@ -87,7 +87,7 @@ bool Decorates(int i, int chance)
     return (uint(RndInt(0, 9)) + h % 10) % 10 < uint(chance);
 }
 
-// A quarter on a weak beat may change its pitch instead of its rhythm (the
+// A quarter after the downbeat may change its pitch instead of its rhythm (the
 // tune keeps its main note value): where `passing` and the line falls a
 // third across it, it takes the step between; otherwise a tone of its
 // chord a step (or a third) above the next note, so that the line falls
@@ -99,12 +99,14 @@ int WeakBeat(UniquePart@ unique, int i, int events, bool passing)
     Time t = unique.GetEventStart(i);
     double length = Beats(unique.GetEventEnd(i)) - Beats(t);
     int degree = unique.GetEventPitch(i);
-    if (length != 1 || !OnBeat(t.m_Pos) || t.m_Pos == 0 || (g_Metrum == 4 && t.m_Pos == 2))
+    // The downbeat keeps its note; the middle of a 4/4 bar takes only a tone of its chord.
+    bool middle = g_Metrum == 4 && t.m_Pos == 2;
+    if (length != 1 || !OnBeat(t.m_Pos) || t.m_Pos == 0)
         return degree;
     int before = unique.GetEventPitch(i - 1);
     int after = unique.GetEventPitch(i + 1);
     // Falling a third: the step between, so the line runs down by step.
-    if (passing && before - after == 2 && degree != before - 1)
+    if (passing && !middle && before - after == 2 && degree != before - 1)
         return before - 1;
     // Otherwise a tone of its chord above the next note, falling into it:
     // a step above it, or (where the line rises or falls far) a third.
@@ -131,7 +133,7 @@ void Ornament(UniquePart@ unique, Part@ part)
         double nextEnd = lastNote ? end : Beats(unique.GetEventEnd(i + 1));
         // Not every note: a figure on each one would turn the tune into an
         // exercise; quarters, the tune's main value, are kept more often.
-        bool take = Decorates(i, length >= 1.5 ? 6 : 2);
+        bool take = Decorates(i, length >= 1.5 ? 8 : 3);
 
         if (variant == 1 && take && !lastNote && OnBeat(start) && length >= 2.0 && OnBeat(end)) {
             // Divisions: the beat keeps the note, the quarters after it repeat
@@ -163,7 +165,7 @@ void Ornament(UniquePart@ unique, Part@ part)
             Note(part, start + 1.5, nextEnd, next);
             i++;
         } else {
-            int sung = variant != 0 && Decorates(i + 500, 6) ? WeakBeat(unique, i, events, variant == 2) : degree;
+            int sung = variant != 0 && Decorates(i + 500, 8) ? WeakBeat(unique, i, events, variant == 2) : degree;
             part.AddEvent(unique.GetEventStart(i), unique.GetEventEnd(i), part.ComputePitch(sung));
         }
     }

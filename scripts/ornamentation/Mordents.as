@@ -61,7 +61,7 @@ int Turned(int i, int top)
     return int((uint(RndInt(0, top)) + h) % uint(top + 1));
 }
 
-// A quarter on a weak beat may change its pitch instead of its rhythm (the
+// A quarter after the downbeat may change its pitch instead of its rhythm (the
 // tune keeps its main note value): where `passing` and the line falls a
 // third across it, it takes the step between; otherwise a tone of its
 // chord a step (or a third) above the next note, so that the line falls
@@ -73,12 +73,14 @@ int WeakBeat(UniquePart@ unique, int i, int events, bool passing)
     Time t = unique.GetEventStart(i);
     double length = Beats(unique.GetEventEnd(i)) - Beats(t);
     int degree = unique.GetEventPitch(i);
-    if (length != 1 || !OnBeat(t.m_Pos) || t.m_Pos == 0 || (g_Metrum == 4 && t.m_Pos == 2))
+    // The downbeat keeps its note; the middle of a 4/4 bar takes only a tone of its chord.
+    bool middle = g_Metrum == 4 && t.m_Pos == 2;
+    if (length != 1 || !OnBeat(t.m_Pos) || t.m_Pos == 0)
         return degree;
     int before = unique.GetEventPitch(i - 1);
     int after = unique.GetEventPitch(i + 1);
     // Falling a third: the step between, so the line runs down by step.
-    if (passing && before - after == 2 && degree != before - 1)
+    if (passing && !middle && before - after == 2 && degree != before - 1)
         return before - 1;
     // Otherwise a tone of its chord above the next note, falling into it:
     // a step above it, or (where the line rises or falls far) a third.
@@ -110,7 +112,7 @@ void Ornament(UniquePart@ unique, Part@ part)
             part.AddEvent(At(start + figure), At(start + 2 * figure), part.ComputePitch(neighbour));
             part.AddEvent(At(start + 2 * figure), At(end), part.ComputePitch(degree));
         } else {
-            int sung = Turned(i + 500, 9) < 5 ? WeakBeat(unique, i, events, false) : degree;
+            int sung = Turned(i + 500, 9) < 7 ? WeakBeat(unique, i, events, false) : degree;
             part.AddEvent(unique.GetEventStart(i), unique.GetEventEnd(i), part.ComputePitch(sung));
         }
     }

@@ -134,14 +134,15 @@ void FindPhrase(UniquePart@ unique, double beat)
 
 double g_Until = 0;   // the latest end the note last measured may have
 
-// How long a tone (from `start` to `end`, swung) sounds before the tone
-// `next` (none: the part ends after it); sets g_Until.
-double Sounding(UniquePart@ unique, Tone@ next, double start, double end, double legato, double swing)
+// How long a note (from `start` to `end`, swung) sounds before the next,
+// which starts at `next` (unswung; -1000: the part ends after it); sets
+// g_Until.
+double Sounding(UniquePart@ unique, double next, double start, double end, double legato, double swing)
 {
     double release = 0.01 + (1 - legato) * 0.15;
     g_Until = end;
-    if (next !is null) {
-        double following = Swing(next.start, swing);
+    if (next != -1000) {
+        double following = Swing(next, swing);
         FindPhrase(unique, start);
         bool samePhrase = following < g_PhraseEnd - 1;
         if (samePhrase) {
@@ -181,38 +182,15 @@ double Sounding(UniquePart@ unique, Tone@ next, double start, double end, double
 //              ("retold": the ornaments, which read those, cannot tell it apart)
 // (neighbour and passing, like divide, leave a quarter where there was none:
 // the tune keeps its main note value)
-// and every other return or so lies an octave higher, where the instrument
-// and the line's top (MIDI 91) allow it.
+// and every other return or so (every other retold one) lies an octave
+// higher, where the instrument and the line's top (MIDI 91) allow it.
 
-class Tone
-{
-    double start;   // beats from the part's start, unswung
-    double end;
-    int pitch;      // a semitone offset, as the part's events hold it
-    Tone@ next;
-}
+// The changes are kept as one character per event of the part (none of
+// them touching another's notes): '.' none, 'd' divide, 'p' push, 't' tie
+// with the next event, 'n' neighbour, 's' passing, 'o' dot with the next
+// event. Events are read in place, so that no note has to be copied.
+string g_Change = "";
 
-// The part's events as tones, in time order.
-Tone@ Tones(RenderPart@ part)
-{
-    Tone@ first = null;
-    Tone@ last = null;
-    int events = part.GetEvents();
-    for (int i = 0; i < events; i++) {
-        Tone t;
-        t.start = Beats(part.GetEventStart(i));
-        t.end = Beats(part.GetEventEnd(i));
-        t.pitch = part.GetEventPitch(i);
-        if (first is null)
-            @first = t;
-        else
-            @last.next = t;
-        @last = t;
-    }
-    return first;
-}
-
-// A number for bar b of return k: which change the bar gets first.
 int Mix(int k, int b)
 {
     uint h = uint(k) * 2654435761 + uint(b + 7) * 2246822519;
@@ -257,79 +235,6 @@ bool Strong(double beat)
     return inBar == 0 || (g_Metrum == 4 && inBar == 2);
 }
 
-// Change `kind` at the nth tone of bar b that it fits (n counted from 0),
-// or, for n < 0, only the number of tones it fits there.
-int Change(RenderPart@ part, UniquePart@ unique, Tone@ line, int kind, int b, int nth)
-{
-    double from = b * g_Metrum;
-    double to = from + g_Metrum;
-    int fits = 0;
-    Tone@ before = null;
-    for (Tone@ t = line; t !is null; @t = t.next) {
-        if (t.start >= to)
-            break;
-        if (t.start >= from) {
-            double length = t.end - t.start;
-            Tone@ n = t.next;
-            bool fit = false;
-            if (kind == 0)         // divide: struck again on its second beat, on the same chord
-                fit = OnTheBeat(t.start) && length >= 2 && OnTheBeat(t.end) && SameChord(part, t.start, t.start + 1.01);
-            else if (kind == 1)    // push: an eighth early, the long note before giving up its end
-                fit = before !is null && Strong(t.start) && before.end == t.start && before.end - before.start >= 1.5
-                      && InChord(part, t.pitch, t.start - 0.5) && SamePhrase(unique, before.start, t.start);
-            else if (kind == 2)    // tie: the repeated note held
-                fit = n !is null && n.pitch == t.pitch && n.start == t.end && n.start < to;
-            else if (kind == 3)    // neighbour: the step above sounds in the eighth before the note's second beat
-                fit = OnTheBeat(t.start) && length >= 3 && OnTheBeat(t.end);
-            else if (kind == 4)    // passing or falling: the end of a dotted quarter steps down before the next note
-                fit = n !is null && OnTheBeat(t.start) && length == 1.5 && n.start == t.end
-                      && part.AlignPitch(t.pitch, -1) < t.pitch
-                      && ((t.pitch - n.pitch >= 3 && t.pitch - n.pitch <= 4 && part.AlignPitch(t.pitch, -1) > n.pitch)
-                          || n.pitch - t.pitch >= 3);
-            else                   // dot: two quarters on one chord become long-short
-                fit = n !is null && OnTheBeat(t.start) && length == 1 && n.start == t.end && n.end - n.start == 1
-                      && n.start < to && SameChord(part, t.start, n.end);
-            if (fit && fits++ == nth) {
-                if (kind == 0) {
-                    Insert(t, t.start + 1, t.end, t.pitch);
-                    t.end = t.start + 1;
-                } else if (kind == 1) {
-                    before.end -= 0.5;
-                    t.start -= 0.5;
-                } else if (kind == 2) {
-                    t.end = n.end;
-                    @t.next = n.next;
-                } else if (kind == 3) {
-                    if (t.end > t.start + 2)
-                        Insert(t, t.start + 2, t.end, t.pitch);
-                    Insert(t, t.start + 1.5, t.start + 2, part.AlignPitch(t.pitch, 1));
-                    t.end = t.start + 1.5;
-                } else if (kind == 4) {
-                    Insert(t, t.end - 0.5, t.end, part.AlignPitch(t.pitch, -1));
-                    t.end -= 0.5;
-                } else {
-                    t.end += 0.5;
-                    n.start += 0.5;
-                }
-                return 1;
-            }
-        }
-        @before = t;
-    }
-    return nth < 0 ? fits : 0;
-}
-
-// A tone after t.
-void Insert(Tone@ t, double start, double end, int pitch)
-{
-    Tone added;
-    added.start = start;
-    added.end = end;
-    added.pitch = pitch;
-    @added.next = t.next;
-    @t.next = added;
-}
-
 bool SamePhrase(UniquePart@ unique, double a, double b)
 {
     FindPhrase(unique, a);
@@ -338,39 +243,205 @@ bool SamePhrase(UniquePart@ unique, double a, double b)
     return g_PhraseEnd == end;
 }
 
-// The part's tones, phrased anew for return k: in every bar one of the
-// changes that fit it, the returns of a section taking them in turn (the
-// first return the change a bar's number picks, the next one the change
-// after it ...), so that each return differs from the first hearing and,
-// where a bar allows it, from the other returns; from the second return on,
-// and in a "retold" one, now and then a second change. Dotting is offered
-// only to a retold return.
-Tone@ Phrased(RenderPart@ part, UniquePart@ unique, int k, bool retold)
+int Code(int i)
 {
-    Tone@ line = Tones(part);
-    if (k <= 0 || line is null)
-        return line;
-    int kinds = retold ? 6 : 5;
+    return (i < 0 || i >= int(g_Change.length())) ? 46 : int(g_Change[uint(i)]);
+}
+
+// Whether events i - 1 to i + 1 are still as written (a change keeps to
+// notes no other change touches).
+bool Free(int i)
+{
+    return Code(i - 1) == 46 && Code(i) == 46 && Code(i + 1) == 46;
+}
+
+// The change of `kind` (the characters "dptnso") that fits event i, or
+// whether it fits.
+bool Fits(RenderPart@ part, UniquePart@ unique, int i, int kind, double to)
+{
+    int events = part.GetEvents();
+    double s = Beats(part.GetEventStart(i));
+    double e = Beats(part.GetEventEnd(i));
+    double length = e - s;
+    bool hasNext = i + 1 < events;
+    double ns = hasNext ? Beats(part.GetEventStart(i + 1)) : 0;
+    double ne = hasNext ? Beats(part.GetEventEnd(i + 1)) : 0;
+    int pitch = part.GetEventPitch(i);
+    int np = hasNext ? part.GetEventPitch(i + 1) : 0;
+    if (kind == 100)        // divide: struck again on its second beat, on the same chord
+        return OnTheBeat(s) && length >= 2 && OnTheBeat(e) && SameChord(part, s, s + 1.01);
+    if (kind == 112) {      // push: an eighth early, the long note before giving up its end
+        if (i == 0 || !Strong(s))
+            return false;
+        double bs = Beats(part.GetEventStart(i - 1));
+        double be = Beats(part.GetEventEnd(i - 1));
+        return be == s && be - bs >= 1.5 && InChord(part, pitch, s - 0.5) && SamePhrase(unique, bs, s);
+    }
+    if (kind == 116)        // tie: the repeated note held
+        return hasNext && np == pitch && ns == e && ns < to;
+    if (kind == 110)        // neighbour: the step above sounds in the eighth before the note's second beat
+        return OnTheBeat(s) && length >= 3 && OnTheBeat(e);
+    if (kind == 115) {      // passing or falling: the end of a dotted quarter steps down before the next note
+        if (!hasNext || !OnTheBeat(s) || length != 1.5 || ns != e)
+            return false;
+        int below = part.AlignPitch(pitch, -1);
+        return below < pitch && ((pitch - np >= 3 && pitch - np <= 4 && below > np) || np - pitch >= 3);
+    }
+    // dot: two quarters on one chord become long-short
+    return hasNext && OnTheBeat(s) && length == 1 && ns == e && ne - ns == 1 && ns < to && SameChord(part, s, ne);
+}
+
+// The nth event of bar b that change `kind` fits (n counted from 0) is
+// marked; for n < 0 only the number of them is answered.
+int Change(RenderPart@ part, UniquePart@ unique, int kind, int b, int nth)
+{
+    double from = b * g_Metrum;
+    double to = from + g_Metrum;
+    int fits = 0;
+    int events = part.GetEvents();
+    for (int i = 0; i < events; i++) {
+        double s = Beats(part.GetEventStart(i));
+        if (s >= to)
+            break;
+        if (s < from || !Free(i) || !Fits(part, unique, i, kind, to))
+            continue;
+        if (fits++ == nth) {
+            g_Change[uint(i)] = kind;
+            return 1;
+        }
+    }
+    return nth < 0 ? fits : 0;
+}
+
+// The part's events phrased anew for return k (into g_Change): in every
+// bar one of the changes that fit it, the returns of a section taking them
+// in turn (the first return the change a bar's number picks, the next one
+// the change after it ...), so that each return differs from the first
+// hearing and, where a bar allows it, from the other returns; every other
+// bar or so a second change. Dotting is offered only to a retold return.
+void Rephrase(RenderPart@ part, UniquePart@ unique, int k, bool retold)
+{
+    int events = part.GetEvents();
+    g_Change = "";
+    g_Change.resize(uint(events));
+    for (int i = 0; i < events; i++)
+        g_Change[uint(i)] = 46;
+    g_Event = 0;
+    g_Piece = -1;
+    if (k <= 0)
+        return;
+    string kinds = retold ? "dptnso" : "dptns";
     for (int b = part.GetStartBar(); b < part.GetEndBar(); b++) {
-        int changes = (retold || k >= 2) && Mix(k, b) % 2 == 0 ? 2 : 1;
+        int changes = Mix(k, b) % 2 == 0 ? 2 : 1;
         for (int c = 0; c < changes; c++) {
             int total = 0;
-            for (int kind = 0; kind < kinds; kind++)
-                total += Change(part, unique, line, kind, b, -1);
+            for (uint a = 0; a < kinds.length(); a++)
+                total += Change(part, unique, kinds[a], b, -1);
             if (total == 0)
                 break;
             int pick = (Mix(c, b) + (k - 1) * (c + 1)) % total;
-            for (int kind = 0; kind < kinds; kind++) {
-                int fits = Change(part, unique, line, kind, b, -1);
+            for (uint a = 0; a < kinds.length(); a++) {
+                int fits = Change(part, unique, kinds[a], b, -1);
                 if (pick < fits) {
-                    Change(part, unique, line, kind, b, pick);
+                    Change(part, unique, kinds[a], b, pick);
                     break;
                 }
                 pick -= fits;
             }
         }
     }
-    return line;
+}
+
+// ---- the notes of an event, as phrased -----------------------------------
+// An event sounds as one note, or as two or three where a change divides
+// it, or not at all where it is tied to the one before. Piece j of event i
+// sets g_From, g_To (unswung beats) and g_Pitch.
+
+double g_From = 0;
+double g_To = 0;
+int g_Pitch = 0;
+
+int Pieces(int i)
+{
+    if (Code(i - 1) == 116)
+        return 0;   // held on by the note before
+    int code = Code(i);
+    if (code == 100 || code == 115)
+        return 2;
+    if (code == 110)
+        return 3;
+    return 1;
+}
+
+void Piece(RenderPart@ part, int i, int j)
+{
+    int code = Code(i);
+    double s = Beats(part.GetEventStart(i));
+    double e = Beats(part.GetEventEnd(i));
+    int pitch = part.GetEventPitch(i);
+    if (code == 116)
+        e = Beats(part.GetEventEnd(i + 1));
+    if (code == 112)
+        s -= 0.5;
+    if (Code(i + 1) == 112 || (code == 116 && Code(i + 2) == 112))
+        e -= 0.5;
+    if (code == 111)
+        e += 0.5;
+    if (Code(i - 1) == 111)
+        s += 0.5;
+    g_From = s;
+    g_To = e;
+    g_Pitch = pitch;
+    if (code == 100) {
+        double at = Beats(part.GetEventStart(i)) + 1;
+        if (j == 0) g_To = at; else g_From = at;
+    } else if (code == 115) {
+        if (j == 0) g_To = e - 0.5; else { g_From = e - 0.5; g_Pitch = part.AlignPitch(pitch, -1); }
+    } else if (code == 110) {
+        double at = Beats(part.GetEventStart(i));
+        if (j == 0) {
+            g_To = at + 1.5;
+        } else if (j == 1) {
+            g_From = at + 1.5;
+            g_To = at + 2;
+            g_Pitch = part.AlignPitch(pitch, 1);
+        } else {
+            g_From = at + 2;
+        }
+    }
+}
+
+// The piece being played: piece g_Piece of event g_Event.
+int g_Event = 0;
+int g_Piece = -1;
+
+// Moves on to the next piece that sounds; false after the part's last.
+bool NextPiece(RenderPart@ part)
+{
+    int events = part.GetEvents();
+    g_Piece++;
+    while (g_Event < events && g_Piece >= Pieces(g_Event)) {
+        g_Event++;
+        g_Piece = 0;
+    }
+    return g_Event < events;
+}
+
+// The start (unswung) of the piece after piece j of event i, or -1000 when
+// it is the part's last.
+double NextStart(RenderPart@ part, int i, int j)
+{
+    if (j + 1 < Pieces(i)) {
+        Piece(part, i, j + 1);
+        return g_From;
+    }
+    int events = part.GetEvents();
+    for (int n = i + 1; n < events; n++)
+        if (Pieces(n) > 0) {
+            Piece(part, n, 0);
+            return g_From;
+        }
+    return -1000;
 }
 
 // Whether return k lies an octave higher.
@@ -401,7 +472,8 @@ void Render(RenderPart@ part)
     int lift = Lift(part);
     int events = part.GetEvents();
     int again = int(Param(part, "return", 0));
-    Tone@ line = Phrased(part, unique, again, part.GetParam("retold") == "1");
+    bool retold = part.GetParam("retold") == "1";
+    Rephrase(part, unique, again, retold);
     // The whole line moves an octave when that brings it inside the
     // instrument's range: a note moved alone breaks the line.
     int low = 1000, high = -1000;
@@ -414,7 +486,7 @@ void Render(RenderPart@ part)
         lift -= 12;
     else if (low < g_Bottom && high + 12 <= g_Top)
         lift += 12;
-    else if (Lifted(again) && high + 12 <= g_Top && high + 12 <= 91)
+    else if ((Lifted(again) || (retold && again % 2 == 1)) && high + 12 <= g_Top && high + 12 <= 91)
         lift += 12;
     // A singer leans into the high notes of a line and eases off the low
     // ones: the velocity follows the pitch around the part's middle.
@@ -423,12 +495,15 @@ void Render(RenderPart@ part)
         middle += part.GetEventPitch(i);
     if (events > 0)
         middle /= events;
-    for (Tone@ tone = line; tone !is null; @tone = tone.next) {
-        double start = Swing(tone.start, swing);
-        double end = Swing(tone.end, swing);
+    while (NextPiece(part)) {
+        double following = NextStart(part, g_Event, g_Piece);
+        Piece(part, g_Event, g_Piece);
+        int tone = g_Pitch;
+        double start = Swing(g_From, swing);
+        double end = Swing(g_To, swing);
         if (end <= start)
             continue;
-        double length = Sounding(unique, tone.next, start, end, legato, swing);
+        double length = Sounding(unique, following, start, end, legato, swing);
 
         int velocity = base;
         double inBar = start - Floor(start / g_Metrum) * g_Metrum;
@@ -436,7 +511,7 @@ void Render(RenderPart@ part)
             velocity += 8;
         else if (inBar != double(Floor(inBar)))
             velocity -= 6;
-        double lean = (tone.pitch - middle) * 0.6;
+        double lean = (tone - middle) * 0.6;
         if (lean > 7) lean = 7;
         if (lean < -7) lean = -7;
         velocity += int(lean);
@@ -449,7 +524,7 @@ void Render(RenderPart@ part)
         if (start + delay + length > g_Until)
             delay = g_Until - start - length;
 
-        int pitch = Register(part, tone.pitch + lift);
+        int pitch = Register(part, tone + lift);
         part.AddNote(At(start + delay), At(start + delay + length), pitch, velocity);
     }
 }
