@@ -222,8 +222,10 @@ int ReturnOf(const string &in returns, int i)
 // of its section: the ornamentation, which reads only those, then tells it
 // no better apart than the lead's phrasing does. The 64 parts before it are
 // looked at, so that a song of thousands of parts stays quick to arrange.
-bool Retold(Song@ song, int i)
+bool Retold(Song@ song, const string &in returns, int i)
 {
+    if (ReturnOf(returns, i) == 0)
+        return false;   // the first hearing
     Part@ part = song.GetPart(i);
     for (int j = i - 1; j >= 0 && j >= i - 64; j--) {
         Part@ other = song.GetPart(j);
@@ -241,15 +243,25 @@ int Turn(int first, int k, int count)
     return (first + k) % count;
 }
 
-// Whether part i is the first hearing of a section that comes back later
-// (within the 64 parts after it).
-bool ComesBack(Song@ song, int i)
+// Whether the section of part i is heard more than once: one byte per
+// unique part, set when one of its parts is a return.
+string Recurring(Song@ song, const string &in returns)
 {
-    int unique = song.GetPart(i).GetUniquePart();
-    for (int j = i + 1; j < song.GetParts() && j <= i + 64; j++)
-        if (song.GetPart(j).GetUniquePart() == unique)
-            return true;
-    return false;
+    int uniques = song.GetUniqueParts();
+    string recurring;
+    recurring.resize(uint(uniques));
+    for (int i = 0; i < song.GetParts(); i++) {
+        int u = song.GetPart(i).GetUniquePart();
+        if (u >= 0 && u < uniques && ReturnOf(returns, i) > 0)
+            recurring[uint(u)] = 1;
+    }
+    return recurring;
+}
+
+bool ComesBack(Song@ song, const string &in recurring, int i)
+{
+    int u = song.GetPart(i).GetUniquePart();
+    return u >= 0 && u < int(recurring.length()) && recurring[uint(u)] == 1;
 }
 
 void Arrange(Song@ song)
@@ -257,6 +269,7 @@ void Arrange(Song@ song)
     KeepLength(song);
     int parts = song.GetParts();
     string returns = Returns(song);
+    string recurring = Recurring(song, returns);
     string swing = RndInt(0, 1) == 0 ? "0.7" : "1";
     int track = 0;
     int lead = -1;
@@ -280,7 +293,7 @@ void Arrange(Song@ song)
             song.SetParam("humanize", "0.35");
             song.SetParam("registers", registers);
             song.SetParam("return", "" + ReturnOf(returns, i));
-            if (Retold(song, i))
+            if (Retold(song, returns, i))
                 song.SetParam("retold", "1");
         }
     }
@@ -296,7 +309,7 @@ void Arrange(Song@ song)
         OverPart(song, i, "Walking Bass", bass, -1, 1.0);
         // In two where there is no melody and the first time a section is
         // heard that comes back: its return walks in four.
-        if (song.GetPart(i).GetArrHint() == 0 || (ReturnOf(returns, i) == 0 && ComesBack(song, i)))
+        if (song.GetPart(i).GetArrHint() == 0 || (ReturnOf(returns, i) == 0 && ComesBack(song, recurring, i)))
             song.SetParam("feel", "two");
         song.SetParam("humanize", "0.3");
         EndingAt(song, i);

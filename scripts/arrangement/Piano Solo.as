@@ -224,8 +224,10 @@ int ReturnOf(const string &in returns, int i)
 // of its section: the ornamentation, which reads only those, then tells it
 // no better apart than the lead's phrasing does. The 64 parts before it are
 // looked at, so that a song of thousands of parts stays quick to arrange.
-bool Retold(Song@ song, int i)
+bool Retold(Song@ song, const string &in returns, int i)
 {
+    if (ReturnOf(returns, i) == 0)
+        return false;   // the first hearing
     Part@ part = song.GetPart(i);
     for (int j = i - 1; j >= 0 && j >= i - 64; j--) {
         Part@ other = song.GetPart(j);
@@ -243,15 +245,25 @@ int Turn(int first, int k, int count)
     return (first + k) % count;
 }
 
-// Whether part i is the first hearing of a section that comes back later
-// (within the 64 parts after it).
-bool ComesBack(Song@ song, int i)
+// Whether the section of part i is heard more than once: one byte per
+// unique part, set when one of its parts is a return.
+string Recurring(Song@ song, const string &in returns)
 {
-    int unique = song.GetPart(i).GetUniquePart();
-    for (int j = i + 1; j < song.GetParts() && j <= i + 64; j++)
-        if (song.GetPart(j).GetUniquePart() == unique)
-            return true;
-    return false;
+    int uniques = song.GetUniqueParts();
+    string recurring;
+    recurring.resize(uint(uniques));
+    for (int i = 0; i < song.GetParts(); i++) {
+        int u = song.GetPart(i).GetUniquePart();
+        if (u >= 0 && u < uniques && ReturnOf(returns, i) > 0)
+            recurring[uint(u)] = 1;
+    }
+    return recurring;
+}
+
+bool ComesBack(Song@ song, const string &in recurring, int i)
+{
+    int u = song.GetPart(i).GetUniquePart();
+    return u >= 0 && u < int(recurring.length()) && recurring[uint(u)] == 1;
 }
 
 void Arrange(Song@ song)
@@ -278,7 +290,7 @@ void Arrange(Song@ song)
             song.SetParam("legato", "0.96");
             song.SetParam("registers", registers);
             song.SetParam("return", "" + ReturnOf(returns, i));
-            if (Retold(song, i))
+            if (Retold(song, returns, i))
                 song.SetParam("retold", "1");
         }
     }

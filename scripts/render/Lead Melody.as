@@ -106,14 +106,21 @@ int Register(RenderPart@ part, int pitch)
 // the tune breathes: the note before the breath keeps its written end, or
 // gives up an eighth when the next note follows at once.
 
-double g_PhraseEnd = 0;   // where the phrase of the note last asked about ends, in beats
-bool g_Breath = true;     // whether the tune breathes there
+double g_PhraseStart = 0;  // where the phrase of the note last asked about begins, in beats
+double g_PhraseEnd = 0;    // and where it ends
+bool g_Breath = true;      // whether the tune breathes there
+bool g_PhraseKnown = false;
 
 // The phrase that a note starting at `beat` belongs to: a note in the last
-// beat of a phrase is the next phrase's pick-up.
+// beat of a phrase is the next phrase's pick-up. (The notes are asked about
+// in time order, mostly: the phrase found last is kept.)
 void FindPhrase(UniquePart@ unique, double beat)
 {
+    if (g_PhraseKnown && beat >= g_PhraseStart - 1 && beat < g_PhraseEnd - 1)
+        return;
+    g_PhraseKnown = true;
     double at = 0;
+    g_PhraseStart = -1e9;
     g_PhraseEnd = 1e9;
     g_Breath = true;
     int sentences = unique.GetSentences();
@@ -123,6 +130,7 @@ void FindPhrase(UniquePart@ unique, double beat)
         for (int p = 0; p < phrases; p++) {
             double end = at + sentence.GetPhrase(p).GetBars() * g_Metrum;
             if (beat < end - 1) {
+                g_PhraseStart = at;
                 g_PhraseEnd = end;
                 g_Breath = p == phrases - 1;
                 return;
@@ -431,6 +439,8 @@ bool NextPiece(RenderPart@ part)
 // it is the part's last.
 double NextStart(RenderPart@ part, int i, int j)
 {
+    if (Code(i) == 46 && Code(i + 1) == 46 && i + 1 < part.GetEvents())
+        return Beats(part.GetEventStart(i + 1));   // neither changed
     if (j + 1 < Pieces(i)) {
         Piece(part, i, j + 1);
         return g_From;
@@ -471,6 +481,7 @@ void Render(RenderPart@ part)
     UniquePart@ unique = part.GetUniquePart();
     int lift = Lift(part);
     int events = part.GetEvents();
+    g_PhraseKnown = false;
     int again = int(Param(part, "return", 0));
     bool retold = part.GetParam("retold") == "1";
     Rephrase(part, unique, again, retold);
