@@ -47,7 +47,7 @@ check-sanitize: deps
 # ThreadSanitizer over the tests that run threads: playback, device switching,
 # updates while playing and shut-down while playing.
 TSAN_BUILD ?= build-tsan
-TSAN_TESTS ?= StageWorkers|StagesOnWorkers|Playback|PlayingDeviceSwitch|MidiOutputDevice|Thread\.|Timer\.|AppLifecycle|UpdateSong
+TSAN_TESTS ?= StageWorkers|StagesOnWorkers|Playback|Player|PlayingDeviceSwitch|MidiOutputDevice|Thread\.|Timer\.|AppLifecycle|UpdateSong
 check-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKANTRIX_FRONTENDS=OFF -DKANTRIX_BENCH=OFF \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" $(CMAKE_FLAGS)

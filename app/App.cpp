@@ -8,12 +8,13 @@
 #include "model/AppContext.h"
 #include "model/Song.h"
 #include "output/MidiOutputDevice.h"
-#include "output/PlaybackLoop.h"
 #include "pipeline/Project.h"
 #include "script/ScriptInterface.h"
+#include "script/ScriptLoader.h"
 
 #include <cstdio>
-#include <thread>
+#include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -45,7 +46,7 @@ App& App::Instance()
 
 App* App::Existing() { return g_LiveApp; }
 
-App::App()
+App::App() : m_Player(&CurrentSong)
 {
     // The thread that makes the application object is the UI thread.
     RecordUiThread();
@@ -62,7 +63,6 @@ App::App()
         return;
     }
 
-    m_StopPlayback = false;
     m_Project = nullptr;
     m_MainWindow = nullptr;
 
@@ -86,7 +86,7 @@ App::App()
 App::~App()
 {
     // No thread may use the project, the engine or the device while they go.
-    EndPlaybackThread();
+    m_Player.EndThread();
 
     Log::Write("Destroying App class...");
 
@@ -109,11 +109,7 @@ App::~App()
     m_EditBrush = 0;
     m_DialogBrush = 0;
 
-    if (m_MidiOut) {
-        m_MidiOut->Close();
-        delete m_MidiOut;
-        m_MidiOut = nullptr;
-    }
+    m_Player.CloseDevice();
 
     Log::Write("Destroying App class... DONE");
 }
@@ -136,7 +132,7 @@ bool App::UpdateSong()
     KANTRIX_ASSERT_UI_THREAD();
     Log::Write("UPDATING SONG...");
 
-    m_StopPlayback = true;
+    m_Player.RequestStop();
     Log::Write("end nastapil... zaraz???");
     StopPlaybackThread();
 
@@ -157,7 +153,7 @@ bool App::UpdateSong()
         return false;
     }
 
-    if (!m_Scripts.UpdateScripts(m_Engine)) {
+    if (!ScriptLoader(m_Engine, m_Scripts, &m_MainWindow).UpdateScripts()) {
         if (frontEnd) {
             frontEnd->ResetPlayControls();
             frontEnd->ShowLength(0, 0);
@@ -177,7 +173,7 @@ bool App::UpdateSong()
     if (frontEnd)
         frontEnd->SongRegenerated();
 
-    Begin();
+    m_Player.BeginThread();
     return true;
 }
 
@@ -194,33 +190,21 @@ bool App::PlayCurrentSong()
     if (!song)
         return false;
     // The idle thread plays on the device it found when it started: the first play
-    // opens the device and starts the thread afresh on it.
-    if (!m_MidiOut) {
-        StopPlaybackThread();
+    // opens the device and starts the thread afresh on it (below).
+    if (!m_Player.HasDevice()) {
+        const Player::Paused paused(m_Player, Player::Paused::Afterwards::StayEnded);
         OpenMidiDevice();
     }
     // While a song plays the playback state is the playback thread's: it ends first.
     if (IsPlaying())
         Stop();
-    // The thread idles until the playing flag is up, so it may start first; without
-    // it nothing would ever step the song, so the song does not start either.
-    const bool started = !IsRunning();
-    if (started && !Begin())
-        return false;
-    song->StartPlayback(*m_MidiOut);
-    if (!song->IsPlaying()) {
-        if (started)
-            StopPlaybackThread();
-        return false;
-    }
-    return true;
+    return m_Player.Start(*song);
 }
 
 void App::Stop()
 {
     KANTRIX_ASSERT_UI_THREAD();
-    StopPlaybackThread();
-    SilenceDevice();
+    m_Player.Stop();
     if (FrontEnd* frontEnd = CurrentFrontEnd())
         frontEnd->ResetPlayControls();
 }
@@ -228,19 +212,7 @@ void App::Stop()
 bool App::IsPlaying() const
 {
     KANTRIX_ASSERT_UI_THREAD();
-    const Project* project = m_Project;
-    const Song* song = project ? project->m_Song : nullptr;
-    return song && song->IsPlaying();
-}
-
-void App::SilenceDevice()
-{
-    if (!m_MidiOut)
-        return;
-    m_MidiOut->ShortMessage(0xFF, 0, 0, 0);
-    for (int channel = 0; channel < 16; ++channel)
-        m_MidiOut->ShortMessage(0xB0, channel, 0x7B, 0);
-    m_MidiOut->ShortMessage(0xFF, 0, 0, 0);
+    return m_Player.IsPlaying();
 }
 
 bool App::SelectMidiDevice(int device, std::string& error)
@@ -252,70 +224,49 @@ bool App::SelectMidiDevice(int device, std::string& error)
 bool App::SelectMidiDevice(int device, std::unique_ptr<MidiBackend> backend, std::string& error)
 {
     KANTRIX_ASSERT_UI_THREAD();
-    return SwapMidiDevice(device, new MidiOutputDevice(device, std::move(backend)), error);
+    return SwapMidiDevice(device, std::make_unique<MidiOutputDevice>(device, std::move(backend)), error);
 }
 
-// `replacement` null: open device `device` of the system.
-bool App::SwapMidiDevice(int device, MidiOutputDevice* replacement, std::string& error)
+bool App::SwapMidiDevice(int device, std::unique_ptr<MidiOutputDevice> replacement, std::string& error)
 {
-    // The playback thread holds the device while it runs: it ends before the device goes
-    // (a song that plays is stopped with the silencing sequence on the old device).
-    const bool threadRan = IsRunning();
-    if (IsPlaying())
-        Stop();
-    StopPlaybackThread();
-
-    MidiOutputDevice* previous = m_MidiOut;
-    m_MidiOut = nullptr;
-    if (previous) {
-        previous->Close();
-        delete previous;
+    bool opened = false;
+    {
+        // The playback thread holds the device while it runs: it ends before the device
+        // goes (a song that plays is stopped with the silencing sequence on the old
+        // device) and starts again on the new one when it ran.
+        const Player::Paused paused(m_Player);
+        if (paused.StoppedASong())
+            Stop();
+        opened = m_Player.ReplaceDevice(device, std::move(replacement));
     }
-    m_MidiOut = replacement ? replacement : new MidiOutputDevice(device);
-    m_MidiDeviceNumber = device;
-    m_MidiOut->SetVolume(m_Volume);
-
-    if (threadRan)
-        Begin();
-    if (!m_MidiOut->IsOpen()) {
+    if (!opened) {
         error = "Can not open MIDI output device " + std::to_string(device);
         return false;
     }
     return true;
 }
 
-bool App::MidiDeviceOpen() const { return m_MidiOut && m_MidiOut->IsOpen(); }
+bool App::MidiDeviceOpen() const { return m_Player.DeviceOpen(); }
 
 bool App::OpenMidiDevice()
 {
     KANTRIX_ASSERT_UI_THREAD();
-    if (!m_MidiOut) {
-        // The playback thread holds the device it started with: it ends first.
-        const bool threadRan = IsRunning();
-        StopPlaybackThread();
-        m_MidiOut = new MidiOutputDevice(m_MidiDeviceNumber);
-        m_MidiOut->SetVolume(m_Volume);
-        if (threadRan)
-            Begin();
-    }
-    return m_MidiOut->IsOpen();
+    return m_Player.OpenDevice();
 }
 
 void App::SetVolume(int percent)
 {
     KANTRIX_ASSERT_UI_THREAD();
-    // The device takes a volume while the playback thread sends (one whole call each).
-    m_Volume = percent < 0 ? 0 : percent > 100 ? 100 : percent;
-    if (m_MidiOut)
-        m_MidiOut->SetVolume(m_Volume);
+    m_Player.SetVolume(percent);
 }
 
 bool App::EditSong(const std::function<bool()>& edit)
 {
     KANTRIX_ASSERT_UI_THREAD();
-    if (IsPlaying())
+    // The caller regenerates afterwards: the thread stays ended.
+    const Player::Paused paused(m_Player, Player::Paused::Afterwards::StayEnded);
+    if (paused.StoppedASong())
         Stop();
-    StopPlaybackThread();
     return edit ? edit() : false;
 }
 
@@ -324,25 +275,58 @@ void App::ForgetProject(Project* project)
     KANTRIX_ASSERT_UI_THREAD();
     if (m_Project != project)
         return;
-    StopPlaybackThread();
+    const Player::Paused paused(m_Player, Player::Paused::Afterwards::StayEnded);
     m_Project = nullptr;
 }
 
-bool App::RegisterScriptInterface()
+Project* App::LoadProject(const std::string& path, std::string& error, ProjectFile* content)
 {
-    // The failed-compile box of a later load (the Scripts page's Duplicate) belongs to the main window.
-    m_Scripts.SetOwnerWindow(&m_MainWindow);
-    return ::RegisterScriptInterface(m_Engine);
+    KANTRIX_ASSERT_UI_THREAD();
+    // The file is read and checked before anything changes; the new project then
+    // replaces the current one, whose playback ends first (SetProject).
+    return Project::Load(path, error, content);
 }
 
-int App::ThreadProc()
+bool App::SaveProject(const std::string& path, std::string& error)
 {
-    // Before anything was played no device is open: the thread idles on one that swallows
-    // everything (the first play opens the device and starts the thread again on it).
-    if (!m_MidiOut)
-        return RunPlaybackLoop(CurrentSong, m_StopPlayback, MidiOutputDevice::Silent(), this);
-    return RunPlaybackLoop(CurrentSong, m_StopPlayback, *m_MidiOut, this);
+    KANTRIX_ASSERT_UI_THREAD();
+    error.clear();
+    if (!m_Project)
+        return false;
+    if (FrontEnd* frontEnd = CurrentFrontEnd())
+        frontEnd->StorePages();
+    return m_Project->Save(path, error);
 }
+
+SongExport App::ExportSong()
+{
+    KANTRIX_ASSERT_UI_THREAD();
+    if (FrontEnd* frontEnd = CurrentFrontEnd())
+        frontEnd->StorePages();
+    if (!m_Project)
+        return SongExport(nullptr);
+    return SongExport(m_Project->m_Song, {m_Project->m_Title, m_Project->m_Author});
+}
+
+bool App::ExportMidi(const std::string& path, std::string& error) { return ExportSong().Midi(path, error); }
+
+bool App::ExportAudio(const std::string& path, const AudioExportOptions& options, AudioExportResult* result,
+                      std::string& error)
+{
+    return ExportSong().Audio(path, options, result, error);
+}
+
+bool App::ExportScore(const std::string& path, std::string& error)
+{
+    const std::optional<ScoreFormat> format = ScoreFormatOf(path);
+    if (!format) {
+        error = "Can not write " + path + ": a score is written as .musicxml, .xml or .mxl";
+        return false;
+    }
+    return ExportSong().Score(path, *format, std::filesystem::path(path).stem().string() + ".musicxml", error);
+}
+
+bool App::RegisterScriptInterface() { return ::RegisterScriptInterface(m_Engine); }
 
 void App::LoadScripts() { LoadScripts({}, std::chrono::milliseconds(0)); }
 
@@ -355,30 +339,27 @@ void App::LoadScripts(const std::function<void(const std::string&)>& progress, s
     }
     const std::filesystem::path scripts = ProgramFolder() / "scripts";
     for (int category = 0; category < kScriptCategoryCount; ++category)
-        m_Scripts.ScanFolder(m_Engine, category, scripts / CategoryInfo(category).m_Folder, progress, pause);
+        ScriptLoader(m_Engine, m_Scripts, &m_MainWindow)
+            .ScanFolder(category, scripts / CategoryInfo(category).m_Folder, progress, pause);
+}
+
+bool App::LoadScript(int category, const std::filesystem::path& file)
+{
+    KANTRIX_ASSERT_UI_THREAD();
+    return ScriptLoader(m_Engine, m_Scripts, &m_MainWindow).LoadScript(category, file);
 }
 
 void App::StopPlaybackThread()
 {
     KANTRIX_ASSERT_UI_THREAD();
-    EndPlaybackThread();
-}
-
-void App::EndPlaybackThread()
-{
-    m_StopPlayback = true;
-    while (IsRunning()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        m_StopPlayback = true;
-    }
-    End();
+    m_Player.EndThread();
 }
 
 void App::SetProject(Project* project)
 {
     KANTRIX_ASSERT_UI_THREAD();
     // The playback thread reads the project's song: it ends before the song goes.
-    StopPlaybackThread();
+    const Player::Paused paused(m_Player, Player::Paused::Afterwards::StayEnded);
     Project* previous = m_Project;
     m_Project = project;
     if (previous != project)

@@ -1,28 +1,28 @@
 #pragma once
 // The one application object: owns the script engine, the catalogue of
-// stage scripts, the current project and the MIDI output device, and is the
-// playback thread (its thread body is the playback loop).
+// stage scripts, the current project and the player (the playback thread
+// with the MIDI output device, output/Player.h).
 //
 // Front ends (the command-line tool, the window, tests) reach the core
 // through the control surface below and never through App's fields or its
-// thread: every call that touches the song or the device ends the playback
+// player: every call that touches the song or the device ends the playback
 // thread first, so nothing a front end does can race with it.
 //
 // Threads: every call here is for the UI thread (the thread that constructed
 // App; base/ThreadCheck.h) unless it says "any thread"; in debug builds the
 // control surface asserts it. The playback thread reaches App only through
-// its thread body and the current-song source, and reaches the front end only
-// through FrontEnd::PlaybackEnded and the play-position mailbox.
+// the current-song source, and reaches the front end only through
+// FrontEnd::PlaybackEnded and the play-position mailbox.
+#include "app/SongExport.h"
 #include "base/FrontEnd.h"
 #include "catalogue/ScriptCatalogue.h"
 #include "output/MidiBackend.h"
 #include "output/PlayPosition.h"
-#include "output/Thread.h"
+#include "output/Player.h"
 #include "pipeline/ProjectOwner.h"
 
 #include <angelscript.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -30,10 +30,9 @@
 #include <string>
 
 class Project;
-class MidiOutputDevice;
+class ProjectFile;
 
-// The thread is a private base: only App begins and ends it.
-class App : private Thread, public ProjectOwner {
+class App : public ProjectOwner {
 public:
     // The one App, constructed on the first call (which makes the calling thread
     // the UI thread), destroyed at process exit (before the log).
@@ -77,7 +76,7 @@ public:
     // The same on a backend of the caller's (tests record what is sent); null = failed.
     bool SelectMidiDevice(int device, std::unique_ptr<MidiBackend> backend, std::string& error);
     // The number of the device in use and whether it opened.
-    int MidiDeviceNumber() const { return m_MidiDeviceNumber; }
+    int MidiDeviceNumber() const { return m_Player.DeviceNumber(); }
     // Opens the chosen device (device 0 unless another was selected) when it is not
     // open yet; the first play does this by itself. Whether it opened.
     bool OpenMidiDevice();
@@ -85,7 +84,7 @@ public:
     // Device volume 0..100 (held to that range); sent to the device at once, while it
     // plays too, and kept across device changes. Volume() is the last one set (100 at start).
     void SetVolume(int percent);
-    int Volume() const { return m_Volume; }
+    int Volume() const { return m_Player.Volume(); }
     // Runs `edit` (a change of the song's structure, or of any model field the playback
     // thread reads: tempo, tempo factors, parts, unique parts, tracks, notes, tempo
     // changes) with playback stopped (Stop) and the playback thread ended; the thread is
@@ -95,21 +94,49 @@ public:
     // The latest play position; any thread, never blocks.
     PlayPosition CurrentPlayPosition() const { return PlayPositionMailbox::Instance().Read(); }
 
+    // --- Files: the one path by which front ends read and write what a project makes.
+    // Each output stores the front end's edits into the project first (the update), then
+    // checks, writes through the safe writer and reports (SongExport.h). A failure comes
+    // back with `error` saying why in words the caller shows, or with `error` empty when
+    // the core has already said it in its message box and the log (or there was nothing
+    // to write). Regenerating before an export is UpdateSong's, which the window runs
+    // before it asks for the file name.
+
+    // Reads a project file into a new project that becomes the current one and is
+    // regenerated (Project::Load); null with `error` naming the file and the fault, the
+    // current project then left as it was. Playback ends before the song goes.
+    Project* LoadProject(const std::string& path, std::string& error, ProjectFile* content = nullptr);
+    // Writes the current project's file (ProjectFile::Write: safely, keeping the file
+    // that was there on a failure).
+    bool SaveProject(const std::string& path, std::string& error);
+    // The exports of the current song, checked once for all of them (the command-line
+    // tool writes several files of one song); the front end's edits are stored first.
+    SongExport ExportSong();
+    // One export of the current song each.
+    bool ExportMidi(const std::string& path, std::string& error);
+    bool ExportAudio(const std::string& path, const AudioExportOptions& options, AudioExportResult* result,
+                     std::string& error);
+    // The score as MusicXML, .musicxml or .xml as text and .mxl compressed by the path's
+    // extension (another is refused, in `error`), with the project's title and author.
+    bool ExportScore(const std::string& path, std::string& error);
+
     // Replaces the current project (stopping playback first); takes ownership, null allowed.
     void SetProject(Project* project);
-    // Ends the playback thread and waits for it: raises m_StopPlayback until the
-    // thread has returned (the thread clears the flag when it starts, so a request
-    // made just after Begin() is raised again), then joins it. The thread's last step
-    // silences the device. No-op without a thread. Front ends call Stop instead.
+    // Ends the playback thread and waits for it (Player::EndThread): the thread's last
+    // step silences the device. No-op without a thread. Front ends call Stop instead.
     void StopPlaybackThread();
     // Whether the playback thread runs (idle or playing). Any thread.
-    using Thread::IsRunning;
+    bool IsRunning() const { return m_Player.IsThreadRunning(); }
 
+    // Loading goes through the script layer's ScriptLoader; a failed build's message box
+    // belongs to the main window (none during the start-up scan).
     // Loads every category folder under "scripts" in the program folder (start-up scan).
     void LoadScripts();
     // The same with a progress line per file ("Loading %s script: <%s> ...") and a pause
     // after each file (the splash screen waits 50 ms so the line can be read).
     void LoadScripts(const std::function<void(const std::string&)>& progress, std::chrono::milliseconds pause);
+    // Loads and builds one more script file into its category (the Scripts page's Duplicate).
+    bool LoadScript(int category, const std::filesystem::path& file);
 
     // Read access for front ends. UI thread.
     AngelScript::asIScriptEngine* Engine() const { return m_Engine; }
@@ -130,28 +157,24 @@ public:
 
 protected:
     App();
-    // The playback loop: steps the current song about once per millisecond. Playback thread.
-    int ThreadProc() override;
 
 private:
     bool RegisterScriptInterface();
-    bool SwapMidiDevice(int device, MidiOutputDevice* replacement, std::string& error);
-    void SilenceDevice();
-    // StopPlaybackThread without the thread check (the destructor runs on whichever thread exits).
-    void EndPlaybackThread();
+    // `replacement` null: device `device` of the system.
+    bool SwapMidiDevice(int device, std::unique_ptr<MidiOutputDevice> replacement, std::string& error);
 
     // Fields, in the order the application object has always kept them. All are the UI
-    // thread's; m_StopPlayback is the one the playback thread reads, and the playback
-    // thread reads m_Project and m_MidiOut, which change only while it does not run.
+    // thread's; the playback thread reads m_Project (through the current-song source),
+    // which changes only while it does not run.
     WindowHandle m_MainWindow = nullptr;
-    std::atomic<bool> m_StopPlayback{false};
     AngelScript::asIScriptEngine* m_Engine = nullptr;
     Project* m_Project = nullptr;
     ScriptCatalogue m_Scripts;
     unsigned m_EditBrush = 0;    // RGB(195, 215, 245)
     unsigned m_DialogBrush = 0;  // RGB(221, 221, 221)
-    MidiOutputDevice* m_MidiOut = nullptr;
     std::string m_ProjectName;
-    int m_MidiDeviceNumber = 0;
-    int m_Volume = 100;
+    // The playback thread, its stop request, the MIDI device and the volume. Destroyed
+    // after App's own steps (which end its thread and close its device), so that its
+    // "Thread Destroyed Successfuly" follows "Destroying App class... DONE".
+    Player m_Player;
 };

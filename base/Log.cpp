@@ -4,6 +4,10 @@
 #include "base/ProgramFolder.h"
 #include "base/UncountedMemory.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#include <cerrno>
 #include <cstdarg>
 
 namespace {
@@ -13,6 +17,16 @@ std::string& FileName()
     return name;
 }
 thread_local std::vector<std::string>* t_Held = nullptr;
+
+// "log.txt" for the first, then "log.2.txt", "log.3.txt", ...
+std::string SlotName(const std::string& name, int slot)
+{
+    if (slot == 1)
+        return name;
+    const size_t dot = name.rfind('.');
+    const std::string number = "." + std::to_string(slot);
+    return dot == std::string::npos || dot == 0 ? name + number : name.substr(0, dot) + number + name.substr(dot);
+}
 }  // namespace
 
 Log::Hold::Hold(std::vector<std::string>& lines) : m_Previous(t_Held) { t_Held = &lines; }
@@ -45,8 +59,29 @@ void Log::OpenLocked()
 {
     if (m_File)
         std::fclose(m_File);
-    m_Path = ProgramFolder() / FileName();
-    m_File = std::fopen(m_Path.c_str(), "w");
+    m_File = nullptr;
+    // A log that another running process writes (the window while the command-line
+    // tool runs in the same folder) is never emptied under its feet: each process holds
+    // a lock on its log for as long as it runs, and one that finds the file locked
+    // takes the next free name ("log.2.txt", ...). Only a file no one holds is emptied,
+    // and every line is appended at the file's end, so even a program that empties it
+    // regardless leaves no hole in what follows.
+    for (int slot = 1; slot <= kMaxLogFiles; ++slot) {
+        m_Path = ProgramFolder() / SlotName(FileName(), slot);
+        const int fd = ::open(m_Path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (fd < 0)
+            break;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            ::close(fd);
+            continue;
+        }
+        // Any other lock failure (a file system without locks) keeps the one log.
+        if (::ftruncate(fd, 0) == 0)
+            m_File = ::fdopen(fd, "a");
+        if (!m_File)
+            ::close(fd);
+        break;
+    }
     if (!m_File)
         ShowMessage(nullptr, MB_OK, "System Error", "Can not open file log.txt");
 }

@@ -1,6 +1,9 @@
 #pragma once
 // The system's one plain-text log, "log.txt" in the program folder, rewritten
-// at every start. One line per event, no time stamp, flushed at once.
+// at every start. One line per event, no time stamp, flushed at once. A
+// process holds its log locked while it runs; a second process started in the
+// same folder meanwhile writes "log.2.txt" (then "log.3.txt", ...) instead of
+// emptying the first one's log. Path() names the file this process writes.
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -23,7 +26,8 @@ public:
     // held back (Hold) and are written afterwards all at once.
     void WriteLines(const std::vector<std::string>& lines);
 
-    // Closes the file and opens "log.txt" afresh in the current program folder.
+    // Closes the file and opens "log.txt" (or the first name no running process holds)
+    // afresh in the current program folder.
     // The program opens it once; tests reopen it in a folder of their own.
     void Reopen();
 
@@ -53,6 +57,8 @@ public:
     Log& operator=(const Log&) = delete;
 
     static constexpr size_t kMaxLineLength = 255;
+    // Processes that may log in one folder at once, each into a file of its own.
+    static constexpr int kMaxLogFiles = 64;
 
 private:
     Log();

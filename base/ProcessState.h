@@ -13,10 +13,13 @@
 //   or the long-task thread while it holds the loan. Calls marked "UI thread"
 //   mean the core thread, and fail an assertion in debug builds when another
 //   thread makes them.
-// - The playback thread is App's own thread.
+// - The playback thread is the Player's (output/Player.h), which App owns.
 // - Stage-worker threads (pipeline/StageWorkers.h) make the items of a stage
 //   whose scripts declare independent runs while the core thread waits for
 //   them; each item is made under a RunCapture (script/RunCapture.h).
+// - A score's writing thread (output/score/ChunkPipe.h) writes the pieces of a
+//   score into its file (or deflates them) while the core thread makes the
+//   next; it reaches only the file writer it is given and ends with the export.
 // - FluidSynth's audio driver and OpenMP threads run inside the synthesizer
 //   and reach only its own state.
 // - Batch worker processes (cli/BatchWorker.h) are the command-line tool
@@ -103,7 +106,7 @@
 //   and steps) and the stop request                                  (tests lower them). The stop request: any thread,
 //                                                                    and a signal handler.
 //                                                                    Stage worker: read only
-// The script module counter            script/ScriptLoading.cpp      UI thread.
+// The script module counter            script/ScriptLoader.cpp       UI thread.
 //                                                                    Stage worker: not reached
 // The memory guard: the replaced       script/ScriptMemoryGuard.cpp  Every allocation of every thread goes through
 //   global operator new and delete,    and ScriptMemoryGuardNew.cpp  them; the accounts are thread_local (only a
@@ -129,10 +132,11 @@
 // The safe file writer's               base/SafeFileWriter.cpp       Atomic; the observers are set by the command-line
 //   temporary-file observers and                                     tool at start.
 //   counter                                                          Stage worker: not reached
-// The playback state                   output/PlaybackState.cpp      Prepared by Song::StartPlayback on the UI thread
-//                                                                    while the playback thread idles; the playing flag
-//                                                                    (atomic) is raised last, and from then on only the
-//                                                                    playback thread touches the rest until it ends.
+// The playback state                   output/PlaybackState.cpp      Prepared by StartPlayback (output/SongPlayback.h)
+//                                                                    on the UI thread while the playback thread idles;
+//                                                                    the playing flag (atomic) is raised last, and from
+//                                                                    then on only the playback thread touches the rest
+//                                                                    until it ends.
 //                                                                    Stage worker: not reached
 // The play-position mailbox            output/PlayPosition.cpp       Written by the playback thread, and by
 //                                                                    StartPlayback/StopPlayback on the UI thread (a
@@ -144,7 +148,7 @@
 // The libraries' message hooks         output/LibraryMessages.cpp    Installed once; any thread writes through the log.
 //   (FluidSynth, ALSA and GLib lines                                 Stage worker: not reached
 //   to the log)
-// The MIDI output device in use        owned by App (m_MidiOut)      Replaced only while no playback thread runs; both
+// The MIDI output device in use        App's Player (m_Device)       Replaced only while no playback thread runs; both
 //                                                                    threads send through it, one whole message per
 //                                                                    call.
 //                                                                    Stage worker: not reached

@@ -7,7 +7,10 @@
 #include "base/Log.h"
 #include "base/ProgramFolder.h"
 #include "catalogue/ScriptCatalogue.h"
+#include "catalogue/ScriptCategory.h"
+#include "catalogue/ScriptEntry.h"
 #include "model/AppContext.h"
+#include "model/ProjectFile.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -44,6 +47,44 @@ inline App& StartApp(const std::filesystem::path& folder)
     app.LoadScripts();
     SetCurrentCatalogue(&app.Scripts());
     return app;
+}
+
+// A project of `parts` parts (up to the 10,000 a song may have), each with a
+// unique part of its own. Scripts of every stage are taken in turn from the
+// library, so that the song uses all of them; seeds, metra (3 to 5), keys and
+// scales vary from part to part.
+inline ProjectFile ManyPartProject(const ScriptCatalogue& scripts, int parts, const std::string& arrangement)
+{
+    ProjectFile file;
+    file.m_Title = "Ten thousand parts";
+    file.m_StructureScript = scripts.At(Structure, 0)->m_Name;
+    file.m_ArrangementScript = arrangement;
+    file.m_ArrangementSeed = 7;
+    file.m_Tempo = 120;
+    auto pick = [&](int category, int i) { return scripts.At(category, i % scripts.Count(category))->m_Name; };
+    static const char* const kScales[] = {"major (natural)", "minor (harmonic)", "minor (doric)"};
+    for (int i = 0; i < parts; ++i) {
+        ProjectFile::UniquePartRecord u;
+        u.m_Metrum = 3 + i % 3;
+        u.m_HarmonySeed = 1000 + i;
+        u.m_MelodySeed = 2000 + i;
+        u.m_StructureSeed = 3000 + i;
+        u.m_OrnamentationSeed = 4000 + i;
+        u.m_RhythmSeed = 5000 + i;
+        u.m_StructureScript = pick(InnerStructure, i);
+        u.m_RhythmScript = pick(Rhythm, i);
+        u.m_HarmonyScript = pick(Harmony, i);
+        u.m_MelodyScript = pick(Melody, i);
+        u.m_OrnamentationScript = pick(Ornamentation, i);
+        file.m_UniqueParts.push_back(u);
+        ProjectFile::PartRecord p;
+        p.m_UniquePart = i;
+        p.m_ArrHint = i % 4;
+        p.m_Transpose = i % 12;
+        p.m_Scale = kScales[i % 3];
+        file.m_Parts.push_back(p);
+    }
+    return file;
 }
 
 // Peak resident memory of this process so far, in MiB.

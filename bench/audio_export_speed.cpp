@@ -1,8 +1,10 @@
 // Renders the measuring song (60 s by default) to a WAV file through
-// Song::ExportAudio and reports how much faster than real time it went.
+// ExportAudio and reports how much faster than real time it went.
 //
 //   bench_audio_export_speed [seconds] [output.wav]
 #include "BenchSong.h"
+
+#include "output/SongAudioExport.h"
 
 #include <chrono>
 #include <cstdio>
@@ -19,7 +21,7 @@ int main(int argc, char** argv)
     const double playing = (song->PartBars(0) + 2) * bench::kMetrum * 60.0 / bench::kTempo;
 
     const auto start = std::chrono::steady_clock::now();
-    const bool ok = song->ExportAudio(path);
+    const bool ok = ExportAudio(*song, path);
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     song->Release();
     if (!ok) {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# MIDI export of one million notes: kantrix's Song::ExportMidi against csvmidi
+# MIDI export of one million notes: kantrix's ExportMidi against csvmidi
 # (midicsv's text of the same file written back) and python3-mido writing the
 # same notes. Every file is checked to hold the same notes.
 #   bench/midi_export.sh [BUILD]

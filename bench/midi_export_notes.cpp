@@ -1,10 +1,12 @@
 // Writes a song of one million notes (four tracks, one part) as a Standard MIDI
-// File through Song::ExportMidi, five times, and reports the median time. The
+// File through ExportMidi, five times, and reports the median time. The
 // song is built in memory first (not timed); the file it leaves is what the peers
 // (csvmidi, python3-mido) write again from the same notes.
 //
 //   bench_midi_export_notes [notes] [output.mid]     (default 1000000, a temporary file)
 #include "BenchSong.h"
+
+#include "output/SongMidiExport.h"
 
 #include <algorithm>
 #include <chrono>
@@ -34,7 +36,7 @@ int main(int argc, char** argv)
     std::vector<double> times;
     for (int run = 0; run < 5; ++run) {
         const auto start = std::chrono::steady_clock::now();
-        if (!song->ExportMidi(path)) {
+        if (!ExportMidi(*song, path)) {
             std::printf("MIDI export failed\n");
             return 1;
         }
@@ -43,7 +45,7 @@ int main(int argc, char** argv)
     std::sort(times.begin(), times.end());
     const double median = times[times.size() / 2];
     std::printf(
-        "kantrix Song::ExportMidi: %zu notes, %ju bytes, median of 5: %.3f s (min %.3f, max %.3f), "
+        "kantrix ExportMidi: %zu notes, %ju bytes, median of 5: %.3f s (min %.3f, max %.3f), "
         "%.2f M notes/s\n",
         notes, uintmax_t(std::filesystem::file_size(path)), median, times.front(), times.back(),
         double(notes) / median / 1e6);

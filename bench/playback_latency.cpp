@@ -9,7 +9,9 @@
 #include "output/MidiMessage.h"
 #include "output/MidiOutputDevice.h"
 #include "output/PlaybackLoop.h"
+#include "output/PlaybackSignal.h"
 #include "output/RecordingBackend.h"
+#include "output/SongPlayback.h"
 
 #include <algorithm>
 #include <atomic>
@@ -76,7 +78,7 @@ int main(int argc, char** argv)
     auto backend = std::make_unique<RecordingBackend>(expected + 1000);
     RecordingBackend* recording = backend.get();
     MidiOutputDevice device(0, std::move(backend));
-    song->StartPlayback(device);
+    StartPlayback(*song, device);
     recording->Clear();
 
     const double playing = (song->PartBars(0) + 2) * kMetrum * 60.0 / kTempo;  // with the lead-in and closing bar
@@ -88,7 +90,7 @@ int main(int argc, char** argv)
     }
     std::printf("playing %.0f s (%zu note events) in real time; load average %.2f...\n", playing, expected, load);
     std::fflush(stdout);
-    std::atomic<bool> stop{false};
+    PlaybackSignal stop;
     // The loop's clock starts when it creates its timer, just after this reading
     // (after one log line): the lateness below is, if anything, overstated by that.
     timespec cpuBefore{};

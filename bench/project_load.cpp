@@ -14,7 +14,9 @@
 #include "catalogue/ScriptEntry.h"
 #include "model/ProjectFile.h"
 #include "model/Song.h"
+#include "output/SongMidiExport.h"
 #include "pipeline/Project.h"
+#include "pipeline/SongStages.h"
 #include "pipeline/StageWorkers.h"
 #include "script/ScriptRunner.h"
 
@@ -36,37 +38,7 @@ int main(int argc, char** argv)
     App& app = bench::StartApp(folder);
     const ScriptCatalogue& scripts = app.Scripts();
 
-    // Scripts of every stage taken in turn from the library, so that the
-    // song uses all of them; seeds and scales vary from part to part.
-    ProjectFile file;
-    file.m_Title = "Ten thousand parts";
-    file.m_StructureScript = scripts.At(Structure, 0)->m_Name;
-    file.m_ArrangementScript = arrangement;
-    file.m_ArrangementSeed = 7;
-    file.m_Tempo = 120;
-    auto pick = [&](int category, int i) { return scripts.At(category, i % scripts.Count(category))->m_Name; };
-    static const char* const kScales[] = {"major (natural)", "minor (harmonic)", "minor (doric)"};
-    for (int i = 0; i < parts; ++i) {
-        ProjectFile::UniquePartRecord u;
-        u.m_Metrum = 3 + i % 3;
-        u.m_HarmonySeed = 1000 + i;
-        u.m_MelodySeed = 2000 + i;
-        u.m_StructureSeed = 3000 + i;
-        u.m_OrnamentationSeed = 4000 + i;
-        u.m_RhythmSeed = 5000 + i;
-        u.m_StructureScript = pick(InnerStructure, i);
-        u.m_RhythmScript = pick(Rhythm, i);
-        u.m_HarmonyScript = pick(Harmony, i);
-        u.m_MelodyScript = pick(Melody, i);
-        u.m_OrnamentationScript = pick(Ornamentation, i);
-        file.m_UniqueParts.push_back(u);
-        ProjectFile::PartRecord p;
-        p.m_UniquePart = i;
-        p.m_ArrHint = i % 4;
-        p.m_Transpose = i % 12;
-        p.m_Scale = kScales[i % 3];
-        file.m_Parts.push_back(p);
-    }
+    const ProjectFile file = bench::ManyPartProject(scripts, parts, arrangement);
     const auto path = folder / "parts.ktr";
     std::string error;
     if (!file.Write(path, error)) {
@@ -88,7 +60,7 @@ int main(int argc, char** argv)
                 std::filesystem::file_size(path) / 1e6, project->m_Song->GetBars(), notes, arrangement.c_str(), took,
                 bench::PeakMiB());
     std::fflush(stdout);
-    if (argc > 3 && *argv[3] && !project->m_Song->ExportMidi(argv[3])) {
+    if (argc > 3 && *argv[3] && !ExportMidi(*project->m_Song, argv[3])) {
         std::printf("could not write %s\n", argv[3]);
         return 1;
     }
@@ -106,7 +78,7 @@ int main(int argc, char** argv)
     // A regeneration of its own: the runs of one share a memory account, which the
     // whole song's notes would otherwise already have spent.
     BeginScriptRegeneration();
-    const double render = time([&] { project->m_Song->RenderStage(); });
+    const double render = time([&] { RenderStage(*project->m_Song); });
     const double collect = time([&] { project->m_Song->CollectNotes(); });
     std::printf(
         "  regenerated again in %.3f s: inner structure to ornamentation %.3f s, arrangement %.3f s, "

@@ -4,7 +4,7 @@
 set -euo pipefail
 BUILD=${1:-build}
 HERE=$(dirname "$0")
-for bench in midi_export audio_export playback batch_jobs startup window_startup regeneration; do
+for bench in midi_export score_export audio_export playback batch_jobs startup window_startup regeneration; do
   bash "$HERE/$bench.sh" "$BUILD"
   echo
 done

@@ -39,6 +39,7 @@ int RunBatchWorker(const CliOptions& options, CliSession& session, Reporter& rep
     plan.m_Count = options.m_Count;
     plan.m_Width = std::max(3, int(std::to_string(options.m_Count).size()));
     plan.m_Wav = options.m_BatchWav;
+    plan.m_MusicXml = options.m_BatchMusicXml;
     plan.m_Loudness = options.m_Outputs.m_Loudness;
     plan.m_NoNormalize = options.m_Outputs.m_NoNormalize;
     TempFileRegistry::WatchFileWriters();
@@ -78,7 +79,7 @@ int BatchCommand::Run(const CliOptions& options, CliSession& session, Reporter& 
     // first of its songs is, and every finished song's row is added to it at once.
     // Every write is whole or not at all, so there is always a table.
     TempFileRegistry::WatchFileWriters();
-    SongTable table(out / "songs.csv", reporter);
+    SongTable table(out / "songs.csv", reporter, options.m_BatchMusicXml);
     bool replacedAny = false;  // a file of this batch has replaced one in the folder
     auto tableBeforeCommit = [&] {
         replacedAny = true;
@@ -93,6 +94,7 @@ int BatchCommand::Run(const CliOptions& options, CliSession& session, Reporter& 
     plan.m_Count = options.m_Count;
     plan.m_Width = width;
     plan.m_Wav = options.m_BatchWav;
+    plan.m_MusicXml = options.m_BatchMusicXml;
     plan.m_Loudness = options.m_Outputs.m_Loudness;
     plan.m_NoNormalize = options.m_Outputs.m_NoNormalize;
     const int jobs = std::min(options.m_Jobs > 0 ? options.m_Jobs : BatchWorkers::Cores(), options.m_Count);

@@ -34,6 +34,8 @@ BatchSong::Result BatchSong::Make(const BatchPlan& plan, int index, CliSession& 
     outputs.m_Save = (plan.m_Out / (name + ".ktr")).string();
     if (plan.m_Wav)
         outputs.m_Wav = (plan.m_Out / (name + ".wav")).string();
+    if (plan.m_MusicXml)
+        outputs.m_MusicXml = (plan.m_Out / (name + ".musicxml")).string();
     // One line per song, instead of one per file.
     const auto result = SongOutputs::Write(*project, outputs, session.FrontEnd(), reporter, false, beforeCommit);
     if (result != SongOutputs::Result::Written)

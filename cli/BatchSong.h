@@ -21,6 +21,7 @@ struct BatchPlan {
     int m_Count = 0;
     int m_Width = 3;  // digits of the song numbers
     bool m_Wav = false;
+    bool m_MusicXml = false;    // the score, song-<number>.musicxml
     double m_Loudness = -16.0;  // of the audio, unless m_NoNormalize
     bool m_NoNormalize = false;
 };

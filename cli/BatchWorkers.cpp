@@ -145,6 +145,8 @@ std::vector<std::string> WorkerArguments(const CliOptions& options, const BatchP
                  "--arrangement=" + plan.m_Scripts.m_Arrangement->m_Name, "--batch-worker=" + std::to_string(number)});
     if (plan.m_Wav)
         args.push_back("--wav");
+    if (plan.m_MusicXml)
+        args.push_back("--musicxml");
     if (plan.m_NoNormalize)
         args.push_back("--no-normalize");
     else

@@ -25,6 +25,7 @@ struct CliOutputs {
     std::string m_Audio;  // .wav, .flac or .ogg by the name's extension
     std::string m_Save;
     std::string m_Json;
+    std::string m_MusicXml;  // the score: .musicxml or .xml as text, .mxl compressed
     // Audio exports: brought to this integrated loudness (LUFS) unless m_NoNormalize.
     double m_Loudness = -16.0;
     bool m_NoNormalize = false;
@@ -60,6 +61,7 @@ struct CliOptions {
     std::optional<int32_t> m_FirstSeed;
     std::string m_OutDir;
     bool m_BatchWav = false;
-    int m_Jobs = 0;         // worker processes; 0: one per core
-    int m_BatchWorker = 0;  // internal: this process is worker number N of a batch (1 ..)
+    bool m_BatchMusicXml = false;  // song-<number>.musicxml beside each MIDI file
+    int m_Jobs = 0;                // worker processes; 0: one per core
+    int m_BatchWorker = 0;         // internal: this process is worker number N of a batch (1 ..)
 };

@@ -2,6 +2,7 @@
 
 #include "cli/OptionReader.h"
 #include "output/SongAudioRender.h"
+#include "output/score/ScoreFile.h"
 
 #include <charconv>
 #include <cstdint>
@@ -79,7 +80,8 @@ void Outputs(OptionReader& c)
                                      {"--wav", &o.m_Outputs.m_Wav},
                                      {"--audio", &o.m_Outputs.m_Audio},
                                      {"--save", &o.m_Outputs.m_Save},
-                                     {"--json", &o.m_Outputs.m_Json}}) {
+                                     {"--json", &o.m_Outputs.m_Json},
+                                     {"--musicxml", &o.m_Outputs.m_MusicXml}}) {
         const std::string option = name;
         std::string* target = slot;
         c.Text(
@@ -158,6 +160,9 @@ void Declare(OptionReader& c, CliCommand command)
         c.Flag(
             "--wav", [&o] { o.m_BatchWav = true; },
             "option '--wav' takes no value in batch (the files are named after the songs)");
+        c.Flag(
+            "--musicxml", [&o] { o.m_BatchMusicXml = true; },
+            "option '--musicxml' takes no value in batch (the files are named after the songs)");
         // --batch-worker is how the tool starts its own worker processes; not for users.
         for (const auto& [name, slot] : {std::pair{"--jobs", &o.m_Jobs}, {"--batch-worker", &o.m_BatchWorker}}) {
             const std::string option = name;
@@ -199,9 +204,12 @@ std::string Finish(const CliOptions& o, CliCommand command, bool fileKnown)
     }
     if (!o.m_Outputs.m_Audio.empty() && AudioFileType(o.m_Outputs.m_Audio).empty())
         return "option '--audio' wants a file ending in .wav, .flac or .ogg";
+    const std::string& score = o.m_Outputs.m_MusicXml;
+    if (!score.empty() && score != "-" && !ScoreFormatOf(score))
+        return "option '--musicxml' wants a file ending in .musicxml, .xml or .mxl";
     int toStdout = 0;
-    for (const std::string* out :
-         {&o.m_Outputs.m_Midi, &o.m_Outputs.m_Wav, &o.m_Outputs.m_Audio, &o.m_Outputs.m_Save, &o.m_Outputs.m_Json})
+    for (const std::string* out : {&o.m_Outputs.m_Midi, &o.m_Outputs.m_Wav, &o.m_Outputs.m_Audio, &o.m_Outputs.m_Save,
+                                   &o.m_Outputs.m_Json, &o.m_Outputs.m_MusicXml})
         toStdout += *out == "-";
     if (toStdout > 1)
         return "only one output can go to standard output ('-')";

@@ -36,6 +36,10 @@ const char* const kOutputs =
   --json FILE.json  a summary of the song: title, tempo, length, scripts and seeds,
                     unique parts, parts (with their start and end beats), tracks
                     with note counts, tempo modifications
+  --musicxml FILE   the score as MusicXML, .musicxml or .xml as text, .mxl
+                    compressed: a part per track, chord symbols, a rehearsal
+                    letter per part, tempo and dynamics; notation programs
+                    such as MuseScore open it
   --soundfont FILE  the soundfont for --wav and for device 0 (default: the
                     system's General MIDI soundfont)
   --loudness LUFS   audio is brought to this loudness (EBU R128; default -16),
@@ -104,13 +108,13 @@ description, then the script files that failed to load, with the reason.
 const char* const kBatch =
     R"(Usage: kantrix-cli batch --count N --out DIR [--first-seed S]
                          [--structure NAME] [--arrangement NAME] [--wav]
-                         [--jobs J]
+                         [--musicxml] [--jobs J]
 
 Makes N new songs; song i (from 0) has structure seed and arrangement seed
 S + i. Each song is written to DIR as song-<number>.mid and .ktr (and .wav
-with --wav). DIR/songs.csv gets one row per song: file, seeds, scripts,
-tempo, length, parts, form, and per track its name, note count, lowest and
-highest note. Without --first-seed, S is drawn at random and printed.
+with --wav, its score .musicxml with --musicxml). DIR/songs.csv gets one row
+per song: file, (score file,) seeds, scripts, tempo, length, parts, form, and
+per track its name, note count, lowest and highest note. Without --first-seed, S is drawn at random and printed.
 Ctrl-C stops after the song being made; the table then holds the songs
 finished so far.
 
@@ -126,6 +130,7 @@ soundfont (about 170 MB of memory each).
   --structure NAME    structure script (default: the first one)
   --arrangement NAME  arrangement script (default: the first one)
   --wav               also write audio
+  --musicxml          also write the score (MusicXML)
   --jobs J            worker processes (1 to 1024; 1: this process alone)
   --soundfont FILE    the soundfont for the audio
 )";

@@ -1,44 +1,12 @@
 #include "cli/JsonWriter.h"
 
+#include "base/Utf8.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 
 namespace {
-
-// Length of the valid UTF-8 sequence starting at text[i], or 0 when it is not one.
-size_t Utf8SequenceLength(std::string_view text, size_t i)
-{
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char b0 = byte(i);
-    size_t length = 0;
-    uint32_t code = 0;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        length = 2;
-        code = b0 & 0x1F;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        length = 3;
-        code = b0 & 0x0F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        length = 4;
-        code = b0 & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size())
-        return 0;
-    for (size_t k = 1; k < length; ++k) {
-        const unsigned char b = byte(i + k);
-        if ((b & 0xC0) != 0x80)
-            return 0;
-        code = (code << 6) | (b & 0x3F);
-    }
-    // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
-    if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
-        (code >= 0xD800 && code <= 0xDFFF))
-        return 0;
-    return length;
-}
 
 // The shortest text that reads back as the same double, with ".0" when it would
 // read as an integer: as this tool has always written doubles. (nlohmann-json
@@ -107,7 +75,8 @@ JsonWriter::Document JsonWriter::Text(std::string_view text)
     utf8.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        const size_t length = c < 0x80 ? 1 : Utf8SequenceLength(text, i);
+        uint32_t code = 0;
+        const size_t length = c < 0x80 ? 1 : Utf8Sequence(text, i, code);
         if (length == 0) {
             // U+0080..U+00FF in UTF-8.
             utf8 += static_cast<char>(0xC0 | (c >> 6));

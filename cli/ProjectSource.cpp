@@ -53,7 +53,7 @@ Project* ProjectSource::Load(const std::string& path, Reporter& reporter, std::s
 {
     // The names as the file has them, to tell where the closest script stood in.
     ProjectFile file;
-    Project* project = Project::Load(path, error, &file);
+    Project* project = App::Instance().LoadProject(path, error, &file);
     if (!project)
         return nullptr;
     const bool named = true;

@@ -1,16 +1,14 @@
 #include "cli/SongOutputs.h"
 
+#include "app/App.h"
 #include "base/SafeFileWriter.h"
 #include "cli/CliFrontEnd.h"
 #include "cli/InterruptHandler.h"
 #include "cli/OutputFile.h"
 #include "cli/Reporter.h"
 #include "cli/SongSummary.h"
-#include "model/Song.h"
-#include "output/SongAudioExport.h"
 #include "output/SongAudioRender.h"
-#include "output/SoundFont.h"
-#include "pipeline/Project.h"
+#include "output/score/ScoreFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -30,23 +28,13 @@ struct Job {
     std::function<bool(const fs::path&, std::string&)> m_Write;
 };
 
-std::string SoundFontList()
-{
-    std::string list;
-    for (const fs::path& candidate : SoundFontCandidates())
-        list += (list.empty() ? "" : ", ") + candidate.string();
-    return list;
-}
-
 }  // namespace
 
 bool SongOutputs::Check(const CliOutputs& outputs, std::string& error)
 {
-    std::vector<std::pair<const char*, std::string>> named{{"--midi", outputs.m_Midi},
-                                                           {"--wav", outputs.m_Wav},
-                                                           {"--audio", outputs.m_Audio},
-                                                           {"--save", outputs.m_Save},
-                                                           {"--json", outputs.m_Json}};
+    std::vector<std::pair<const char*, std::string>> named{
+        {"--midi", outputs.m_Midi}, {"--wav", outputs.m_Wav},   {"--audio", outputs.m_Audio},
+        {"--save", outputs.m_Save}, {"--json", outputs.m_Json}, {"--musicxml", outputs.m_MusicXml}};
     for (size_t i = 0; i < named.size(); ++i) {
         for (size_t k = i + 1; k < named.size(); ++k) {
             const std::string& a = named[i].second;
@@ -69,6 +57,11 @@ bool SongOutputs::Check(const CliOutputs& outputs, std::string& error)
 SongOutputs::Result SongOutputs::Write(Project& project, const CliOutputs& outputs, CliFrontEnd& frontEnd,
                                        Reporter& reporter, bool announce, const std::function<bool()>& beforeCommit)
 {
+    // The project is the application's current one: its files go through the control
+    // surface, the song's exports through one SongExport, so the song is checked (and its
+    // timeline made) once for all of them and the summary.
+    App& app = App::Instance();
+    SongExport exports = app.ExportSong();
     std::vector<Job> jobs;
     auto add = [&](const std::string& target, const char* what,
                    std::function<bool(const fs::path&, std::string&)> write) {
@@ -76,31 +69,35 @@ SongOutputs::Result SongOutputs::Write(Project& project, const CliOutputs& outpu
             jobs.push_back({what, std::make_unique<OutputFile>(target), std::move(write)});
     };
     add(outputs.m_Save, "project file",
-        [&](const fs::path& path, std::string& error) { return project.Save(path.string(), error); });
-    add(outputs.m_Midi, "MIDI file", [&](const fs::path& path, std::string&) {
-        return project.m_Song && project.m_Song->ExportMidi(path.string());
+        [&](const fs::path& path, std::string& error) { return app.SaveProject(path.string(), error); });
+    add(outputs.m_Midi, "MIDI file",
+        [&](const fs::path& path, std::string& error) { return exports.Midi(path.string(), error); });
+    add(outputs.m_MusicXml, "score", [&](const fs::path& path, std::string& error) {
+        // The staging file's name says nothing: the format and the score's name come from the target.
+        const std::string& target = outputs.m_MusicXml;
+        const ScoreFormat format =
+            target == "-" ? ScoreFormat::Plain : ScoreFormatOf(target).value_or(ScoreFormat::Plain);
+        const std::string stem = target == "-" ? std::string("score") : fs::path(target).stem().string();
+        return exports.Score(path.string(), format, stem + ".musicxml", error);
     });
     // The audio first: the summary reports how its loudness was levelled.
     AudioExportResult audio;
     const auto exportAudio = [&](const std::string& type) {
         return [&, type](const fs::path& path, std::string& error) {
-            // Said here, in the user's words, rather than after a failed render.
-            if (!FindSoundFont()) {
-                error = "no General MIDI soundfont found (looked for " + SoundFontList() + ")";
-                return false;
-            }
             AudioExportOptions options;
             options.m_Type = type;
             options.m_Normalize = !outputs.m_NoNormalize;
             options.m_TargetLufs = outputs.m_Loudness;
-            return project.m_Song && ExportSongAudio(*project.m_Song, path.string(), options, &audio);
+            return exports.Audio(path.string(), options, &audio, error);
         };
     };
     add(outputs.m_Wav, "audio file", exportAudio("wav"));
+    // By the target's extension: a staging file for standard output has none.
     add(outputs.m_Audio, "audio file", exportAudio(AudioFileType(outputs.m_Audio)));
     add(outputs.m_Json, "summary", [&](const fs::path& path, std::string& error) {
         return SafeFileWriter::WriteFile(
-            path, SongSummary::Json(project, audio.m_Normalized ? &audio.m_Loudness : nullptr), error);
+            path, SongSummary::Json(project, audio.m_Normalized ? &audio.m_Loudness : nullptr, exports.SongTimeline()),
+            error);
     });
 
     // Every target is checked before the first (and slowest) file is made.

@@ -3,10 +3,11 @@
 #include "base/Scale.h"
 #include "catalogue/ScriptEntry.h"
 #include "cli/JsonWriter.h"
-#include "cli/PlayingTime.h"
 #include "model/Part.h"
 #include "model/Song.h"
+#include "model/Timeline.h"
 #include "model/UniquePart.h"
+#include "model/UniquePartName.h"
 #include "output/Loudness.h"
 #include "pipeline/Project.h"
 #include "pipeline/UniquePartStages.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -33,10 +35,8 @@ Node Stage(const ScriptEntry* script, int32_t seed)
 
 std::string SongSummary::Letter(int uniquePart)
 {
-    // The letters run on past 'Z' as the window's tabs do, while they are printable.
-    if (uniquePart >= 0 && 'A' + uniquePart <= '~')
-        return std::string(1, char('A' + uniquePart));
-    return std::to_string(uniquePart);
+    // Named as the window names them: A..Z, AA, AB, ...
+    return UniquePartName(uniquePart);
 }
 
 std::string SongSummary::KeyName(int transpose)
@@ -48,9 +48,15 @@ std::string SongSummary::KeyName(int transpose)
 std::string SongSummary::Form(const Project& project)
 {
     std::string form;
-    if (project.m_Song)
-        for (const Part* part : project.m_Song->m_Parts)
-            form += Letter(part->m_UniquePart);
+    if (!project.m_Song)
+        return form;
+    // Past Z a name has two letters or more: the names are then set apart ("Z AA AB").
+    const bool spaced = project.m_Song->m_UniqueParts.size() > 26;
+    for (const Part* part : project.m_Song->m_Parts) {
+        if (spaced && !form.empty())
+            form += ' ';
+        form += Letter(part->m_UniquePart);
+    }
     return form;
 }
 
@@ -73,16 +79,20 @@ std::vector<SongSummary::TrackStats> SongSummary::Tracks(const Project& project)
     return stats;
 }
 
-std::string SongSummary::Json(const Project& project, const LoudnessReport* loudness)
+std::string SongSummary::Json(const Project& project, const LoudnessReport* loudness, const Timeline* timeline)
 {
     const Song* song = project.m_Song;
+    std::optional<Timeline> own;
+    if (song && !timeline)
+        timeline = &own.emplace(*song);
     Node json = Node::object();
     json["title"] = JsonWriter::Text(project.m_Title);
     json["author"] = JsonWriter::Text(project.m_Author);
     json["tempo"] = song ? song->m_Tempo : 0;
-    json["length_seconds"] = project.LengthSeconds();
+    // Project::LengthSeconds and PlayingTime::PlayingSeconds, on the one timeline.
+    json["length_seconds"] = timeline ? timeline->LengthSeconds() : 0;
     // From the first note on to the last note off; null when the player never gets there.
-    const double playing = song ? PlayingTime::PlayingSeconds(*song) : 0.0;
+    const double playing = timeline ? timeline->PlayingSeconds() : 0.0;
     json["playing_seconds"] = JsonWriter::Number(playing < 0.0 ? std::numeric_limits<double>::quiet_NaN() : playing);
     json["structure"] = Stage(project.m_StructureScript, project.m_StructureSeed);
     json["arrangement"] = Stage(project.m_ArrangementScript, project.m_ArrangementSeed);

@@ -14,6 +14,7 @@
 struct LoudnessReport;
 
 class Project;
+class Timeline;
 
 class SongSummary {
 public:
@@ -26,11 +27,15 @@ public:
 
     // The JSON text of the summary.
     // `loudness`: how the audio written with it was levelled (a "loudness" object), or null.
-    static std::string Json(const Project& project, const LoudnessReport* loudness = nullptr);
+    // `timeline`: the song's timeline when the caller has made one (the exports beside
+    // it read the same), or null to make one here.
+    static std::string Json(const Project& project, const LoudnessReport* loudness = nullptr,
+                            const Timeline* timeline = nullptr);
     static std::vector<TrackStats> Tracks(const Project& project);
-    // The unique part letters in playing order ("ABACA").
+    // The unique part names in playing order ("ABACA"; set apart by spaces when the
+    // song has more than 26 unique parts: "Y Z AA Z").
     static std::string Form(const Project& project);
-    // "A", "B" ... as the Struct page shows a unique part index.
+    // "A", "B" ... "Z", "AA" ... as the window names a unique part (UniquePartName).
     static std::string Letter(int uniquePart);
     // "C", "C#" ... "H" of a transpose value (its pitch class).
     static std::string KeyName(int transpose);

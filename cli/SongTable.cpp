@@ -19,7 +19,7 @@ size_t MostTracks(const std::vector<SongRow>& rows)
 }
 
 // One song's row, its track columns filled up to `tracks`, left empty where it has fewer.
-void AddRow(CsvWriter& csv, const SongRow& row, size_t tracks)
+void AddRow(CsvWriter& csv, const SongRow& row, size_t tracks, bool scores)
 {
     std::vector<std::string> fields{row.m_File,
                                     row.m_Structure,
@@ -31,6 +31,8 @@ void AddRow(CsvWriter& csv, const SongRow& row, size_t tracks)
                                     std::to_string(row.m_Parts),
                                     row.m_Form,
                                     std::to_string(row.m_Tracks.size())};
+    if (scores)
+        fields.insert(fields.begin() + 1, row.m_File + ".musicxml");
     for (size_t k = 0; k < tracks; ++k) {
         if (k < row.m_Tracks.size()) {
             const auto& t = row.m_Tracks[k];
@@ -47,29 +49,34 @@ void AddRow(CsvWriter& csv, const SongRow& row, size_t tracks)
 
 }  // namespace
 
-std::string SongTable::Table(const std::vector<SongRow>& rows)
+std::string SongTable::Table(const std::vector<SongRow>& rows, bool scores)
 {
     const size_t tracks = MostTracks(rows);
     CsvWriter csv;
     std::vector<std::string> header{"file",  "structure",      "structure_seed", "arrangement", "arrangement_seed",
                                     "tempo", "length_seconds", "parts",          "form",        "tracks"};
+    if (scores)
+        header.insert(header.begin() + 1, "score");
     for (size_t k = 1; k <= tracks; ++k)
         for (const char* column : {"_name", "_notes", "_lowest", "_highest"})
             header.push_back("track" + std::to_string(k) + column);
     csv.Row(header);
     for (const SongRow& row : rows)
-        AddRow(csv, row, tracks);
+        AddRow(csv, row, tracks, scores);
     return csv.Text();
 }
 
-SongTable::SongTable(fs::path path, Reporter& reporter) : m_Path(std::move(path)), m_Reporter(reporter) {}
+SongTable::SongTable(fs::path path, Reporter& reporter, bool scores)
+    : m_Path(std::move(path)), m_Reporter(reporter), m_Scores(scores)
+{
+}
 
 bool SongTable::Write()
 {
     if (m_Failed)
         return false;
     std::string error;
-    m_Current = SafeFileWriter::WriteFile(m_Path, Table(m_Rows), error);
+    m_Current = SafeFileWriter::WriteFile(m_Path, Table(m_Rows, m_Scores), error);
     if (!m_Current)
         return Fail(error);
     m_Tracks = MostTracks(m_Rows);
@@ -85,7 +92,7 @@ bool SongTable::Add(SongRow row)
     // Appended, not rewritten: a batch of many songs would otherwise write the square
     // of the table's length.
     CsvWriter csv;
-    AddRow(csv, m_Rows.back(), m_Tracks);
+    AddRow(csv, m_Rows.back(), m_Tracks, m_Scores);
     std::string error;
     if (!SafeFileWriter::Append(m_Path, csv.Text(), error)) {
         m_Current = false;

@@ -25,7 +25,8 @@ struct SongRow {
 
 class SongTable {
 public:
-    SongTable(std::filesystem::path path, Reporter& reporter);
+    // `scores`: every song has a score beside it (its "score" column names the file).
+    SongTable(std::filesystem::path path, Reporter& reporter, bool scores = false);
 
     const std::filesystem::path& Path() const { return m_Path; }
     const std::vector<SongRow>& Rows() const { return m_Rows; }
@@ -49,7 +50,7 @@ public:
     // The table's text: a header, then one row per song; the track columns repeat for
     // as many tracks as the song with the most tracks has, left empty where a song has
     // fewer.
-    static std::string Table(const std::vector<SongRow>& rows);
+    static std::string Table(const std::vector<SongRow>& rows, bool scores = false);
 
 private:
     bool Fail(const std::string& error);
@@ -58,6 +59,7 @@ private:
     Reporter& m_Reporter;
     std::vector<SongRow> m_Rows;
     size_t m_Tracks = 0;  // the track columns of the file's header
+    bool m_Scores = false;
     bool m_Current = false;
     bool m_Failed = false;
 };

@@ -30,7 +30,8 @@ int RunCommand(const CliOptions& options)
     // The tool's own lines must not mix with data written to standard output.
     const CliOutputs& outputs = options.m_Outputs;
     bool dataOnStdout = false;
-    for (const std::string* target : {&outputs.m_Midi, &outputs.m_Wav, &outputs.m_Save, &outputs.m_Json})
+    for (const std::string* target :
+         {&outputs.m_Midi, &outputs.m_Wav, &outputs.m_Save, &outputs.m_Json, &outputs.m_MusicXml})
         dataOnStdout = dataOnStdout || OutputFile::IsStandardOutput(*target);
     reporter.SetInfoToStderr(dataOnStdout);
 

@@ -133,6 +133,13 @@ std::string Number(double value)
     return text.str();
 }
 
+// "1..60000000": the limits written out in full, as the window's messages give them.
+std::string TempoLimits()
+{
+    return std::to_string(static_cast<long long>(ProjectFile::kMinTempo)) + ".." +
+           std::to_string(static_cast<long long>(ProjectFile::kMaxTempo));
+}
+
 // The values of a part that the model and playback can use; the first fault is kept.
 void CheckPart(Reader& in, size_t index, const ProjectFile::PartRecord& p, int32_t tempo)
 {
@@ -146,7 +153,7 @@ void CheckPart(Reader& in, size_t index, const ProjectFile::PartRecord& p, int32
     const double played = tempo * p.m_TempoFactor;
     if (played < ProjectFile::kMinTempo || played > ProjectFile::kMaxTempo) {
         in.Fail(part + "tempo factor " + Number(p.m_TempoFactor) + " makes it play at " + Number(played) +
-                " beats per minute, outside " + Number(ProjectFile::kMinTempo) + ".." + Number(ProjectFile::kMaxTempo));
+                " beats per minute, outside " + TempoLimits());
         return;
     }
     if (p.m_Transpose < ProjectFile::kMinTranspose || p.m_Transpose > ProjectFile::kMaxTranspose)
@@ -223,7 +230,7 @@ bool ProjectFile::Decode(const std::string& bytes, std::string& error)
     file.m_ArrangementSeed = in.Int();
     file.m_Tempo = in.Int();
     if (!in.Failed() && (file.m_Tempo < kMinTempo || file.m_Tempo > kMaxTempo))
-        in.Fail("tempo " + std::to_string(file.m_Tempo) + " outside " + Number(kMinTempo) + ".." + Number(kMaxTempo));
+        in.Fail("tempo " + std::to_string(file.m_Tempo) + " outside " + TempoLimits());
     const int32_t uniqueParts = in.Int();
     const int32_t parts = in.Int();
     if (CheckCount(in, uniqueParts, "unique part", kMaxParts) && CheckCount(in, parts, "part", kMaxParts)) {
@@ -329,13 +336,27 @@ bool ProjectFile::Read(const std::filesystem::path& path, std::string& error)
 bool ProjectFile::Write(const std::filesystem::path& target, std::string& error) const
 {
     const std::string prefix = "Can not save project " + target.string() + ": ";
-    SafeFileWriter file(target);
+    // What the program would not load again is never written: the bytes are read back
+    // with the loader's own checks first, and the old file stays as it was.
+    const std::string bytes = Encode();
     std::string why;
+    if (static_cast<int64_t>(bytes.size()) > kMaxFileBytes) {
+        error = prefix + "the file would have " + std::to_string(bytes.size()) +
+                " bytes, more than the program loads (at most " + std::to_string(kMaxFileBytes >> 20) +
+                " MiB); nothing was written";
+        return false;
+    }
+    ProjectFile reread;
+    if (!reread.Decode(bytes, why)) {
+        error = prefix + "the project holds " + why + ", which the program would not load again; nothing was written";
+        return false;
+    }
+    SafeFileWriter file(target);
     if (!file.Open(why)) {
         error = prefix + why;
         return false;
     }
-    if (file.Write(Encode(), why) && file.Commit(why))
+    if (file.Write(bytes, why) && file.Commit(why))
         return true;
     error = prefix + why + (file.TargetExisted() ? "; the previous file is unchanged" : "");
     return false;

@@ -85,10 +85,12 @@ public:
     // larger than kMaxFileBytes, is refused without being read. The error names the
     // file ("Can not load project <path>: file ends inside unique part 3").
     bool Read(const std::filesystem::path& path, std::string& error);
-    // Writes the file through SafeFileWriter: the bytes go to a new file beside the
-    // target, which replaces it only once every byte reached the disk; the replaced
-    // file keeps its permissions, a link is followed, a read-only file is refused.
-    // On failure the old file is untouched and `error` says why
+    // Refuses (with `error` naming the value, nothing written) a project that Read would
+    // refuse: the bytes are decoded again with the loader's checks before anything is
+    // written ("... tempo 2000000000 outside 1..60000000, which the program would not
+    // load again; nothing was written"). Then writes the file through SafeFileWriter: the bytes go to a new file beside
+    // the target, which replaces it only once every byte reached the disk; the replaced file keeps its permissions, a
+    // link is followed, a read-only file is refused. On failure the old file is untouched and `error` says why
     // ("Can not save project <path>: the file is read-only").
     bool Write(const std::filesystem::path& path, std::string& error) const;
 };

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-class MidiOutputDevice;
 class Part;
 class RenderPart;
 class UniquePart;
@@ -87,27 +86,15 @@ public:
     // Empties the render part list.
     void ClearRenderParts();
 
-    // --- Pipeline stages ---
-    // Stages 2 to 6 over the song (implemented with the pipeline).
-    void RunPartStages();
-    // BuildRenderParts, then every render part's script (implemented with the pipeline).
-    void RenderStage();
+    // --- Model steps of the pipeline (the stages themselves are pipeline/SongStages.h) ---
     // Empties the render parts and makes one per overlap of a render event with
     // a part, with its event and harmonic windows (views, no copies).
     void BuildRenderParts();
     // Files every render part's notes into its track in beat time, sorted by start.
     void CollectNotes();
 
-    // Export and playback, implemented in output/. Threads: StartPlayback on the UI
-    // thread while the playback thread idles; PlayStep on the thread that steps the
-    // song (the playback thread); StopPlayback there, or on the UI thread when no
-    // thread steps the song; IsPlaying on either; the exports on the UI thread.
-    bool ExportMidi(const std::string& path);
-    bool ExportAudio(const std::string& path);
-    void StartPlayback(MidiOutputDevice& device);
-    bool PlayStep(double seconds, bool stop, MidiOutputDevice& device);
-    void StopPlayback(MidiOutputDevice& device);
-    bool IsPlaying() const;
+    // Playback and the exports of a song are the output layer's (output/SongPlayback.h,
+    // output/SongMidiExport.h, output/SongAudioExport.h).
 
     int32_t m_Tempo = 120;
     std::vector<UniquePart*> m_UniqueParts;  // owned: one reference each

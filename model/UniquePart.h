@@ -85,9 +85,8 @@ public:
     // position flags; an ID outside the list is reported and left unlinked.
     void LinkPhrases();
     // Rebuilds the events from the phrases' unique phrases, shifting pick-ups.
+    // (The stages that run between these steps are pipeline/SongStages.h.)
     void CollectEvents();
-    // Stages 2 to 5 (implemented with the pipeline).
-    void RunStages();
 
     // Stage access by script category (InnerStructure, Rhythm, Harmony, Melody,
     // Ornamentation); other categories answer null / 0 and are ignored.

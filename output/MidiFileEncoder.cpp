@@ -175,7 +175,9 @@ void WriteNoteTrack(const Track& track, int index, MidiFileWriter& out, bool log
 
 }  // namespace
 
-std::string EncodeMidiFile(const Song& song, bool log)
+std::string EncodeMidiFile(const Song& song, bool log) { return EncodeMidiFile(song, Timeline(song), log); }
+
+std::string EncodeMidiFile(const Song& song, const Timeline& timeline, bool log)
 {
     std::vector<int> written;
     for (size_t t = 0; t < song.m_Tracks.size(); ++t) {
@@ -195,7 +197,7 @@ std::string EncodeMidiFile(const Song& song, bool log)
     out.U16(static_cast<uint16_t>(std::min<size_t>(written.size() + 1, 0xFFFF)));
     out.U16(kTicksPerBeat);
 
-    WriteTempoTrack(Timeline(song), out, log);
+    WriteTempoTrack(timeline, out, log);
     if (log)
         Log::Write("Number of tracks: %d", static_cast<int>(written.size()));
     for (int t : written)

@@ -12,3 +12,5 @@ class Song;
 // Expects tempos that FindUnplayableTempo accepts; tracks on channels beyond
 // the 16 of MIDI are left out (and logged).
 std::string EncodeMidiFile(const Song& song, bool log);
+// The same over the song's timeline (made from it), for callers that keep one.
+std::string EncodeMidiFile(const Song& song, const Timeline& timeline, bool log);

@@ -9,7 +9,7 @@ PlayPositionMailbox& PlayPositionMailbox::Instance()
 void PlayPositionMailbox::Publish(const PlayPosition& position)
 {
     // The sequence goes odd for the writer that takes it. The playback thread is the
-    // writer; Song::StartPlayback and Song::StopPlayback also publish from the UI thread
+    // writer; StartPlayback and StopPlayback also publish from the UI thread
     // (while the thread idles or is ending), and a second writer that finds a publish
     // under way waits those few stores out instead of interleaving with them.
     uint32_t sequence = m_Sequence.load(std::memory_order_relaxed);

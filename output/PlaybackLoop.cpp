@@ -5,11 +5,13 @@
 #include "model/AppContext.h"
 #include "model/Song.h"
 #include "output/MidiOutputDevice.h"
+#include "output/PlaybackSignal.h"
 #include "output/PlaybackState.h"
-#include "output/Thread.h"
+#include "output/SongPlayback.h"
 #include "output/Timer.h"
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -31,22 +33,25 @@ void SleepBeforeNextStep(const Song& song)
 
 }  // namespace
 
-int RunPlaybackLoop(PlaybackSongSource currentSong, std::atomic<bool>& stop, MidiOutputDevice& device,
-                    const Thread* owner)
+int RunPlaybackLoop(PlaybackSongSource currentSong, PlaybackSignal& signal, MidiOutputDevice& device)
 {
     Timer timer(true);
-    stop = false;
     Log::Write("thread proc");
     timer.Update();
-    const auto stopRequested = [&] { return stop.load() || (owner && !owner->IsRunning()); };
+    std::optional<double> sinceStart;
     while (Song* song = currentSong ? currentSong() : nullptr) {
         // The request is read once per step: one raised while the step runs
         // is handed to the next step, which silences the device, instead of
         // ending the loop with notes sounding and the playing flag still up.
-        const bool stopNow = stopRequested();
-        if (song->PlayStep(timer.GetElapsed(), stopNow, device) || stopNow)
+        const bool stopNow = signal.StopRequested();
+        // The wait is no playing time: the first step after it counts from the start.
+        if (PlayStep(*song, sinceStart ? *sinceStart : timer.GetElapsed(), stopNow, device) || stopNow)
             break;
-        SleepBeforeNextStep(*song);
+        // Nothing plays: no stepping until a song starts or the thread is asked to end;
+        // then the first step comes at once, with the time since the song was started.
+        sinceStart = signal.WaitWhileIdle([song] { return IsPlaying(*song); });
+        if (!sinceStart)
+            SleepBeforeNextStep(*song);
         timer.Update();
     }
     Log::Write("ending thread proc");

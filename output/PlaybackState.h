@@ -1,6 +1,6 @@
 #pragma once
 // The one playback state of the process (only the current song plays).
-// Prepared by Song::StartPlayback on the user-interface thread while the
+// Prepared by StartPlayback (SongPlayback.h) on the user-interface thread while the
 // playback thread idles; the playing flag is raised last and from then on
 // only the playback thread touches the rest.
 #include "model/Timeline.h"

@@ -1,4 +1,4 @@
-// Song::ExportAudio and the audio export with its options: the song rendered
+// ExportAudio and the audio export with its options: the song rendered
 // into memory (from the very bytes the MIDI export writes, so tempo map and
 // notes are the same), normalised, and written by the safe writer.
 #include "output/SongAudioExport.h"
@@ -7,6 +7,7 @@
 #include "base/Log.h"
 #include "base/SafeFileWriter.h"
 #include "model/Song.h"
+#include "model/Timeline.h"
 #include "output/SongAudioRender.h"
 #include "output/SoundFont.h"
 #include "output/TempoCheck.h"
@@ -33,12 +34,21 @@ bool Fail(const std::string& text)
 bool ExportSongAudio(const Song& song, const std::string& path, const AudioExportOptions& options,
                      AudioExportResult* result)
 {
+    if (result)
+        *result = AudioExportResult();
+    const Timeline timeline(song);
+    if (!CheckPlayableTempo(song, timeline))
+        return false;
+    return WriteSongAudio(song, timeline, path, options, result);
+}
+
+bool WriteSongAudio(const Song& song, const Timeline& timeline, const std::string& path,
+                    const AudioExportOptions& options, AudioExportResult* result)
+{
     AudioExportResult local;
     AudioExportResult& out = result ? *result : local;
     out = AudioExportResult();
 
-    if (!CheckPlayableTempo(song))
-        return false;
     if (!FindSoundFont())
         return Fail("Can not export audio: no General MIDI soundfont found (looked for " + CandidateList() + ")");
     const std::string type = options.m_Type.empty() ? AudioFileType(path) : options.m_Type;
@@ -56,7 +66,7 @@ bool ExportSongAudio(const Song& song, const std::string& path, const AudioExpor
 
     Log::Write("Rendering audio to %s...", path.c_str());
     StereoAudio audio;
-    if (!RenderSongAudio(song, audio, error, options.m_Progress, &out.m_Cancelled)) {
+    if (!RenderSongAudio(song, timeline, audio, error, options.m_Progress, &out.m_Cancelled)) {
         if (out.m_Cancelled) {
             Log::Write("Rendering audio to %s... cancelled", path.c_str());
             return false;
@@ -84,9 +94,9 @@ bool ExportSongAudio(const Song& song, const std::string& path, const AudioExpor
     return true;
 }
 
-bool Song::ExportAudio(const std::string& path)
+bool ExportAudio(const Song& song, const std::string& path)
 {
     AudioExportOptions options;
     options.m_Type = "wav";
-    return ExportSongAudio(*this, path, options);
+    return ExportSongAudio(song, path, options);
 }

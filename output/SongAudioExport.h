@@ -9,6 +9,7 @@
 #include <string>
 
 class Song;
+class Timeline;
 
 struct AudioExportOptions {
     // "wav", "flac" or "ogg"; empty: by the path's extension.
@@ -31,3 +32,9 @@ struct AudioExportResult {
 // when it could not be rendered or written, or was cancelled.
 bool ExportSongAudio(const Song& song, const std::string& path, const AudioExportOptions& options,
                      AudioExportResult* result = nullptr);
+// The same for a song whose tempos were found playable over `timeline` (made from it):
+// everything after the tempo check.
+bool WriteSongAudio(const Song& song, const Timeline& timeline, const std::string& path,
+                    const AudioExportOptions& options, AudioExportResult* result = nullptr);
+// The same as a WAV file with the default options.
+bool ExportAudio(const Song& song, const std::string& path);

@@ -5,7 +5,6 @@
 #include "output/FluidSynthBackend.h"
 #include "output/MidiFileEncoder.h"
 #include "output/SoundFont.h"
-#include "output/TempoCheck.h"
 
 #include <fluidsynth.h>
 #include <sndfile.h>
@@ -51,23 +50,19 @@ std::string AudioFileType(const std::string& path)
     return "";
 }
 
-bool RenderSongAudio(const Song& song, StereoAudio& audio, std::string& error,
+bool RenderSongAudio(const Song& song, const Timeline& timeline, StereoAudio& audio, std::string& error,
                      const std::function<bool(double)>& progress, bool* cancelled)
 {
     if (cancelled)
         *cancelled = false;
     audio = StereoAudio();
     audio.sampleRate = kSampleRate;
-    if (!CheckPlayableTempo(song)) {
-        error = "the song's tempo can not be played";
-        return false;
-    }
     const auto soundFont = FindSoundFont();
     if (!soundFont) {
         error = "no General MIDI soundfont found";
         return false;
     }
-    const std::string midi = EncodeMidiFile(song, false);
+    const std::string midi = EncodeMidiFile(song, timeline, false);
 
     fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
     fluid_set_log_function(FLUID_DBG, nullptr, nullptr);

@@ -10,6 +10,7 @@
 
 class SafeFileWriter;
 class Song;
+class Timeline;
 
 struct StereoAudio {
     unsigned sampleRate = 44100;
@@ -23,12 +24,13 @@ struct StereoAudio {
 // empty for any other extension.
 std::string AudioFileType(const std::string& path);
 
-// Renders the song from the bytes the MIDI export writes, until FluidSynth's
-// player has played it out. False with a reason when there is no soundfont,
-// the synthesizer can not be made or the tempo is unplayable.
+// Renders the song from the bytes the MIDI export writes (over `timeline`, made
+// from the song, whose tempos FindUnplayableTempo accepts), until FluidSynth's
+// player has played it out. False with a reason when there is no soundfont or
+// the synthesizer can not be made.
 // `progress`, when given, is told the share rendered so far (0..1) every block of a
 // second or so; answering false stops the render (false, `cancelled` set).
-bool RenderSongAudio(const Song& song, StereoAudio& audio, std::string& error,
+bool RenderSongAudio(const Song& song, const Timeline& timeline, StereoAudio& audio, std::string& error,
                      const std::function<bool(double)>& progress = {}, bool* cancelled = nullptr);
 
 // Writes the buffer as 16-bit PCM WAV or FLAC, or Ogg Vorbis: of `type`, or by

@@ -1,5 +1,7 @@
-// The playback engine: Song::StartPlayback, Song::PlayStep,
-// Song::StopPlayback and Song::IsPlaying over the one PlaybackState.
+// The playback engine: StartPlayback, PlayStep, StopPlayback and IsPlaying
+// over the one PlaybackState.
+#include "output/SongPlayback.h"
+
 #include "base/FrontEnd.h"
 #include "base/Log.h"
 #include "model/Song.h"
@@ -46,21 +48,21 @@ void ShowClock(const PlaybackState& s)
 
 }  // namespace
 
-void Song::StartPlayback(MidiOutputDevice& device)
+void StartPlayback(const Song& song, MidiOutputDevice& device)
 {
     PlaybackState& s = PlaybackState::Instance();
     s.m_Playing = false;
 
     // Without a first part there is no metrum to count in.
-    if (m_Parts.empty()) {
+    if (song.m_Parts.empty()) {
         Log::Write("Playback not started: the song has no parts");
         return;
     }
-    if (!CheckPlayableTempo(*this))
+    if (!CheckPlayableTempo(song))
         return;
 
-    s.m_Song = this;
-    s.m_Timeline = Timeline(*this);
+    s.m_Song = &song;
+    s.m_Timeline = Timeline(song);
     s.m_Now = BeatTime{};
     s.m_Part = 0;
     s.m_BarInPart = 0;
@@ -74,8 +76,8 @@ void Song::StartPlayback(MidiOutputDevice& device)
     s.m_NoteOffCursor.clear();
     s.m_NoteOffSent.clear();
 
-    for (size_t t = 0; t < m_Tracks.size(); ++t) {
-        const Track& track = m_Tracks[t];
+    for (size_t t = 0; t < song.m_Tracks.size(); ++t) {
+        const Track& track = song.m_Tracks[t];
         const bool plays = track.m_Channel < kMidiChannels;
         if (plays) {
             device.ShortMessage(0xC0, track.m_Channel, track.m_Program - 1, 0);
@@ -94,10 +96,10 @@ void Song::StartPlayback(MidiOutputDevice& device)
     // Last: the playback thread reads every field above once it sees the flag.
     s.m_Playing.store(true, std::memory_order_release);
     ShowPosition(-1, -1, 0, 0.0, true);
-    Log::Write("Playback started: master tempo = %d", m_Tempo);
+    Log::Write("Playback started: master tempo = %d", song.m_Tempo);
 }
 
-bool Song::PlayStep(double seconds, bool stop, MidiOutputDevice& device)
+bool PlayStep(const Song& song, double seconds, bool stop, MidiOutputDevice& device)
 {
     PlaybackState& s = PlaybackState::Instance();
     if (stop) {
@@ -106,7 +108,7 @@ bool Song::PlayStep(double seconds, bool stop, MidiOutputDevice& device)
         return true;
     }
     const Timeline& timeline = s.m_Timeline;
-    if (!s.m_Playing.load(std::memory_order_acquire) || s.m_Song != this || s.m_Part >= timeline.Parts())
+    if (!s.m_Playing.load(std::memory_order_acquire) || s.m_Song != &song || s.m_Part >= timeline.Parts())
         return false;
 
     // The clock: beats per minute are not truncated here.
@@ -114,8 +116,8 @@ bool Song::PlayStep(double seconds, bool stop, MidiOutputDevice& device)
 
     // Tempo changes reached by now, walked in the order they were added.
     const Time clock{s.m_BarOffset + s.m_BarInPart, s.m_BeatInBar + s.m_Now.m_Fraction};
-    while (s.m_NextTempoMod < m_TempoMods.size()) {
-        const TempoMod& mod = m_TempoMods[s.m_NextTempoMod];
+    while (s.m_NextTempoMod < song.m_TempoMods.size()) {
+        const TempoMod& mod = song.m_TempoMods[s.m_NextTempoMod];
         if (CompareTimes(Time{mod.m_Bar, mod.m_Position}, clock) > 0)
             break;
         s.m_TempoFactor = mod.m_Factor;
@@ -152,10 +154,10 @@ bool Song::PlayStep(double seconds, bool stop, MidiOutputDevice& device)
     }
 
     // Note offs, then note ons, per track.
-    for (size_t t = 0; t < m_Tracks.size() && t < s.m_NoteOnCursor.size(); ++t) {
+    for (size_t t = 0; t < song.m_Tracks.size() && t < s.m_NoteOnCursor.size(); ++t) {
         if (!s.m_TrackPlays[t])
             continue;
-        const Track& track = m_Tracks[t];
+        const Track& track = song.m_Tracks[t];
         const auto& notes = track.m_Notes;
         auto& sent = s.m_NoteOffSent[t];
         size_t& on = s.m_NoteOnCursor[t];
@@ -182,7 +184,7 @@ bool Song::PlayStep(double seconds, bool stop, MidiOutputDevice& device)
     return false;
 }
 
-void Song::StopPlayback(MidiOutputDevice& device)
+void StopPlayback(MidiOutputDevice& device)
 {
     PlaybackState::Instance().m_Playing = false;
     PlayPosition last = PlayPositionMailbox::Instance().Read();
@@ -194,8 +196,8 @@ void Song::StopPlayback(MidiOutputDevice& device)
     device.ShortMessage(0xFF, 0, 0, 0);
 }
 
-bool Song::IsPlaying() const
+bool IsPlaying(const Song& song)
 {
     const PlaybackState& s = PlaybackState::Instance();
-    return s.m_Playing.load(std::memory_order_acquire) && s.m_Song == this;
+    return s.m_Playing.load(std::memory_order_acquire) && s.m_Song == &song;
 }

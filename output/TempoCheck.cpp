@@ -42,9 +42,10 @@ bool Within(int64_t bar, double pos, int64_t from, int64_t to, bool openStart)
 
 }  // namespace
 
-std::optional<std::string> FindUnplayableTempo(const Song& song)
+std::optional<std::string> FindUnplayableTempo(const Song& song) { return FindUnplayableTempo(song, Timeline(song)); }
+
+std::optional<std::string> FindUnplayableTempo(const Song& song, const Timeline& timeline)
 {
-    const Timeline timeline(song);
     const int parts = timeline.Parts();
     for (int i = 0; i < parts; ++i) {
         const double bpm = timeline.PartBpm(i);
@@ -67,12 +68,19 @@ std::optional<std::string> FindUnplayableTempo(const Song& song)
     return std::nullopt;
 }
 
-bool CheckPlayableTempo(const Song& song)
+void ReportUnplayableTempo(const std::string& fault)
 {
-    const auto fault = FindUnplayableTempo(song);
+    Log::Write("%s", fault.c_str());
+    ShowMessage(nullptr, MB_OK | MB_ICONERROR, "Error", "%s", fault.c_str());
+}
+
+bool CheckPlayableTempo(const Song& song) { return CheckPlayableTempo(song, Timeline(song)); }
+
+bool CheckPlayableTempo(const Song& song, const Timeline& timeline)
+{
+    const auto fault = FindUnplayableTempo(song, timeline);
     if (!fault)
         return true;
-    Log::Write("%s", fault->c_str());
-    ShowMessage(nullptr, MB_OK | MB_ICONERROR, "Error", "%s", fault->c_str());
+    ReportUnplayableTempo(*fault);
     return false;
 }

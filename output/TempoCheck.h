@@ -12,6 +12,10 @@ class Song;
 
 // The first part whose tempo is out of range, as a message naming it; none when every tempo plays.
 std::optional<std::string> FindUnplayableTempo(const Song& song);
-// As above; when a tempo is out of range, logs the message and shows it
-// (caption "Error"), and answers false.
+// The same over the song's timeline (made from it), for callers that keep one.
+std::optional<std::string> FindUnplayableTempo(const Song& song, const Timeline& timeline);
+// Logs such a message and shows it (caption "Error").
+void ReportUnplayableTempo(const std::string& fault);
+// As above; when a tempo is out of range, reports it and answers false.
 bool CheckPlayableTempo(const Song& song);
+bool CheckPlayableTempo(const Song& song, const Timeline& timeline);

@@ -12,6 +12,7 @@
 #include "model/Timeline.h"
 #include "model/UniquePart.h"
 #include "pipeline/ProjectOwner.h"
+#include "pipeline/SongStages.h"
 #include "pipeline/StageScript.h"
 #include "pipeline/UniquePartStages.h"
 #include "script/ScriptRunner.h"
@@ -107,11 +108,11 @@ void Project::RunScripts(bool full)
     Log::Write("Running scripts...");
     if (!m_Song)
         return;
-    m_Song->RunPartStages();
+    RunPartStages(*m_Song);
     if (!full)
         return;
     RunArrangementStage();
-    m_Song->RenderStage();
+    RenderStage(*m_Song);
     m_Song->CollectNotes();
 }
 

@@ -5,6 +5,8 @@
 // stage's output depends only on its seed, its script and its input. The
 // unique parts, the parts and the render parts may each be made on
 // several cores (StageWorkers.h).
+#include "pipeline/SongStages.h"
+
 #include "base/FrontEnd.h"
 #include "base/Log.h"
 #include "base/Random.h"
@@ -21,40 +23,40 @@
 #include "pipeline/UniquePartStages.h"
 #include "script/ScriptRunner.h"
 
-void UniquePart::RunStages()
+void RunUniquePartStages(UniquePart& unique)
 {
-    ResetStructure();
+    unique.ResetStructure();
 
-    SetSeed(m_StructureSeed);
+    SetSeed(unique.m_StructureSeed);
     Log::Write(" Inner structure...");
-    RunStageScript(m_StructureScript, InnerStructure, {this});
+    RunStageScript(unique.m_StructureScript, InnerStructure, {&unique});
 
     Log::Write(" Inner structure... ( linking )");
-    LinkPhrases();
+    unique.LinkPhrases();
 
     // One seed for all unique phrases: each phrase's rhythm follows from the draws before it.
-    SetSeed(m_RhythmSeed);
-    for (size_t i = 0; i < m_UniquePhrases.size(); ++i) {
-        UniquePhrase* phrase = m_UniquePhrases[i];
-        Log::Write(" Rhythm on %d up / %d...", static_cast<int>(i), static_cast<int>(m_UniquePhrases.size()));
-        RunStageScript(m_RhythmScript, Rhythm, {phrase});
+    SetSeed(unique.m_RhythmSeed);
+    for (size_t i = 0; i < unique.m_UniquePhrases.size(); ++i) {
+        UniquePhrase* phrase = unique.m_UniquePhrases[i];
+        Log::Write(" Rhythm on %d up / %d...", static_cast<int>(i), static_cast<int>(unique.m_UniquePhrases.size()));
+        RunStageScript(unique.m_RhythmScript, Rhythm, {phrase});
         Log::Write(" - out = %d events", phrase->GetEvents());
     }
 
     Log::Write(" Rhythm... ( linking )");
-    CollectEvents();
-    Log::Write(" - out = %d events in whole up", GetEvents());
+    unique.CollectEvents();
+    Log::Write(" - out = %d events in whole up", unique.GetEvents());
 
-    SetSeed(m_HarmonySeed);
+    SetSeed(unique.m_HarmonySeed);
     Log::Write(" Harmony...");
     // The one entry function checked during generation: a rebuild may have left the
     // harmony script without it, and the melody stage still runs.
-    if (RunStageScript(m_HarmonyScript, Harmony, {this}) == ScriptRunResult::NoFunction)
+    if (RunStageScript(unique.m_HarmonyScript, Harmony, {&unique}) == ScriptRunResult::NoFunction)
         ShowMessage(nullptr, MB_OK, "Error", "Can not find GenerateHarmony");
 
-    SetSeed(m_MelodySeed);
+    SetSeed(unique.m_MelodySeed);
     Log::Write(" Melody...");
-    RunStageScript(m_MelodyScript, Melody, {this});
+    RunStageScript(unique.m_MelodyScript, Melody, {&unique});
 }
 
 namespace {
@@ -91,18 +93,18 @@ struct PartSettings {
 
 }  // namespace
 
-void Song::RunPartStages()
+void RunPartStages(Song& song)
 {
     BeginScriptRegeneration();
-    Log::Write(" Unique Parts = %d, Parts = %d", GetUniqueParts(), GetParts());
+    Log::Write(" Unique Parts = %d, Parts = %d", song.GetUniqueParts(), song.GetParts());
 
     // Each unique part's stages read and write that unique part alone.
-    std::vector<UniquePartSettings> uniqueBefore(m_UniqueParts.size());
+    std::vector<UniquePartSettings> uniqueBefore(song.m_UniqueParts.size());
     WorkerItems uniques;
     uniques.m_Stage = WorkerStage::UniqueParts;
-    uniques.m_Count = m_UniqueParts.size();
-    for (size_t i = 0; i < m_UniqueParts.size(); ++i) {
-        const UniquePart* unique = m_UniqueParts[i];
+    uniques.m_Count = song.m_UniqueParts.size();
+    for (size_t i = 0; i < song.m_UniqueParts.size(); ++i) {
+        const UniquePart* unique = song.m_UniqueParts[i];
         UniquePartSettings& settings = uniqueBefore[i];
         settings.m_Metrum = unique->m_Metrum;
         for (const UniquePartStage& stage : kUniquePartStages) {
@@ -112,13 +114,13 @@ void Song::RunPartStages()
                 uniques.m_Scripts.push_back(unique->StageScript(stage.m_Category));
         }
     }
-    uniques.m_Make = [this](size_t i) {
+    uniques.m_Make = [&song](size_t i) {
         Log::Write("Running scripts on unique part %d...", static_cast<int>(i));
-        m_UniqueParts[i]->RunStages();
+        RunUniquePartStages(*song.m_UniqueParts[i]);
         Log::Write("Running scripts on unique part %d... DONE", static_cast<int>(i));
     };
-    uniques.m_Undo = [this, &uniqueBefore](size_t i) {
-        UniquePart* unique = m_UniqueParts[i];
+    uniques.m_Undo = [&song, &uniqueBefore](size_t i) {
+        UniquePart* unique = song.m_UniqueParts[i];
         const UniquePartSettings& settings = uniqueBefore[i];
         unique->m_Metrum = settings.m_Metrum;
         for (const UniquePartStage& stage : kUniquePartStages) {
@@ -128,24 +130,24 @@ void Song::RunPartStages()
         unique->ResetStructure();
     };
     MakeItems(uniques);
-    FillPositionCaches();
+    song.FillPositionCaches();
 
     // A part's ornamentation writes that part's events and reads its unique part,
     // which the other parts of that unique part read too.
-    std::vector<PartSettings> partBefore(m_Parts.size());
+    std::vector<PartSettings> partBefore(song.m_Parts.size());
     WorkerItems parts;
     parts.m_Stage = WorkerStage::Ornamentation;
-    parts.m_Count = m_Parts.size();
-    for (size_t i = 0; i < m_Parts.size(); ++i) {
-        const Part* part = m_Parts[i];
+    parts.m_Count = song.m_Parts.size();
+    for (size_t i = 0; i < song.m_Parts.size(); ++i) {
+        const Part* part = song.m_Parts[i];
         partBefore[i] = {part->m_UniquePart, part->m_TempoFactor, part->m_Scale, part->m_Transpose, part->m_ArrHint};
-        if (const UniquePart* unique = PartUniquePart(static_cast<int>(i)))
+        if (const UniquePart* unique = song.PartUniquePart(static_cast<int>(i)))
             parts.m_Scripts.push_back(unique->m_OrnamentationScript);
     }
-    parts.m_Make = [this](size_t i) {
-        Part* part = m_Parts[i];
+    parts.m_Make = [&song](size_t i) {
+        Part* part = song.m_Parts[i];
         part->m_Events.clear();
-        UniquePart* unique = PartUniquePart(static_cast<int>(i));
+        UniquePart* unique = song.PartUniquePart(static_cast<int>(i));
         if (!unique) {
             // A part may name a unique part that does not exist; there is nothing to ornament.
             Log::Write("Part %d names no unique part (%d): ornamentation skipped", static_cast<int>(i),
@@ -158,8 +160,8 @@ void Song::RunPartStages()
         RunStageScript(unique->m_OrnamentationScript, Ornamentation, {unique, part});
         Log::Write("Running ornamentation on part %d... DONE", static_cast<int>(i));
     };
-    parts.m_Undo = [this, &partBefore](size_t i) {
-        Part* part = m_Parts[i];
+    parts.m_Undo = [&song, &partBefore](size_t i) {
+        Part* part = song.m_Parts[i];
         const PartSettings& settings = partBefore[i];
         part->m_UniquePart = settings.m_UniquePart;
         part->m_TempoFactor = settings.m_TempoFactor;
@@ -171,18 +173,18 @@ void Song::RunPartStages()
     MakeItems(parts);
 }
 
-void Song::RenderStage()
+void RenderStage(Song& song)
 {
-    BuildRenderParts();
+    song.BuildRenderParts();
     // The render parts read the whole song; each writes its own notes.
     WorkerItems renders;
     renders.m_Stage = WorkerStage::Render;
-    renders.m_Count = m_RenderParts.size();
-    for (const RenderPart* renderPart : m_RenderParts)
+    renders.m_Count = song.m_RenderParts.size();
+    for (const RenderPart* renderPart : song.m_RenderParts)
         if (const RenderEvent* event = renderPart->GetRenderEvent())
             renders.m_Scripts.push_back(event->m_Script);
-    renders.m_Make = [this](size_t i) {
-        RenderPart* renderPart = m_RenderParts[i];
+    renders.m_Make = [&song](size_t i) {
+        RenderPart* renderPart = song.m_RenderParts[i];
         const RenderEvent* event = renderPart->GetRenderEvent();
         if (!event)
             return;
@@ -191,7 +193,7 @@ void Song::RenderStage()
         RunStageScript(event->m_Script, Render, {renderPart});
     };
     // Freed, not just emptied, so that the runs in order allocate (and count) their notes.
-    renders.m_Undo = [this](size_t i) { std::vector<Note>().swap(m_RenderParts[i]->m_Notes); };
-    FillPositionCaches();
+    renders.m_Undo = [&song](size_t i) { std::vector<Note>().swap(song.m_RenderParts[i]->m_Notes); };
+    song.FillPositionCaches();
     MakeItems(renders);
 }

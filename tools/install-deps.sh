@@ -8,12 +8,13 @@ PACKAGES=(
   build-essential cmake pkg-config make
   angelscript-dev
   qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core
-  libcli11-dev nlohmann-json3-dev
+  libcli11-dev nlohmann-json3-dev zlib1g-dev
   libfluidsynth-dev fluidsynth fluid-soundfont-gm
   libebur128-dev libsndfile1-dev
   librtmidi-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-mido midicsv
+  libxml2-utils musescore3
   desktop-file-utils shared-mime-info
   clang-14 libclang-rt-14-dev clang-format git
 )

@@ -7,6 +7,7 @@
 
 #include "base/ThreadCheck.h"
 #include "output/MidiOutputDevice.h"
+#include "output/SongPlayback.h"
 #include "support/SharedRecording.h"
 
 #include <gtest/gtest.h>
@@ -108,12 +109,16 @@ TEST_F(AppControl, SwitchingTheDevice200TimesWhilePlayingLeavesNoNoteSounding)
     MakeDense();
     m_App.SetVolume(37);
     std::vector<std::shared_ptr<RecordingBackend>> devices{m_Device};
-    for (int i = 0; i < 200; ++i) {
+    // At least 200 swaps, and more while too few notes were sent between them: on a
+    // loaded machine the playback thread may send little before each swap.
+    int noteOnsSoFar = 0;
+    for (int i = 0; i < 200 || (noteOnsSoFar <= 100 && i < 2000); ++i) {
         ASSERT_TRUE(m_App.PlayCurrentSong()) << i;
         ASSERT_TRUE(m_App.IsPlaying());
         // The swap comes at any moment: in the lead-in, between notes, while keys sound.
         std::this_thread::sleep_for(std::chrono::microseconds(300 * (i % 12)));
         devices.push_back(UseRecording(1 + i % 3));
+        noteOnsSoFar += NoteOns(devices[devices.size() - 2]->Packed());
         ASSERT_FALSE(m_App.IsPlaying()) << i;
         EXPECT_TRUE(m_App.IsRunning()) << i;  // the idle thread is back
         EXPECT_EQ(m_App.MidiDeviceNumber(), 1 + i % 3);
@@ -372,8 +377,8 @@ TEST(AppDevice, TheFirstPlayOpensDeviceZeroAndTheThreadPlaysOnIt)
 
     ASSERT_TRUE(app.PlayCurrentSong());
     EXPECT_TRUE(LogHasDeviceLine());  // opened, or said why not
-    EXPECT_TRUE(project->m_Song->IsPlaying());
+    EXPECT_TRUE(IsPlaying(*project->m_Song));
     EXPECT_TRUE(WaitFor([&] { return app.CurrentPlayPosition().m_Beats > 0.0; }));
     app.Stop();
-    EXPECT_FALSE(project->m_Song->IsPlaying());
+    EXPECT_FALSE(IsPlaying(*project->m_Song));
 }

@@ -4,6 +4,7 @@
 #include "pipeline/PipelineTestApp.h"
 
 #include "catalogue/ScriptCategory.h"
+#include "output/SongPlayback.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +108,7 @@ TEST(UpdateSong, WhilePlayingStopsPlaybackFirst)
     App& app = App::Instance();
     ASSERT_TRUE(app.UpdateSong());
     ASSERT_TRUE(app.PlayCurrentSong());
-    ASSERT_TRUE(project->m_Song->IsPlaying());
+    ASSERT_TRUE(IsPlaying(*project->m_Song));
 
     PagesFrontEnd frontEnd;
     LogSince log;
@@ -116,7 +117,7 @@ TEST(UpdateSong, WhilePlayingStopsPlaybackFirst)
     EXPECT_TRUE(log.InOrder({"UPDATING SONG...", "end nastapil... zaraz???", "ending thread proc", "end nastapil...",
                              "Running scripts..."}));
     EXPECT_EQ(frontEnd.m_LastLineBeforeStore, "end nastapil...");
-    EXPECT_FALSE(project->m_Song->IsPlaying());
+    EXPECT_FALSE(IsPlaying(*project->m_Song));
     EXPECT_GE(frontEnd.m_ResetPlayControls, 1);
     EXPECT_TRUE(app.IsRunning());  // restarted, idle
     app.StopPlaybackThread();

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 #include <thread>
 
@@ -63,6 +66,55 @@ TEST(Log, TwoThreadsNeverInterleaveWithinALine)
     ASSERT_EQ(lines.size(), 4000u);
     for (const auto& line : lines)
         ASSERT_TRUE(line == std::string(200, 'a') || line == std::string(200, 'b')) << line;
+}
+
+TEST(Log, ASecondProcessInTheSameFolderNeitherEmptiesNorHolesTheFirstOnesLog)
+{
+    LogInTempFolder log;
+    Log::Write("Creaing App class...");
+    Log::Write("first process, before the second starts");
+    // The second process starts as every process does: it opens the log afresh.
+    int ready[2];
+    int proceed[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(proceed), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Log::Instance().Reopen();
+        Log::Write("Creaing App class...");
+        Log::Write("second process");
+        char c = 1;
+        (void)!::write(ready[1], &c, 1);
+        (void)!::read(proceed[0], &c, 1);
+        Log::Write("second process, at its end");
+        ::_exit(Log::Instance().Path().filename() == "log.2.txt" ? 0 : 3);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    Log::Write("first process, while the second runs");
+    c = 1;
+    ASSERT_EQ(::write(proceed[1], &c, 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second process wrote log.2.txt";
+    Log::Write("first process, after the second ended");
+    for (int fd : {ready[0], ready[1], proceed[0], proceed[1]})
+        ::close(fd);
+
+    const std::string first = testing_support::ReadFile(log.Folder() / "log.txt");
+    EXPECT_EQ(first.find('\0'), std::string::npos) << "no hole of zero bytes";
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Creaing App class...", "first process, before the second starts",
+                                                     "first process, while the second runs",
+                                                     "first process, after the second ended"}));
+    EXPECT_EQ(testing_support::ReadFile(log.Folder() / "log.2.txt"),
+              "Creaing App class...\nsecond process\nsecond process, at its end\n");
+
+    // Once the first one's log is free again, the next start empties and takes it.
+    Log::Instance().Reopen();
+    Log::Write("a later start");
+    EXPECT_EQ(Log::Instance().Path(), log.Folder() / "log.txt");
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"a later start"}));
 }
 
 TEST(Log, AnUnopenableLogShowsOneBoxAndTheSystemRunsOn)

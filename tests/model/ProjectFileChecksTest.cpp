@@ -61,16 +61,16 @@ TEST(ProjectFileChecks, ValuesThatCannotPlayAreRefusedNamingThePartAndTheValue)
              f.m_Tempo = 100;
              f.m_Parts[1].m_TempoFactor = 1e-300;
          },
-         "part 1: tempo factor 1e-300 makes it play at 1e-298 beats per minute, outside 1..6e+07"},
+         "part 1: tempo factor 1e-300 makes it play at 1e-298 beats per minute, outside 1..60000000"},
         {"transpose below", [](ProjectFile& f) { f.m_Parts[0].m_Transpose = -128; },
          "part 0: transpose -128 outside -127..127"},
         {"transpose above", [](ProjectFile& f) { f.m_Parts[1].m_Transpose = 128; },
          "part 1: transpose 128 outside -127..127"},
         {"huge transpose", [](ProjectFile& f) { f.m_Parts[1].m_Transpose = 268435462; },
          "part 1: transpose 268435462 outside -127..127"},
-        {"tempo zero", [](ProjectFile& f) { f.m_Tempo = 0; }, "tempo 0 outside 1..6e+07"},
-        {"tempo negative", [](ProjectFile& f) { f.m_Tempo = -120; }, "tempo -120 outside 1..6e+07"},
-        {"tempo too fast", [](ProjectFile& f) { f.m_Tempo = 60000001; }, "tempo 60000001 outside 1..6e+07"},
+        {"tempo zero", [](ProjectFile& f) { f.m_Tempo = 0; }, "tempo 0 outside 1..60000000"},
+        {"tempo negative", [](ProjectFile& f) { f.m_Tempo = -120; }, "tempo -120 outside 1..60000000"},
+        {"tempo too fast", [](ProjectFile& f) { f.m_Tempo = 60000001; }, "tempo 60000001 outside 1..60000000"},
     };
     for (const Case& c : cases) {
         ProjectFile file = good;
@@ -103,6 +103,50 @@ TEST(ProjectFileChecks, TheFilesSeenFromOutsideAreRefusedWithTheirFault)
     EXPECT_NE(negative.find(": tempo factor -"), std::string::npos) << negative;
     EXPECT_NE(negative.find(" is not a finite positive number"), std::string::npos) << negative;
     EXPECT_EQ(Refusal(repro / "huge-transpose.ktr"), "part 6: transpose 268435462 outside -127..127");
+    // Saved by the window of an earlier round after a tempo it should have refused: its
+    // song plays at 2,000,000,000 beats per minute, which no file of ours can time.
+    EXPECT_EQ(Refusal(repro / "stuck-tempo.ktr"), "tempo 2000000000 outside 1..60000000");
+}
+
+TEST(ProjectFileChecks, WhatTheLoaderWouldRefuseIsNeverWrittenAndTheOldFileStays)
+{
+    TempDir dir;
+    const ProjectFile good = NewCurrentProject("abacus", 9, "band", 10)->ToFile();
+    const auto path = dir / "song.ktr";
+    std::string error;
+    ASSERT_TRUE(good.Write(path, error)) << error;
+    const std::string before = testing_support::ReadFile(path);
+
+    struct Case {
+        const char* name;
+        std::function<void(ProjectFile&)> change;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"tempo", [](ProjectFile& f) { f.m_Tempo = 2000000000; }, "tempo 2000000000 outside 1..60000000"},
+        {"factor", [](ProjectFile& f) { f.m_Parts[1].m_TempoFactor = 4.4e-7; },
+         "part 1: tempo factor 4.4e-07 makes it play at"},
+        {"metrum", [](ProjectFile& f) { f.m_UniqueParts[0].m_Metrum = 0; }, "metrum 0 of unique part 0 outside"},
+        {"transpose", [](ProjectFile& f) { f.m_Parts[0].m_Transpose = 300; }, "part 0: transpose 300 outside"},
+    };
+    for (const Case& c : cases) {
+        ProjectFile file = good;
+        c.change(file);
+        error.clear();
+        EXPECT_FALSE(file.Write(path, error)) << c.name;
+        EXPECT_EQ(error.rfind("Can not save project " + path.string() + ": the project holds " + c.why, 0), 0u)
+            << error;
+        EXPECT_NE(error.find("which the program would not load again; nothing was written"), std::string::npos)
+            << error;
+        EXPECT_EQ(testing_support::ReadFile(path), before) << c.name << ": the old file stays";
+        // Nothing beside it either.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << c.name;
+    }
+    // Refused for a file that did not exist, too: none is made.
+    ProjectFile bad = good;
+    bad.m_Tempo = 0;
+    EXPECT_FALSE(bad.Write(dir / "new.ktr", error));
+    EXPECT_FALSE(std::filesystem::exists(dir / "new.ktr"));
 }
 
 TEST(ProjectFileChecks, AFifoIsRefusedAtOnceInsteadOfBlockingTheLoad)

@@ -23,7 +23,7 @@ public:
     {
         App& app = LibraryApp();
         const auto file = std::filesystem::path(KANTRIX_FIXTURES) / "music" / "Humanize Probe.as";
-        if (app.Scripts().LoadScript(app.Engine(), Arrangement, file))
+        if (app.LoadScript(Arrangement, file))
             m_Entry = app.Scripts().At(Arrangement, app.Scripts().Count(Arrangement) - 1);
     }
     ~ProbeArrangement()

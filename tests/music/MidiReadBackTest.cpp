@@ -6,6 +6,7 @@
 #include "music/LibraryApp.h"
 
 #include "model/Song.h"
+#include "output/SongMidiExport.h"
 #include "pipeline/Project.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +84,7 @@ TEST(MidiReadBack, ExportedSongsReadBackAsTheirTracks)
         const Song& song = *project->m_Song;
         SCOPED_TRACE(structure->m_Name + " / " + arrangement->m_Name);
         const auto file = folder / ("song" + std::to_string(k) + ".mid");
-        ASSERT_TRUE(project->m_Song->ExportMidi(file.string()));
+        ASSERT_TRUE(ExportMidi(*project->m_Song, file.string()));
         const auto events = ReadWithMidicsv(file);
         ASSERT_FALSE(events.empty()) << "midicsv could not read " << file;
 

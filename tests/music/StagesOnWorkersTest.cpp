@@ -100,7 +100,7 @@ ScriptEntry* LoadScript(int category, const std::string& name, const char* text)
         return known;
     const std::filesystem::path file = ProgramFolderCopy() / (name + ".as");
     std::ofstream(file) << text;
-    if (!app.Scripts().LoadScript(app.Engine(), category, file))
+    if (!app.LoadScript(category, file))
         return nullptr;
     return app.Scripts().At(category, app.Scripts().Count(category) - 1);
 }

@@ -9,6 +9,7 @@
 
 #include "model/Song.h"
 #include "model/Timeline.h"
+#include "output/SongMidiExport.h"
 #include "pipeline/Project.h"
 
 #include <gtest/gtest.h>
@@ -122,7 +123,7 @@ TEST(TimelineReadBack, TheExportedFileKeepsTheTimelinesPartsTemposAndNotes)
                 ScriptEntry* arrangement = app.Scripts().At(Arrangement, a);
                 Project* project = new Project(structure, seed, arrangement, seed + 17 * a, true);
                 const auto file = folder / ("song" + std::to_string(files.size()) + ".mid");
-                ASSERT_TRUE(project->m_Song->ExportMidi(file.string())) << structure->m_Name;
+                ASSERT_TRUE(ExportMidi(*project->m_Song, file.string())) << structure->m_Name;
                 made.push_back({structure->m_Name + " / " + arrangement->m_Name + " / seed " + std::to_string(seed),
                                 Timeline(*project->m_Song)});
                 files.push_back(file);

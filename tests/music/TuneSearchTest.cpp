@@ -12,6 +12,7 @@
 #include "model/Song.h"
 #include "model/Track.h"
 #include "pipeline/Project.h"
+#include "pipeline/SongStages.h"
 #include "script/ScriptRunner.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +63,7 @@ TEST(TuneSearch, ATuneOutOfOrderGivesTheSameAccompaniment)
             ASSERT_GT(reversed, song.m_Parts.size() / 2);
 
             BeginScriptRegeneration();
-            song.RenderStage();
+            RenderStage(song);
             song.CollectNotes();
             // The lead and the counter-melody walk the events themselves, in list order.
             std::set<int> walking;

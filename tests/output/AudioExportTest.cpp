@@ -64,7 +64,7 @@ TEST(ExportAudio, RendersTheSongToStereo16BitWav)
     song.AddNote(0, 4.0, 6.0, 60, 110);
     song.AddNote(0, 6.0, 8.0, 64, 110);
     const auto path = dir / "song.wav";
-    ASSERT_TRUE(song->ExportAudio(path.string()));
+    ASSERT_TRUE(ExportAudio(*song, path.string()));
 
     const std::string wav = ReadFile(path);
     ASSERT_GE(wav.size(), 44u);
@@ -95,7 +95,7 @@ TEST(ExportAudio, WithoutSoundfontFailsClearlyAndLeavesTheTargetAlone)
     OutputSong song({{2, 4}});
     const auto path = dir / "song.wav";
     WriteFile(path, "earlier render");
-    EXPECT_FALSE(song->ExportAudio(path.string()));
+    EXPECT_FALSE(ExportAudio(*song, path.string()));
     ASSERT_EQ(frontEnd.Boxes().size(), 1u);
     EXPECT_EQ(frontEnd.Boxes()[0].caption, "Error");
     EXPECT_EQ(frontEnd.Boxes()[0].text.rfind("Can not export audio: no General MIDI soundfont found", 0), 0u);
@@ -110,7 +110,7 @@ TEST(ExportAudio, UnwritableFolderFailsWithoutLeavingAFile)
     TempDir dir;
     OutputSong song({{1, 4}});
     const auto path = dir / "missing" / "song.wav";
-    EXPECT_FALSE(song->ExportAudio(path.string()));
+    EXPECT_FALSE(ExportAudio(*song, path.string()));
     ASSERT_EQ(frontEnd.Boxes().size(), 1u);
     EXPECT_EQ(frontEnd.Boxes()[0].text, "Can not open file " + path.string());
     EXPECT_TRUE(FolderEntries(dir.Path()).empty());
@@ -139,7 +139,7 @@ TEST(ExportAudio, AFullDiskKeepsTheEarlierRenderAndASuccessKeepsItsMode)
     struct rlimit small = saved;
     small.rlim_cur = 64 * 1024;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = song->ExportAudio(path.string());
+    const bool written = ExportAudio(*song, path.string());
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
@@ -149,7 +149,7 @@ TEST(ExportAudio, AFullDiskKeepsTheEarlierRenderAndASuccessKeepsItsMode)
     EXPECT_EQ(ReadFile(path), "earlier render");
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"song.wav"});
 
-    ASSERT_TRUE(song->ExportAudio(path.string()));
+    ASSERT_TRUE(ExportAudio(*song, path.string()));
     EXPECT_EQ(ReadFile(path).substr(0, 4), "RIFF");
     EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0600));
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"song.wav"});

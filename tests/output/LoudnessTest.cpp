@@ -6,6 +6,7 @@
 #include "output/SoundFont.h"
 
 #include "model/Song.h"
+#include "model/Timeline.h"
 #include "music/LibraryApp.h"
 #include "pipeline/Project.h"
 #include "support/TestSupport.h"
@@ -164,7 +165,7 @@ TEST(Loudness, ARenderedSongOfTheLibraryReachesTheTarget)
     Project* project = new Project(app.Scripts().At(Structure, 0), 7, app.Scripts().At(Arrangement, 0), 3, true);
     StereoAudio audio;
     std::string error;
-    ASSERT_TRUE(RenderSongAudio(*project->m_Song, audio, error)) << error;
+    ASSERT_TRUE(RenderSongAudio(*project->m_Song, Timeline(*project->m_Song), audio, error)) << error;
     EXPECT_GT(audio.Seconds(), 20.0);
     LoudnessReport report;
     ASSERT_TRUE(Loudness().Normalize(audio.samples, audio.sampleRate, report, error)) << error;

@@ -1,6 +1,7 @@
 #include "model/Song.h"
 #include "output/MidiFileEncoder.h"
 #include "output/MidiFileWriter.h"
+#include "output/SongMidiExport.h"
 
 #include "OutputSong.h"
 #include "support/FileSizeLimit.h"
@@ -40,7 +41,7 @@ std::string OnePartTempoTrack()
 std::string Export(Song& song, const TempDir& dir)
 {
     const auto path = dir / "song.mid";
-    EXPECT_TRUE(song.ExportMidi(path.string()));
+    EXPECT_TRUE(ExportMidi(song, path.string()));
     return ReadFile(path);
 }
 
@@ -222,7 +223,7 @@ TEST(ExportMidi, UnopenablePathShowsTheBoxAndWritesNothing)
     TempDir dir;
     OutputSong song({{1, 4}});
     const auto path = dir / "missing" / "song.mid";
-    EXPECT_FALSE(song->ExportMidi(path.string()));
+    EXPECT_FALSE(ExportMidi(*song, path.string()));
     ASSERT_EQ(frontEnd.Boxes().size(), 1u);
     EXPECT_EQ(frontEnd.Boxes()[0].caption, "Error");
     EXPECT_EQ(frontEnd.Boxes()[0].text, "Can not open file " + path.string());
@@ -245,7 +246,7 @@ TEST(ExportMidi, AFullDiskKeepsTheFileThatWasThere)
 
     const std::string box = testing_support::WithFileSizeLimit(64, [&] {
         RecordingFrontEnd frontEnd;
-        if (song->ExportMidi(path.string()))
+        if (ExportMidi(*song, path.string()))
             return std::string("written");
         return frontEnd.Boxes().empty() ? std::string("no box") : frontEnd.Boxes()[0].text;
     });
@@ -263,7 +264,7 @@ TEST(ExportMidi, ReadOnlyFileIsRefusedAndKept)
     const auto path = dir / "song.mid";
     WriteFile(path, "kept");
     std::filesystem::permissions(path, std::filesystem::perms(0444));
-    EXPECT_FALSE(song->ExportMidi(path.string()));
+    EXPECT_FALSE(ExportMidi(*song, path.string()));
     ASSERT_EQ(frontEnd.Boxes().size(), 1u);
     EXPECT_EQ(frontEnd.Boxes()[0].text, "Can not open file " + path.string());
     EXPECT_TRUE(log.Has("Can not write " + path.string() + ": the file is read-only"));
@@ -290,7 +291,7 @@ TEST(ExportMidi, TempoBelowOneBeatPerMinuteIsRefusedNamingThePart)
         song->m_TempoMods = {{3, 1.0, c.modFactor}};
         const auto path = dir / "song.mid";
         WriteFile(path, "earlier export");
-        EXPECT_FALSE(song->ExportMidi(path.string()));
+        EXPECT_FALSE(ExportMidi(*song, path.string()));
         EXPECT_EQ(ReadFile(path), "earlier export");  // left as it was
         ASSERT_EQ(frontEnd.Boxes().size(), 1u);
         EXPECT_EQ(frontEnd.Boxes()[0].caption, "Error");

@@ -1,6 +1,7 @@
 // Files written by ExportMidi, read back by parsers nobody here wrote:
 // python3-mido, midicsv and fluidsynth.
 #include "model/Song.h"
+#include "output/SongMidiExport.h"
 #include "output/SoundFont.h"
 
 #include "OutputSong.h"
@@ -120,7 +121,7 @@ protected:
         m_Song.AddNote(2, 9.0, 17.0, 43, 105);
         m_Song->m_TempoMods = {{3, 2.0, 0.75}};
         ASSERT_EQ(m_Song->m_Tracks[1].m_Channel, 9);
-        ASSERT_TRUE(m_Song->ExportMidi(m_File.string()));
+        ASSERT_TRUE(ExportMidi(*m_Song, m_File.string()));
     }
 
     TempDir m_Dir;

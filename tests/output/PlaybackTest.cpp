@@ -3,6 +3,7 @@
 #include "output/MidiOutputDevice.h"
 #include "output/PlaybackState.h"
 #include "output/RecordingBackend.h"
+#include "output/SongPlayback.h"
 
 #include "OutputSong.h"
 #include "support/TestSupport.h"
@@ -38,7 +39,7 @@ protected:
         // The display reads the mailbox on its own clock; here, after every step.
         m_FrontEnd.SamplePosition();
         for (int step = 1; step <= limit; ++step) {
-            const bool ended = song.PlayStep(seconds, false, m_Device);
+            const bool ended = PlayStep(song, seconds, false, m_Device);
             m_FrontEnd.SamplePosition();
             if (ended)
                 return step;
@@ -86,9 +87,9 @@ TEST_F(PlaybackTest, StartSendsEachTracksSetUpAndShowsTheFirstBeat)
     song.AddTrack("Piano", 1, 100, 64);
     song.AddTrack("Drums", 1, 127, 20);
     song.AddTrack("Strings", 49, 80, 100);
-    song->StartPlayback(m_Device);
+    StartPlayback(*song, m_Device);
 
-    EXPECT_TRUE(song->IsPlaying());
+    EXPECT_TRUE(IsPlaying(*song));
     EXPECT_EQ(m_Recording->Packed(), (std::vector<uint32_t>{
                                          0x0000C0, 0x400AB0, 0x6407B0,  // piano: program 0, pan 64, volume 100
                                          0x0000C9, 0x140AB9, 0x7F07B9,  // drums on channel 9
@@ -99,8 +100,8 @@ TEST_F(PlaybackTest, StartSendsEachTracksSetUpAndShowsTheFirstBeat)
     EXPECT_TRUE(m_Log.Has("Playback started: master tempo = 120"));
 
     OutputSong other({{4, 4}});
-    EXPECT_FALSE(other->IsPlaying());
-    EXPECT_FALSE(other->PlayStep(1.0, false, m_Device));  // not the song that plays: nothing moves
+    EXPECT_FALSE(IsPlaying(*other));
+    EXPECT_FALSE(PlayStep(*other, 1.0, false, m_Device));  // not the song that plays: nothing moves
     EXPECT_EQ(Beats(), 0.0);
 }
 
@@ -109,10 +110,10 @@ TEST_F(PlaybackTest, TwoSecondsAt120AdvanceFourBeatsHoweverTheyAreCut)
     const std::pair<double, int> steps[] = {{0.001, 2000}, {0.0011, 1818}, {0.25, 8}, {0.5, 4}, {2.0, 1}};
     for (const auto& [seconds, count] : steps) {
         OutputSong song({{4, 4}});
-        song->StartPlayback(m_Device);
+        StartPlayback(*song, m_Device);
         double total = 0.0;
         for (int i = 0; i < count; ++i) {
-            ASSERT_FALSE(song->PlayStep(seconds, false, m_Device));
+            ASSERT_FALSE(PlayStep(*song, seconds, false, m_Device));
             total += seconds;
         }
         EXPECT_NEAR(Beats(), total * 2.0, 1e-9) << seconds;
@@ -123,7 +124,7 @@ TEST_F(PlaybackTest, TwoSecondsAt120AdvanceFourBeatsHoweverTheyAreCut)
 TEST_F(PlaybackTest, OnePartSongPlaysLeadInTwoBarsAndOneClosingBar)
 {
     OutputSong song({{2, 4}});
-    song->StartPlayback(m_Device);
+    StartPlayback(*song, m_Device);
     const int steps = PlayToEnd(*song, 0.5);  // one beat per step at 120 bpm
     EXPECT_EQ(steps, 17);                     // the 16th beat completes in the 17th step
     EXPECT_EQ(m_FrontEnd.Positions(), (std::vector<std::string>{
@@ -144,7 +145,7 @@ TEST_F(PlaybackTest, OnePartSongPlaysLeadInTwoBarsAndOneClosingBar)
                                           "01:03:03",
                                           "01:03:04",
                                       }));
-    EXPECT_FALSE(song->IsPlaying());
+    EXPECT_FALSE(IsPlaying(*song));
     EXPECT_EQ(m_FrontEnd.m_PlaybackEnded, 1);
     EXPECT_TRUE(m_Log.Has("End of playback..."));
     EXPECT_EQ(Tail(m_Recording->Packed(), 18), SilenceSequence());
@@ -153,7 +154,7 @@ TEST_F(PlaybackTest, OnePartSongPlaysLeadInTwoBarsAndOneClosingBar)
 TEST_F(PlaybackTest, TwoPartSongPlaysSevenBars)
 {
     OutputSong song({{2, 4}, {2, 4}});
-    song->StartPlayback(m_Device);
+    StartPlayback(*song, m_Device);
     const int steps = PlayToEnd(*song, 0.01);
     EXPECT_NEAR(steps * 0.01, 7 * 4 * 0.5, 0.011);  // 28 beats at 120 bpm
     const auto positions = m_FrontEnd.Positions();
@@ -187,7 +188,7 @@ TEST_F(PlaybackTest, TempoChangesScaleTheClockUntilTheNextPart)
         RecordingFrontEnd display;
         OutputSong song({{2, 4}, {2, 4}});
         song->m_TempoMods = {c.mod};
-        song->StartPlayback(m_Device);
+        StartPlayback(*song, m_Device);
         const double dt = 0.0005;
         std::vector<double> changes{0.0};  // times at which the display moved
         double t = 0.0;
@@ -195,7 +196,7 @@ TEST_F(PlaybackTest, TempoChangesScaleTheClockUntilTheNextPart)
         size_t shown = display.Positions().size();
         bool ended = false;
         while (!ended && t < 60.0) {
-            ended = song->PlayStep(dt, false, m_Device);
+            ended = PlayStep(*song, dt, false, m_Device);
             display.SamplePosition();
             t += dt;
             if (display.Positions().size() != shown || ended) {
@@ -219,13 +220,13 @@ TEST_F(PlaybackTest, NotesGoOutWhenDueAndEveryNoteIsEndedOnce)
     song.AddNote(piano, 2.25, 2.26, 67, 70);  // starts and ends inside one step
     song.AddNote(piano, 3.0, 4.0, 72, 60);
     song.AddNote(piano, 4.0, 5.0, 72, 65);  // the same key struck again as the one before ends
-    song->StartPlayback(m_Device);
+    StartPlayback(*song, m_Device);
 
     // 0.35 beats per step, so that no step lands exactly on a note's time.
     std::vector<std::string> timeline;
     for (int step = 1; step <= 16; ++step) {
         const size_t before = Notes().size();
-        ASSERT_FALSE(song->PlayStep(0.175, false, m_Device));
+        ASSERT_FALSE(PlayStep(*song, 0.175, false, m_Device));
         const auto all = Notes();
         for (size_t i = before; i < all.size(); ++i)
             timeline.push_back(std::to_string(step) + ": " + all[i]);
@@ -249,16 +250,16 @@ TEST_F(PlaybackTest, StopRequestSilencesTheDevice)
     OutputSong song({{4, 4}});
     song.AddTrack("Piano");
     song.AddNote(0, 0.0, 8.0, 60);
-    song->StartPlayback(m_Device);
-    ASSERT_FALSE(song->PlayStep(0.1, false, m_Device));
+    StartPlayback(*song, m_Device);
+    ASSERT_FALSE(PlayStep(*song, 0.1, false, m_Device));
     m_Recording->Clear();
 
-    EXPECT_TRUE(song->PlayStep(0.1, true, m_Device));
-    EXPECT_FALSE(song->IsPlaying());
+    EXPECT_TRUE(PlayStep(*song, 0.1, true, m_Device));
+    EXPECT_FALSE(IsPlaying(*song));
     EXPECT_EQ(m_Recording->Packed(), SilenceSequence());
     EXPECT_TRUE(m_Log.Has("jest stop"));
     // Stopped: later steps move nothing and send nothing.
-    EXPECT_FALSE(song->PlayStep(1.0, false, m_Device));
+    EXPECT_FALSE(PlayStep(*song, 1.0, false, m_Device));
     EXPECT_EQ(m_Recording->Packed().size(), SilenceSequence().size());
 }
 
@@ -266,15 +267,15 @@ TEST_F(PlaybackTest, SongsThatCannotPlayDoNotStart)
 {
     {
         OutputSong empty({});
-        empty->StartPlayback(m_Device);
-        EXPECT_FALSE(empty->IsPlaying());
-        EXPECT_FALSE(empty->PlayStep(1.0, false, m_Device));
+        StartPlayback(*empty, m_Device);
+        EXPECT_FALSE(IsPlaying(*empty));
+        EXPECT_FALSE(PlayStep(*empty, 1.0, false, m_Device));
     }
     for (double factor : {0.005, 0.0, -2.0}) {
         RecordingFrontEnd frontEnd;
         OutputSong song({{2, 4}, {2, 4, factor}});
-        song->StartPlayback(m_Device);
-        EXPECT_FALSE(song->IsPlaying()) << factor;
+        StartPlayback(*song, m_Device);
+        EXPECT_FALSE(IsPlaying(*song)) << factor;
         ASSERT_EQ(frontEnd.Boxes().size(), 1u);
         EXPECT_EQ(frontEnd.Boxes()[0].caption, "Error");
         EXPECT_EQ(frontEnd.Boxes()[0].text.rfind("Part 2 plays at", 0), 0u) << frontEnd.Boxes()[0].text;
@@ -288,8 +289,8 @@ TEST_F(PlaybackTest, TracksBeyondSixteenChannelsAreLeftOut)
         song.AddTrack(std::string("T").append(std::to_string(i)));
         song.AddNote(i, 0.0, 1.0, 60);
     }
-    song->StartPlayback(m_Device);
-    ASSERT_FALSE(song->PlayStep(0.25, false, m_Device));
+    StartPlayback(*song, m_Device);
+    ASSERT_FALSE(PlayStep(*song, 0.25, false, m_Device));
     // 15 tracks of set-up (3 messages each) and one note on each; nothing for channel 16.
     const auto sent = m_Recording->Packed();
     EXPECT_EQ(sent.size(), 15u * 4u);
@@ -307,7 +308,7 @@ TEST_F(PlaybackTest, TracksBeyondSixteenChannelsAreLeftOut)
 TEST_F(PlaybackTest, PartWithoutBarsTakesNoTime)
 {
     OutputSong song({{1, 4}, {0, 4}, {1, 3}});
-    song->StartPlayback(m_Device);
+    StartPlayback(*song, m_Device);
     const int steps = PlayToEnd(*song, 0.5);
     // Lead-in and one bar of 4, then straight to the last part: one bar of 3 and two closing bars.
     EXPECT_EQ(steps, 8 + 9 + 1);

@@ -19,8 +19,8 @@ TEST(BudgetStop, TheBandArrangementCutAtEveryEarlyStepLeavesASoundSong)
     App& app = TestApp();
     ScriptEntry* band = app.Scripts().FindScript(Arrangement, "Band Nested Call");
     if (!band || band->m_Name != "Band Nested Call") {
-        ASSERT_TRUE(app.Scripts().LoadScript(
-            app.Engine(), Arrangement, std::filesystem::path(KANTRIX_FIXTURES) / "repro" / "Band Nested Call.as"));
+        ASSERT_TRUE(
+            app.LoadScript(Arrangement, std::filesystem::path(KANTRIX_FIXTURES) / "repro" / "Band Nested Call.as"));
         band = app.Scripts().At(Arrangement, app.Scripts().Count(Arrangement) - 1);
     }
     ASSERT_EQ(band->m_Name, "Band Nested Call");

@@ -8,6 +8,7 @@
 
 #include "base/Random.h"
 #include "model/RenderEvent.h"
+#include "pipeline/SongStages.h"
 #include "pipeline/StageWorkers.h"
 #include "script/ScriptMemoryGuard.h"
 #include "script/ScriptRunner.h"
@@ -70,7 +71,7 @@ ScriptEntry* LoadRenderScript(const std::string& name, const char* text)
         return known;
     const std::filesystem::path file = ProgramFolderCopy() / (name + ".as");
     std::ofstream(file) << text;
-    if (!app.Scripts().LoadScript(app.Engine(), Render, file))
+    if (!app.LoadScript(Render, file))
         return nullptr;
     return app.Scripts().At(Render, app.Scripts().Count(Render) - 1);
 }
@@ -92,10 +93,10 @@ StageResult Render(Song& song, int threads)
     SetStageWorkersFrom(1);
     testing_support::RecordingFrontEnd frontEnd;
     StageResult result;
-    song.RunPartStages();
+    RunPartStages(song);
     {
         LogSince log;
-        song.RenderStage();
+        RenderStage(song);
         result.m_Log = log.Lines();
     }
     result.m_Report = LastStageWorkersReport(WorkerStage::Render);

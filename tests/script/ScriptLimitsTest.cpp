@@ -7,6 +7,7 @@
 
 #include "catalogue/ScriptCatalogue.h"
 #include "model/Song.h"
+#include "script/ScriptLoader.h"
 #include "script/ScriptMemoryGuard.h"
 #include "script/ScriptRunner.h"
 #include "support/TestSupport.h"
@@ -157,7 +158,7 @@ TEST_F(ScriptLimits, CodeTheEngineRunsByItselfHasAShortBudget)
     testing_support::WriteFile(dir / "stuck.as",
                                "int Forever() { while (true) {} return 1; }\nint g = Forever();\n"
                                "void GenerateStructure(Song@ s) {}\n");
-    EXPECT_FALSE(catalogue.LoadScript(m_Engine.Engine(), Structure, dir / "stuck.as"));
+    EXPECT_FALSE(ScriptLoader(m_Engine.Engine(), catalogue).LoadScript(Structure, dir / "stuck.as"));
     EXPECT_TRUE(m_Log.Contains(kEngine + "Script code in module "));
     EXPECT_TRUE(m_Log.Contains("(int Forever()) ran more than " + steps + " steps and was stopped") ||
                 m_Log.Contains("(int Forever()) ran longer than 0.3 seconds and was stopped"));
@@ -168,7 +169,7 @@ TEST_F(ScriptLimits, CodeTheEngineRunsByItselfHasAShortBudget)
     testing_support::WriteFile(dir / "greedy.as",
                                "string Huge() { string x = \"ab\"; while (true) x += x; return x; }\n"
                                "string g = Huge();\nvoid GenerateStructure(Song@ s) {}\n");
-    EXPECT_FALSE(catalogue.LoadScript(m_Engine.Engine(), Structure, dir / "greedy.as"));
+    EXPECT_FALSE(ScriptLoader(m_Engine.Engine(), catalogue).LoadScript(Structure, dir / "greedy.as"));
     EXPECT_TRUE(m_Log.Contains("(string Huge()) used more than 64 MB of memory and was stopped"));
 
     // A destructor that never ends, in a cycle that only the garbage collector frees.

@@ -3,6 +3,7 @@
 #include "ScriptTestEngine.h"
 
 #include "catalogue/ScriptCatalogue.h"
+#include "script/ScriptLoader.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,10 @@ protected:
         return target;
     }
 
-    bool Load(int category, const fs::path& file) { return m_Catalogue.LoadScript(m_Engine.Engine(), category, file); }
+    bool Load(int category, const fs::path& file)
+    {
+        return ScriptLoader(m_Engine.Engine(), m_Catalogue, m_OwnerWindow).LoadScript(category, file);
+    }
 
     // Index of the first log line equal to `line`, or -1.
     int LineIndex(const std::string& line) const
@@ -73,6 +77,7 @@ protected:
     TempDir m_Dir;
     ScriptTestEngine m_Engine;
     ScriptCatalogue m_Catalogue;
+    const WindowHandle* m_OwnerWindow = nullptr;
 };
 
 const std::string kEngine = "MESSAGE FROM SCRIPT ENGINE: ";
@@ -168,7 +173,7 @@ TEST_F(ScriptLoading, AFailedBuildAtLoadShowsTheCompileBox)
 {
     RecordingFrontEnd frontEnd;
     WindowHandle mainWindow = reinterpret_cast<WindowHandle>(0x1234);
-    m_Catalogue.SetOwnerWindow(&mainWindow);
+    m_OwnerWindow = &mainWindow;
     EXPECT_FALSE(Load(Melody, Copy("syntax_error.as")));
     EXPECT_TRUE(m_Log.Contains(kEngine + "script (4, "));  // the engine's compile message
     EXPECT_TRUE(m_Log.Has(kEngine + "Build() failed <syntax_error>"));
@@ -190,8 +195,9 @@ TEST_F(ScriptLoading, ScanFolderLoadsScriptFilesSortedWithoutCase)
     fs::create_directory(folder / "sub.as");
 
     std::vector<std::string> progress;
-    m_Catalogue.ScanFolder(m_Engine.Engine(), Structure, folder,
-                           [&](const std::string& line) { progress.push_back(line); });
+    ScriptLoader(m_Engine.Engine(), m_Catalogue).ScanFolder(Structure, folder, [&](const std::string& line) {
+        progress.push_back(line);
+    });
     std::vector<std::string> names;
     for (int i = 0; i < m_Catalogue.Count(Structure); ++i)
         names.push_back(m_Catalogue.At(Structure, i)->m_Name);
@@ -200,12 +206,12 @@ TEST_F(ScriptLoading, ScanFolderLoadsScriptFilesSortedWithoutCase)
     EXPECT_EQ(progress[0], "Loading structure script: <a.as> ...");
 
     // A missing folder is reported; the next folder still loads.
-    m_Catalogue.ScanFolder(m_Engine.Engine(), Rhythm, m_Dir / "rhythm");
+    ScriptLoader(m_Engine.Engine(), m_Catalogue).ScanFolder(Rhythm, m_Dir / "rhythm");
     EXPECT_TRUE(m_Log.Has(kEngine + "Failed to open script folder: " + (m_Dir / "rhythm").string()));
     EXPECT_EQ(m_Catalogue.Count(Rhythm), 0);
     const fs::path empty = m_Dir / "render";
     fs::create_directory(empty);
-    m_Catalogue.ScanFolder(m_Engine.Engine(), Render, empty);
+    ScriptLoader(m_Engine.Engine(), m_Catalogue).ScanFolder(Render, empty);
     EXPECT_EQ(m_Catalogue.Count(Render), 0);
 }
 
@@ -217,7 +223,7 @@ TEST_F(ScriptLoading, UpdateRebuildsOnlyFilesWithALaterTime)
     ScriptEntry* entry = m_Catalogue.At(Structure, 0);
 
     // Nothing changed.
-    EXPECT_TRUE(m_Catalogue.UpdateScripts(m_Engine.Engine()));
+    EXPECT_TRUE(ScriptLoader(m_Engine.Engine(), m_Catalogue).UpdateScripts());
     EXPECT_EQ(frontEnd.m_Cleared, 1);
     EXPECT_TRUE(m_Log.Has(kEngine + "Updating scripts..."));
     EXPECT_TRUE(m_Log.Has(kEngine + "Updating scripts... DONE"));
@@ -225,12 +231,12 @@ TEST_F(ScriptLoading, UpdateRebuildsOnlyFilesWithALaterTime)
 
     // New content with the same time is not looked at.
     Rewrite(file, "string GetDescription() { return \"same time\"; }\nvoid GenerateStructure(Song@ s) {}", 0);
-    EXPECT_TRUE(m_Catalogue.UpdateScripts(m_Engine.Engine()));
+    EXPECT_TRUE(ScriptLoader(m_Engine.Engine(), m_Catalogue).UpdateScripts());
     EXPECT_EQ(entry->m_Description, "Builds an ABA form");
 
     // A later time rebuilds it in place.
     Rewrite(file, "string GetDescription() { return \"edited\"; }\nvoid GenerateStructure(Song@ s) {}", 5);
-    EXPECT_TRUE(m_Catalogue.UpdateScripts(m_Engine.Engine()));
+    EXPECT_TRUE(ScriptLoader(m_Engine.Engine(), m_Catalogue).UpdateScripts());
     EXPECT_TRUE(m_Log.Has(kEngine + "Changes detected in script: described"));
     EXPECT_TRUE(m_Log.Has(kEngine + "Structure Script Reg: " + entry->m_Path + " (edited)"));
     EXPECT_EQ(m_Catalogue.At(Structure, 0), entry);
@@ -249,7 +255,7 @@ TEST_F(ScriptLoading, AFailedRebuildFailsTheUpdateAndIsRetried)
     const int64_t builtAt = entry->m_LastWrite;
 
     Rewrite(file, "void GenerateStructure(Song@ s) { s.SetParts(1) }", 5);
-    EXPECT_FALSE(m_Catalogue.UpdateScripts(m_Engine.Engine()));
+    EXPECT_FALSE(ScriptLoader(m_Engine.Engine(), m_Catalogue).UpdateScripts());
     EXPECT_TRUE(m_Log.Has(kEngine + "Build() failed <" + entry->m_Path + ">"));
     EXPECT_EQ(frontEnd.m_OutputPageShown, 1);
     EXPECT_TRUE(frontEnd.Boxes().empty());
@@ -260,18 +266,18 @@ TEST_F(ScriptLoading, AFailedRebuildFailsTheUpdateAndIsRetried)
                             [](const std::string& m) { return m.rfind("script (1, ", 0) == 0; }));
 
     // Untouched since, it is tried again.
-    EXPECT_FALSE(m_Catalogue.UpdateScripts(m_Engine.Engine()));
+    EXPECT_FALSE(ScriptLoader(m_Engine.Engine(), m_Catalogue).UpdateScripts());
     EXPECT_EQ(Count(kEngine + "Changes detected in script: plain"), 2);
 
     // A rebuild without the entry function also fails the update.
     Rewrite(file, "void GenerateStructureX(Song@ s) {}", 5);
-    EXPECT_FALSE(m_Catalogue.UpdateScripts(m_Engine.Engine()));
+    EXPECT_FALSE(ScriptLoader(m_Engine.Engine(), m_Catalogue).UpdateScripts());
     EXPECT_TRUE(m_Log.Has(kEngine + "Error: GenerateStructure function not found..."));
 
     // Mended, the update succeeds and the next one has nothing to do.
     Rewrite(file, "void GenerateStructure(Song@ s) { s.SetParts(1); }", 5);
-    EXPECT_TRUE(m_Catalogue.UpdateScripts(m_Engine.Engine()));
-    EXPECT_TRUE(m_Catalogue.UpdateScripts(m_Engine.Engine()));
+    EXPECT_TRUE(ScriptLoader(m_Engine.Engine(), m_Catalogue).UpdateScripts());
+    EXPECT_TRUE(ScriptLoader(m_Engine.Engine(), m_Catalogue).UpdateScripts());
     EXPECT_EQ(Count(kEngine + "Changes detected in script: plain"), 4);
 }
 
@@ -282,11 +288,11 @@ TEST_F(ScriptLoading, UnreadableFilesAtUpdateAreOnlyLogged)
     ScriptEntry* entry = m_Catalogue.At(Structure, 0);
 
     Rewrite(file, "int x=1;\n", 5);
-    EXPECT_TRUE(m_Catalogue.UpdateScripts(m_Engine.Engine()));
+    EXPECT_TRUE(ScriptLoader(m_Engine.Engine(), m_Catalogue).UpdateScripts());
     EXPECT_TRUE(m_Log.Has(kEngine + "The file <" + entry->m_Path + "> is too short to be a valid script..."));
 
     // A deleted file counts as unchanged: the module built last stays.
     fs::remove(file);
-    EXPECT_TRUE(m_Catalogue.UpdateScripts(m_Engine.Engine()));
+    EXPECT_TRUE(ScriptLoader(m_Engine.Engine(), m_Catalogue).UpdateScripts());
     EXPECT_EQ(m_Catalogue.Count(Structure), 1);
 }

@@ -6,6 +6,7 @@
 #include "catalogue/ScriptCatalogue.h"
 #include "catalogue/ScriptCategory.h"
 #include "script/EngineMessage.h"
+#include "script/ScriptLoader.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +57,7 @@ protected:
     {
         const fs::path file = m_Dir / (name + ".as");
         WriteFile(file, text);
-        return m_Catalogue.LoadScript(m_Engine.Engine(), Structure, file);
+        return ScriptLoader(m_Engine.Engine(), m_Catalogue).LoadScript(Structure, file);
     }
 
     LogInTempFolder m_Log;
@@ -110,7 +111,7 @@ TEST_F(ScriptMessageKinds, AnUpdateSaysItsStepsAsInformation)
     fs::last_write_time(entry->m_Path, fs::last_write_time(entry->m_Path) + std::chrono::seconds(30));
 
     const size_t from = m_FrontEnd.Messages().size();
-    EXPECT_TRUE(m_Catalogue.UpdateScripts(m_Engine.Engine()));
+    EXPECT_TRUE(ScriptLoader(m_Engine.Engine(), m_Catalogue).UpdateScripts());
     EXPECT_EQ(
         Listed(m_FrontEnd, from),
         (std::vector<std::string>{"Information Updating scripts...", "Information Changes detected in script: plain",
@@ -121,7 +122,7 @@ TEST_F(ScriptMessageKinds, AnUpdateSaysItsStepsAsInformation)
     WriteFile(entry->m_Path, "void GenerateStructure(Song@ s) { nope }\n");
     fs::last_write_time(entry->m_Path, fs::last_write_time(entry->m_Path) + std::chrono::seconds(60));
     const size_t failedFrom = m_FrontEnd.Messages().size();
-    EXPECT_FALSE(m_Catalogue.UpdateScripts(m_Engine.Engine()));
+    EXPECT_FALSE(ScriptLoader(m_Engine.Engine(), m_Catalogue).UpdateScripts());
     const auto lines = m_FrontEnd.Messages();
     const auto kinds = m_FrontEnd.MessageKinds();
     int failures = 0;

@@ -7,6 +7,7 @@
 #include "catalogue/ScriptCategory.h"
 #include "script/ScriptBuild.h"
 #include "script/ScriptFile.h"
+#include "script/ScriptLoader.h"
 #include "script/ScriptNesting.h"
 #include "support/TestSupport.h"
 
@@ -128,7 +129,7 @@ TEST(ScriptNesting, TheNestedFileIsRefusedByNameAndTheRestOfTheFolderLoads)
                                RenderScript("    x = " + Repeat("(", 100000) + "1" + Repeat(")", 100000) + ";"));
 
     ScriptCatalogue catalogue;
-    catalogue.ScanFolder(engine.Engine(), Render, dir.Path());
+    ScriptLoader(engine.Engine(), catalogue).ScanFolder(Render, dir.Path());
     ASSERT_EQ(catalogue.Count(Render), 1);
     EXPECT_EQ(catalogue.At(Render, 0)->m_Name, "plain");
     EXPECT_TRUE(
@@ -150,6 +151,6 @@ TEST(ScriptNesting, AFileLargerThanAnyScriptIsRefusedBySize)
     TempDir dir;
     testing_support::WriteFile(dir / "Huge.as", RenderScript("") + "// " + std::string(kMaxScriptFileSize, 'x') + "\n");
     ScriptCatalogue catalogue;
-    EXPECT_FALSE(catalogue.LoadScript(engine.Engine(), Render, dir / "Huge.as"));
+    EXPECT_FALSE(ScriptLoader(engine.Engine(), catalogue).LoadScript(Render, dir / "Huge.as"));
     EXPECT_TRUE(log.Contains("Script <Huge> was not built: the file is larger than the 1024 KiB a script may have"));
 }

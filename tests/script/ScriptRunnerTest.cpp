@@ -5,6 +5,7 @@
 #include "catalogue/ScriptCatalogue.h"
 #include "model/ModelError.h"
 #include "model/Song.h"
+#include "script/ScriptLoader.h"
 #include "script/ScriptRunner.h"
 #include "support/TestSupport.h"
 
@@ -35,7 +36,8 @@ protected:
     ScriptEntry* Load(const std::string& fixture)
     {
         const int before = m_Catalogue.Count(Structure);
-        EXPECT_TRUE(m_Catalogue.LoadScript(m_Engine.Engine(), Structure, ScriptTestEngine::Fixture("runs/" + fixture)))
+        EXPECT_TRUE(ScriptLoader(m_Engine.Engine(), m_Catalogue)
+                        .LoadScript(Structure, ScriptTestEngine::Fixture("runs/" + fixture)))
             << fixture;
         return m_Catalogue.Count(Structure) > before ? m_Catalogue.At(Structure, before) : nullptr;
     }

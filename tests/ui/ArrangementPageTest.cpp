@@ -100,11 +100,10 @@ TEST(ArrangementPage, SeedAndScriptReachTheProjectAtTheStore)
     EXPECT_EQ(combo->currentText(), QStringLiteral("duo"));
     EXPECT_EQ(Field(w, "arrangementSeedEdit")->text(), QStringLiteral("2"));
 
-    RandomSeed(77);
-    const int expected = RandomDraw();
-    RandomSeed(77);
     Find<QPushButton>(ArrangementOf(w), "randomSeedButton")->click();
-    EXPECT_EQ(Field(w, "arrangementSeedEdit")->text(), QString::number(expected));
+    bool number = false;
+    const int expected = Field(w, "arrangementSeedEdit")->text().toInt(&number);
+    EXPECT_TRUE(number && expected >= 0 && expected <= 32767) << expected;
     EXPECT_EQ(Current().m_ArrangementSeed, 2) << "R changes the field only";
 
     combo->setCurrentIndex(combo->findText(QStringLiteral("solo")));

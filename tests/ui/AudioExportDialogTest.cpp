@@ -1,6 +1,7 @@
 // "Export to audio" from the window: the file type by extension with the
 // loudness normalised and said afterwards, and a cancel pressed in the
 // progress dialog that leaves no file, keeps an existing one and says nothing.
+#include "app/SongExport.h"
 #include "music/LibraryApp.h"
 #include "output/OutputSong.h"
 #include "ui/window/AudioExportDialog.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -81,7 +83,11 @@ protected:
         return {boxes.begin() + static_cast<long>(m_Boxes), boxes.end()};
     }
 
+    // The exports of the chord song, as the window hands them over for the current one.
+    SongExport& Exports() { return m_Exports.emplace(m_Song->get()); }
+
     std::unique_ptr<OutputSong> m_Song = ChordSong();
+    std::optional<SongExport> m_Exports;
     testing_support::TempDir m_Dir;
     size_t m_Boxes = 0;
 };
@@ -97,7 +103,7 @@ TEST_F(AudioExportDialogTest, WritesTheTypeOfTheExtensionAndSaysTheLoudness)
         const auto path = m_Dir / c.name;
         m_Boxes = music_test::Boxes().Boxes().size();
         PictureWhenShown();
-        ASSERT_TRUE(AudioExportDialog::Export(nullptr, **m_Song, QString::fromStdString(path.string())));
+        ASSERT_TRUE(AudioExportDialog::Export(nullptr, Exports(), QString::fromStdString(path.string())));
         EXPECT_EQ(testing_support::ReadFile(path).substr(0, 4), c.magic);
         const auto boxes = NewBoxes();
         ASSERT_EQ(boxes.size(), 1u);
@@ -114,13 +120,13 @@ TEST_F(AudioExportDialogTest, CancelLeavesNoFileAndKeepsAnExistingOne)
 {
     const auto fresh = m_Dir / "fresh.flac";
     CancelWhenShown();
-    EXPECT_FALSE(AudioExportDialog::Export(nullptr, **m_Song, QString::fromStdString(fresh.string())));
+    EXPECT_FALSE(AudioExportDialog::Export(nullptr, Exports(), QString::fromStdString(fresh.string())));
     EXPECT_TRUE(FilesIn(m_Dir.Path()).empty());
 
     const auto existing = m_Dir / "existing.wav";
     testing_support::WriteFile(existing, "the take from yesterday");
     CancelWhenShown();
-    EXPECT_FALSE(AudioExportDialog::Export(nullptr, **m_Song, QString::fromStdString(existing.string())));
+    EXPECT_FALSE(AudioExportDialog::Export(nullptr, Exports(), QString::fromStdString(existing.string())));
     EXPECT_EQ(testing_support::ReadFile(existing), "the take from yesterday");
     EXPECT_EQ(FilesIn(m_Dir.Path()), std::vector<std::string>{"existing.wav"});
     EXPECT_TRUE(NewBoxes().empty());  // a cancel is no failure to report
@@ -129,7 +135,7 @@ TEST_F(AudioExportDialogTest, CancelLeavesNoFileAndKeepsAnExistingOne)
 TEST_F(AudioExportDialogTest, UnknownExtensionIsSaidAndWritesNothing)
 {
     const auto path = m_Dir / "song.mp3";
-    EXPECT_FALSE(AudioExportDialog::Export(nullptr, **m_Song, QString::fromStdString(path.string())));
+    EXPECT_FALSE(AudioExportDialog::Export(nullptr, Exports(), QString::fromStdString(path.string())));
     EXPECT_TRUE(FilesIn(m_Dir.Path()).empty());
     const auto boxes = NewBoxes();
     ASSERT_EQ(boxes.size(), 1u);

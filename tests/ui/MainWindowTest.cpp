@@ -10,6 +10,7 @@
 #include "ui/pages/Page.h"
 #include "ui/window/PlaybackPanel.h"
 
+#include <QAction>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -332,6 +333,44 @@ TEST(MainWindow, ExportWritesTheSongAndFilesThatCannotBeWrittenAreSaid)
     EXPECT_EQ(boxes, std::vector<std::string>{"Error"});
     EXPECT_NE(w->windowTitle().toStdString().find("unsaved new project"), std::string::npos)
         << "the title keeps the old name when nothing was saved";
+}
+
+TEST(MainWindow, ExportScoreWritesMusicXmlAfterTheOverwriteQuestion)
+{
+    NewProject();
+    Window w = MakeMainWindow();
+    auto* action = w.window->findChild<QAction*>(QStringLiteral("exportScoreAction"));
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), QStringLiteral("Export Score (MusicXML)..."));
+
+    const auto score = ProgramFolder() / "exported.musicxml";
+    testing_support::WriteFile(score, "an older score");
+    std::vector<std::string> questions;
+    OnNextModal([&](QWidget* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Export score to MusicXML file"));
+        OnNextModal(
+            [&](QWidget* box) {
+                auto* question = qobject_cast<QMessageBox*>(box);
+                ASSERT_NE(question, nullptr);
+                questions.push_back(question->text().toStdString());
+                question->button(QMessageBox::Yes)->click();
+            },
+            5000, dialog);
+        ChooseFile(dialog, QString::fromStdString(score.string()));
+    });
+    action->trigger();
+    EXPECT_EQ(questions, std::vector<std::string>{"The specified filename exists. Do you wish to overwrite it?"});
+    const std::string text = testing_support::ReadFile(score);
+    EXPECT_EQ(text.rfind("<?xml", 0), 0u);
+    EXPECT_NE(text.find("<work-title>" + App::Instance().CurrentProject()->m_Title + "</work-title>"),
+              std::string::npos);
+
+    // The compressed container by its name.
+    const auto compressed = ProgramFolder() / "exported.mxl";
+    std::filesystem::remove(compressed);
+    OnNextModal([&](QWidget* dialog) { ChooseFile(dialog, QString::fromStdString(compressed.string())); });
+    w->ExportScore();
+    EXPECT_EQ(testing_support::ReadFile(compressed).substr(0, 4), std::string("PK\x03\x04"));
 }
 
 TEST(MainWindow, SwitchingTabsStoresThePageIntoTheProject)

@@ -38,7 +38,8 @@ TEST(OutputPage, LinesAreMarkedByKindAndEachReloadStartsAfresh)
     page->AppendMessage(MessageKind::RunFault, QStringLiteral("stopped"));
     page->AppendMessage(MessageKind::ScriptLog, QStringLiteral(" msg: hello"));
     ASSERT_EQ(list->count(), 4);
-    EXPECT_TRUE(list->item(0)->icon().isNull());
+    // A plain line keeps the room of a mark (all texts start in one column) but shows none.
+    EXPECT_EQ(list->item(0)->icon().pixmap(OutputPage::kIconSize).toImage().pixelColor(8, 8).alpha(), 0);
     EXPECT_FALSE(list->item(1)->icon().isNull()) << "a build failure carries its mark";
     EXPECT_FALSE(list->item(2)->icon().isNull()) << "so does a run fault";
     EXPECT_NE(list->item(1)->foreground().color(), list->item(0)->foreground().color());
@@ -86,4 +87,38 @@ TEST(OutputPage, ADoubleClickOnAFailedBuildOpensItsScript)
     DoubleClick(list, 8);
     EXPECT_EQ(editor.Opened(), (QStringList{beats, beats, walk}));
     EXPECT_EQ(w->Output()->FailedScriptPath(6), walk);
+}
+
+// Build errors read "script (283, 14) : Error : ..." (the engine's section name) and
+// their marks were squeezed into lines lower than the icon.
+TEST(OutputPage, AFailedBuildsLinesNameTheFileAndTheirMarksKeepTheirShape)
+{
+    NewProject();
+    Window w = MakeMainWindow();
+    QListWidget* list = w->Output()->List();
+    w->Output()->ClearMessages();
+    const QString beats = QString::fromStdString(Script(Rhythm, "beats")->m_Path);
+    w->Output()->AppendMessage(MessageKind::Information, QStringLiteral("Updating scripts..."));
+    w->Output()->AppendMessage(MessageKind::Information, QStringLiteral("Changes detected in script: beats"));
+    w->Output()->AppendMessage(MessageKind::BuildFailure,
+                               QStringLiteral("script (283, 14) : Error : No matching signatures"));
+    w->Output()->AppendMessage(MessageKind::BuildFailure, QStringLiteral("script (290, 1) : Warning : Unused"));
+    w->Output()->AppendMessage(MessageKind::BuildFailure, QStringLiteral("Build() failed <%1>").arg(beats));
+    // A failure at the first load names the script, not its path: found all the same.
+    w->Output()->AppendMessage(MessageKind::BuildFailure, QStringLiteral("script (1, 1) : Error : broken"));
+    w->Output()->AppendMessage(MessageKind::BuildFailure, QStringLiteral("Build() failed <walk>"));
+    w->Tabs()->setCurrentIndex(w->Tabs()->count() - 1);
+    QApplication::processEvents();
+
+    EXPECT_EQ(list->item(2)->text(),
+              QStringLiteral("scripts/rhythm/beats.as (283, 14) : Error : No matching signatures"));
+    EXPECT_EQ(list->item(3)->text(), QStringLiteral("scripts/rhythm/beats.as (290, 1) : Warning : Unused"));
+    EXPECT_EQ(list->item(2)->data(Qt::AccessibleTextRole).toString(), list->item(2)->text());
+    EXPECT_TRUE(list->item(2)->toolTip().contains(beats));
+    EXPECT_EQ(list->item(5)->text(), QStringLiteral("scripts/melody/walk.as (1, 1) : Error : broken"));
+    EXPECT_EQ(w->Output()->FailedScriptPath(2), beats) << "the renamed line still leads to its script";
+
+    EXPECT_EQ(list->iconSize(), QSize(OutputPage::kIconSize, OutputPage::kIconSize));
+    for (int row : {0, 2, 4})
+        EXPECT_GE(list->visualItemRect(list->item(row)).height(), OutputPage::kIconSize) << row;
 }

@@ -32,12 +32,15 @@ void AnswerBoxes(std::vector<QMessageBox::StandardButton> answers, std::shared_p
     });
 }
 
-MenuChoices::MenuChoices(QStringList choices) : m_Shown(std::make_shared<std::vector<QStringList>>())
+MenuChoices::MenuChoices(QStringList choices)
+    : m_Shown(std::make_shared<std::vector<QStringList>>()), m_Checked(std::make_shared<QStringList>())
 {
     auto remaining = std::make_shared<QStringList>(std::move(choices));
     auto shown = m_Shown;
-    PopupMenu::SetChooser([remaining, shown](const QStringList& entries) {
+    auto checked = m_Checked;
+    PopupMenu::SetChooser([remaining, shown, checked](const QStringList& entries, const QString& current) {
         shown->push_back(entries);
+        checked->push_back(current);
         return remaining->isEmpty() ? QString() : remaining->takeFirst();
     });
 }
@@ -59,7 +62,7 @@ ExtraScript::ExtraScript(int category, const std::string& folder, const std::str
     const auto target = ui_test::ProgramFolder() / "scripts" / folder / file;
     std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing);
     m_Path = target.string();
-    if (app.Scripts().LoadScript(app.Engine(), category, target))
+    if (app.LoadScript(category, target))
         m_Entry = app.Scripts().At(category, app.Scripts().Count(category) - 1);
 }
 

@@ -34,15 +34,19 @@ struct Box {
 void AnswerBoxes(std::vector<QMessageBox::StandardButton> answers, std::shared_ptr<std::vector<Box>> seen);
 
 // While it lives, popup menus do not open: each one takes the next text of `choices`
-// ("" dismisses it), and what each menu showed is kept in Shown().
+// ("" dismisses it), and what each menu showed is kept in Shown() (its checked
+// entry in Checked()).
 class MenuChoices {
 public:
     explicit MenuChoices(QStringList choices);
     ~MenuChoices();
     const std::vector<QStringList>& Shown() const { return *m_Shown; }
+    // The checked entry of each menu ("" where none was checked).
+    const QStringList& Checked() const { return *m_Checked; }
 
 private:
     std::shared_ptr<std::vector<QStringList>> m_Shown;
+    std::shared_ptr<QStringList> m_Checked;
 };
 
 // While it lives, scripts opened in the outside editor are recorded, not opened.

@@ -10,7 +10,9 @@
 #include "model/UniquePart.h"
 #include "ui/pages/PartPage.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -117,20 +119,17 @@ TEST(PartPage, RandomizeButtonsDrawIntoTheFieldsOnly)
     ShowPart(w, 0);
     const int32_t rhythmSeed = Unique(0).m_RhythmSeed;
 
-    RandomSeed(4242);
-    std::vector<QString> seeds;
-    for (int i = 0; i < 5; ++i)
-        seeds.push_back(QString::number(RandomDraw()));
-    std::vector<int> picks;
-    for (const char* combo : kCombos)
-        picks.push_back(RandomDraw() % Find<QComboBox>(PartOf(w), combo)->count());
-
+    // Drawn from the user's own source: the shared generator's stream is not touched.
     RandomSeed(4242);
     Find<QPushButton>(PartOf(w), "randomizeSeedsButton")->click();
     Find<QPushButton>(PartOf(w), "randomizeAlgorithmsButton")->click();
+    EXPECT_EQ(RandomState(), 4242u);
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(Field(w, kSeedFields[i])->text(), seeds[static_cast<size_t>(i)]) << kSeedFields[i];
-        EXPECT_EQ(Find<QComboBox>(PartOf(w), kCombos[i])->currentIndex(), picks[static_cast<size_t>(i)]) << kCombos[i];
+        bool number = false;
+        const int seed = Field(w, kSeedFields[i])->text().toInt(&number);
+        EXPECT_TRUE(number && seed >= 0 && seed <= 32767) << kSeedFields[i];
+        auto* combo = Find<QComboBox>(PartOf(w), kCombos[i]);
+        EXPECT_TRUE(combo->currentIndex() >= 0 && combo->currentIndex() < combo->count()) << kCombos[i];
     }
     EXPECT_EQ(Unique(0).m_RhythmSeed, rhythmSeed) << "the model waits for the store";
 }
@@ -153,4 +152,41 @@ TEST(PartPage, RandomizedSeedsReachTheSongAtTheNextUpdate)
                  std::equal(after.begin(), after.end(), before.begin(), [](const Event& a, const Event& b) {
                      return a.start.m_Bar == b.start.m_Bar && a.start.m_Pos == b.start.m_Pos && a.pitch == b.pitch;
                  }));
+}
+
+// "Beats per bar" stood against the first row's "Seed:" and the keyboard reached it
+// last, after every other control of the page.
+TEST(PartPage, BeatsPerBarKeepsItsDistanceAndTheKeyboardGoesAsThePageReads)
+{
+    NewProject("three parts");
+    Window w = MakeMainWindow();
+    ShowPart(w, 0);
+    QApplication::processEvents();
+    auto* metrum = Field(w, "metrumEdit");
+    auto* seedLabel = Find<QLabel>(PartOf(w), "innerStructureSeedLabel");
+    auto* metrumLabel = Find<QLabel>(PartOf(w), "metrumLabel");
+    // The labels are right-aligned: their text ends at their right edge.
+    const int seedText = seedLabel->geometry().right() - seedLabel->fontMetrics().horizontalAdvance(seedLabel->text());
+    EXPECT_GE(seedText - metrum->geometry().right(), 8) << "a clear gap between the field and \"Seed:\"";
+    EXPECT_GE(metrum->geometry().left() - metrumLabel->geometry().right(), 2);
+    const int metrumText =
+        metrumLabel->geometry().right() - metrumLabel->fontMetrics().horizontalAdvance(metrumLabel->text());
+    EXPECT_GT(metrumText, Find<QLabel>(PartOf(w), "innerStructureAlgorithmLabel")->geometry().left());
+
+    std::vector<std::string> order;
+    QWidget* focus = Find<QComboBox>(PartOf(w), "innerStructureCombo");
+    while (focus && order.size() < 8) {
+        QWidget* owner = focus;
+        while (owner && owner->objectName().isEmpty())
+            owner = owner->parentWidget();  // an editable combo's line edit
+        const std::string name = owner ? owner->objectName().toStdString() : "?";
+        if (order.empty() || order.back() != name)
+            order.push_back(name);
+        focus = focus->nextInFocusChain();
+        while (focus && (focus->focusPolicy() & Qt::TabFocus) == 0)
+            focus = focus->nextInFocusChain();
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"innerStructureCombo", "metrumEdit", "innerStructureSeedEdit",
+                                               "innerStructureReRollButton", "innerStructureInfoButton", "rhythmCombo",
+                                               "rhythmSeedEdit", "rhythmReRollButton"}));
 }

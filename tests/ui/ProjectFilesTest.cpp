@@ -6,6 +6,7 @@
 #include "model/Song.h"
 #include "support/TestSupport.h"
 #include "ui/pages/Page.h"
+#include "ui/shared/FileDialog.h"
 #include "ui/window/CommandLineProject.h"
 #include "ui/window/RecentProjects.h"
 
@@ -14,12 +15,14 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTest>
 
@@ -267,4 +270,52 @@ TEST_F(ProjectFiles, ShortcutsReachTheirCommands)
     w->StorePages();
     Press(w, w.window.get(), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(w->isVisible());
+}
+
+// The file dialogs opened in the program folder, among the executables and scripts.
+// They open in the folder of the last file chosen, else the user's music folder, else
+// home; the folder is remembered for the next run.
+TEST_F(ProjectFiles, FileDialogsOpenInTheLastFolderUsedElseMusicOrHome)
+{
+    NewProject("two parts");
+    Window w = MakeMainWindow();
+    w.window->SetAskToSave(false);
+    const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    const QString first = QFileInfo(music).isDir() ? music : QDir::homePath();
+    const QString program = QString::fromStdString(ProgramFolder().string());
+
+    testing_support::TempDir songs;
+    const auto target = songs / "first song.ktr";
+    QStringList opened;
+    OnNextModal([&](QWidget* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr);
+        opened << files->directory().absolutePath();
+        ChooseFile(dialog, QString::fromStdString(target.string()));
+    });
+    ASSERT_TRUE(w->SaveProjectAs());
+    EXPECT_EQ(opened.value(0), QDir(first).absolutePath());
+    EXPECT_NE(opened.value(0), QDir(program).absolutePath());
+
+    // Any other dialog, of this window or one made later, starts where that file went.
+    for (int i = 0; i < 2; ++i) {
+        OnNextModal([&](QWidget* dialog) {
+            auto* files = qobject_cast<QFileDialog*>(dialog);
+            ASSERT_NE(files, nullptr);
+            opened << files->directory().absolutePath();
+            files->reject();
+        });
+        if (i == 0) {
+            w->ExportMidi();
+        } else {
+            FileDialog later(nullptr);
+            later.AskOpen(QStringLiteral("Open project"), FileDialog::kProjectFilter);
+        }
+    }
+    EXPECT_EQ(opened.mid(1), (QStringList{QString::fromStdString(songs.Path().string()),
+                                          QString::fromStdString(songs.Path().string())}));
+
+    // A remembered folder that is gone falls back to the first choice again.
+    FileDialog::RememberFolder(QString::fromStdString((songs / "gone").string()));
+    EXPECT_EQ(QDir(FileDialog::StartFolder()).absolutePath(), QDir(first).absolutePath());
 }

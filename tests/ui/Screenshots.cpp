@@ -3,9 +3,17 @@
 // library in the program folder. Run offscreen by `make screenshots`:
 //   kantrix-screenshots OUTPUT_FOLDER
 #include "app/App.h"
+#include "base/Log.h"
 #include "catalogue/ScriptCategory.h"
+#include "model/UniquePartName.h"
 #include "pipeline/Project.h"
+#include "ui/pages/Grid.h"
+#include "ui/pages/OutputPage.h"
+#include "ui/pianoroll/PianoRollView.h"
 #include "ui/pianoroll/PianoRollWindow.h"
+#include "ui/shared/DesktopFile.h"
+#include "ui/shared/ListChooser.h"
+#include "ui/shared/PopupMenu.h"
 #include "ui/shared/SvgPicture.h"
 #include "ui/shared/UiResources.h"
 #include "ui/startup/NewProjectDialog.h"
@@ -19,9 +27,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTabBar>
+#include <QTest>
 #include <QTimer>
 
 #include <clocale>
@@ -132,12 +142,74 @@ int main(int argc, char** argv)
     }
     window.Tabs()->setCurrentIndex(0);
 
-    // The piano roll as View > Piano Roll opens it on the real song.
+    // A menu of the Struct grid, the current value checked, as a click on a cell opens it.
+    window.Tabs()->setCurrentIndex(1);
+    if (auto* grid = window.findChild<Grid*>(QStringLiteral("structGrid"))) {
+        PopupMenu menu(PopupMenu::Order::AsAdded);
+        static const char* const kKeys[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "H"};
+        for (int k = 0; k < 12; ++k)
+            menu.AddEntry(QString::fromLatin1(kKeys[k]), k == 7);
+        QTimer::singleShot(150, [] {
+            if (auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                Save(open, QStringLiteral("struct_key_menu"));
+                open->close();
+            }
+        });
+        const QRect cell = grid->CellRect(4, 2);
+        const QPoint at = grid->viewport()->mapToGlobal(cell.bottomLeft());
+        menu.Track(grid, at.x(), at.y());
+    }
+    // A unique part cell of a song with many unique parts: the list with its field.
+    {
+        QStringList entries;
+        for (int u = 0; u < 10000; ++u)
+            entries << QStringLiteral("Set to %1").arg(QString::fromStdString(UniquePartName(u)));
+        ListChooser list(entries, 27);
+        QTimer::singleShot(150, [&list] {
+            QTest::keyClicks(list.Field(), QStringLiteral("ab"));
+            Save(&list, QStringLiteral("struct_unique_part_list"));
+            list.hide();
+        });
+        list.Choose(window.mapToGlobal(QPoint(120, 180)));
+    }
+    // The Output page after a script that no longer builds.
+    if (OutputPage* output = window.Output()) {
+        const QString script = QString::fromStdString(Named(Melody, "Motif Sequence")->m_Path);
+        output->ClearMessages();
+        output->AppendMessage(MessageKind::Information, QStringLiteral("Updating scripts..."));
+        output->AppendMessage(MessageKind::Information, QStringLiteral("Changes detected in script: Motif Sequence"));
+        output->AppendMessage(MessageKind::BuildFailure,
+                              QStringLiteral("script (283, 14) : Error : No matching signatures to 'Pitch(int)'"));
+        output->AppendMessage(MessageKind::BuildFailure,
+                              QStringLiteral("script (290, 1) : Warning : 'steps' is not used"));
+        output->AppendMessage(MessageKind::BuildFailure, QStringLiteral("Build() failed <%1>").arg(script));
+        output->AppendMessage(MessageKind::ScriptLog, QStringLiteral(" msg: rhythm of part A: 32 events"));
+        output->AppendMessage(MessageKind::RunFault,
+                              QStringLiteral("Script <Sparse> stopped by an exception in CreateRhythm, line 40: "
+                                             "Index out of bounds"));
+        output->AppendMessage(MessageKind::Information, QStringLiteral("Updating scripts... DONE"));
+        window.Tabs()->setCurrentIndex(window.Tabs()->count() - 1);
+        Save(&window, QStringLiteral("main_output_build_failure"));
+        window.Tabs()->setCurrentIndex(0);
+    }
+
+    // The piano roll as View > Piano Roll opens it on the real song: fitted to its notes.
     window.ShowPianoRoll();
-    if (QWidget* roll = window.PianoRoll()) {
+    if (auto* roll = window.PianoRoll()) {
         roll->resize(1100, 600);
         Save(roll, QStringLiteral("main_piano_roll"));
+        roll->View()->ShowWholeSong();
+        Save(roll, QStringLiteral("main_piano_roll_whole_song"));
         roll->close();
+    }
+    // What the window says when the desktop opens no program for a file.
+    OnNextModal(QStringLiteral("no_program_for_file"), [](QWidget* box) { static_cast<QDialog*>(box)->accept(); });
+    DesktopFile::Open(QString::fromStdString(Log::Instance().Path().string()), [](const QUrl&) { return false; });
+    // A tempo past what a project file holds, refused where it is typed.
+    if (auto* tempo = window.findChild<QLineEdit*>(QStringLiteral("tempoEdit"))) {
+        tempo->setText(QStringLiteral("2000000000"));
+        OnNextModal(QStringLiteral("tempo_refused"), [](QWidget* box) { static_cast<QDialog*>(box)->accept(); });
+        window.StorePages();
     }
     // The File menu with its shortcuts and the recent projects.
     if (auto* file = window.findChild<QMenu*>(QStringLiteral("fileMenu"))) {

@@ -12,6 +12,7 @@
 #include "support/TestSupport.h"
 #include "ui/pages/ScriptsPage.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -220,7 +221,7 @@ TEST(ScriptsPage, RemoveKeepsACopyAndTakesTheScriptOut)
         std::ofstream out(file, std::ios::binary);
         out << "// the second melodyA\nvoid CreateMelody(UniquePart@ u) {}\n";
     }
-    ASSERT_TRUE(App::Instance().Scripts().LoadScript(App::Instance().Engine(), Melody, file));
+    ASSERT_TRUE(App::Instance().LoadScript(Melody, file));
     w->RebuildPages();
     AnswerBoxes({QMessageBox::Yes}, boxes);
     RightClick(w, ItemNamed(ScriptsOf(w)->CategoryItem(Melody), QStringLiteral("melodyA")), QStringLiteral("Remove"));
@@ -249,7 +250,7 @@ TEST(ScriptsPage, RemoveRefusesAScriptInUseOrOutsideItsFolder)
     fs::create_directories(elsewhere);
     fs::copy_file(ProgramFolder() / "scripts" / "melody" / "walk.as", elsewhere / "stray.as",
                   fs::copy_options::overwrite_existing);
-    ASSERT_TRUE(App::Instance().Scripts().LoadScript(App::Instance().Engine(), Melody, elsewhere / "stray.as"));
+    ASSERT_TRUE(App::Instance().LoadScript(Melody, elsewhere / "stray.as"));
     ScriptEntry* stray = Script(Melody, "stray");
     w->RebuildPages();
     boxes->clear();
@@ -265,4 +266,22 @@ TEST(ScriptsPage, RemoveRefusesAScriptInUseOrOutsideItsFolder)
     App::Instance().SetProject(nullptr);
     App::Instance().Scripts().RemoveScript(stray);
     fs::remove_all(elsewhere);
+}
+
+// The description's accessible name was the fixed word "Description": a screen reader
+// never read the text. Its name is the text, its description says what it is.
+TEST(ScriptsPage, TheDescriptionIsReadThroughTheAccessibilityInterface)
+{
+    ExtraScript melodyA(Melody, "melody", "melodyA.as");
+    NewProject();
+    Window w = MakeMainWindow();
+    QTreeWidget* tree = ScriptsOf(w)->Tree();
+    auto* description = Find<QLabel>(ScriptsOf(w), "scriptDescription");
+    QAccessibleInterface* label = QAccessible::queryAccessibleInterface(description);
+    ASSERT_NE(label, nullptr);
+    tree->setCurrentItem(ItemNamed(ScriptsOf(w)->CategoryItem(Melody), QStringLiteral("melodyA")));
+    EXPECT_EQ(label->text(QAccessible::Name), QStringLiteral("Climbs the scale one step per note"));
+    EXPECT_EQ(label->text(QAccessible::Description), QStringLiteral("Description of the selected script"));
+    tree->setCurrentItem(ScriptsOf(w)->CategoryItem(Melody));
+    EXPECT_EQ(label->text(QAccessible::Name), QString());
 }

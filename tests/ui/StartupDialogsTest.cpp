@@ -6,6 +6,7 @@
 #include "catalogue/ScriptCatalogue.h"
 #include "catalogue/ScriptCategory.h"
 #include "model/Song.h"
+#include "script/ScriptLoader.h"
 #include "support/TestSupport.h"
 #include "ui/startup/NewProjectDialog.h"
 #include "ui/startup/NewScriptDialog.h"
@@ -248,7 +249,8 @@ TEST(SplashDialog, ShowsALinePerFileAndNoneForAnEmptyFolder)
     ScriptCatalogue catalogue;
     SplashDialog splash([&](const SplashDialog::Progress& progress, std::chrono::milliseconds pause) {
         for (int category = 0; category < kScriptCategoryCount; ++category)
-            catalogue.ScanFolder(app.Engine(), category, scripts / CategoryInfo(category).m_Folder, progress, pause);
+            ScriptLoader(app.Engine(), catalogue)
+                .ScanFolder(category, scripts / CategoryInfo(category).m_Folder, progress, pause);
     });
     EXPECT_EQ(splash.windowTitle(), QStringLiteral("Kantrix"));
     EXPECT_EQ(splash.exec(), 0);

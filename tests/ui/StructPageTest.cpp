@@ -5,15 +5,19 @@
 #include "PageTestSupport.h"
 
 #include "base/Scale.h"
+#include "catalogue/ScriptCategory.h"
 #include "model/Part.h"
 #include "model/Song.h"
 #include "model/UniquePart.h"
+#include "ui/pages/ArrangementPage.h"
 #include "ui/pages/Grid.h"
 #include "ui/pages/StructPage.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QTabBar>
 
@@ -190,19 +194,41 @@ TEST(StructPage, EachRowOffersItsValuesAndTheTempoStaysWithinItsRange)
     EXPECT_EQ(CurrentSong().m_Parts[0]->m_ArrHint, 0);
     EXPECT_EQ(CurrentSong().m_Parts[0]->m_Scale, ScaleAt(1));
 
-    // The menus as shown, top to bottom; dismissed, they change nothing.
+    // The menus as shown, top to bottom in the order of their values, the current
+    // value checked; dismissed, they change nothing.
+    App::Instance().EditSong([] {
+        Part& second = *CurrentSong().m_Parts[1];
+        second.m_TempoFactor = 1.0;
+        second.m_Transpose = 7;
+        second.m_ArrHint = 2;
+        second.m_Scale = ScaleAt(2);
+        return true;
+    });
+    StructOf(w)->LoadPage();
     const QStringList before = Column(w, 2);
     MenuChoices shown({"", "", "", "", ""});
     for (int row = 1; row <= 5; ++row)
         StructOf(w)->PartGrid()->Click(row, 2);
     ASSERT_EQ(shown.Shown().size(), 5u);
-    EXPECT_EQ(shown.Shown()[0], (QStringList{"Set to C", "Set to B", "Set to A"}));
+    EXPECT_EQ(shown.Shown()[0], (QStringList{"Set to A", "Set to B", "Set to C"}));
     EXPECT_EQ(shown.Shown()[1], (QStringList{"Set to 0.5", "Set to 1.0", "Set to 2.0", "Sub 0.1", "Add 0.1"}));
     EXPECT_EQ(shown.Shown()[2].size(), ScaleCount());
-    EXPECT_EQ(shown.Shown()[2].front(), QString::fromUtf8(ScaleAt(ScaleCount() - 1)->m_Name));
-    EXPECT_EQ(shown.Shown()[3], (QStringList{"H", "A#", "A", "G#", "G", "F#", "F", "E", "D#", "D", "C#", "C"}));
-    EXPECT_EQ(shown.Shown()[4], (QStringList{"3 - Chorus", "2 - Alt. Voice", "1 - Main Voice", "0 - No Melody"}));
+    EXPECT_EQ(shown.Shown()[2].front(), QString::fromUtf8(ScaleAt(0)->m_Name));
+    EXPECT_EQ(shown.Shown()[3], (QStringList{"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "H"}));
+    EXPECT_EQ(shown.Shown()[4], (QStringList{"0 - No Melody", "1 - Main Voice", "2 - Alt. Voice", "3 - Chorus"}));
+    EXPECT_EQ(shown.Checked(), (QStringList{QStringLiteral("Set to B"), QStringLiteral("Set to 1.0"),
+                                            QString::fromUtf8(ScaleAt(2)->m_Name), QStringLiteral("G"),
+                                            QStringLiteral("2 - Alt. Voice")}));
     EXPECT_EQ(Column(w, 2), before);
+
+    // A factor that none of the entries sets checks none.
+    MenuChoices factor({""});
+    App::Instance().EditSong([] {
+        CurrentSong().m_Parts[1]->m_TempoFactor = 1.3;
+        return true;
+    });
+    StructOf(w)->PartGrid()->Click(2, 2);
+    EXPECT_EQ(factor.Checked(), QStringList{QString()});
 }
 
 TEST(StructPage, AUsedUniquePartIsKeptUntilNoPartUsesIt)
@@ -221,8 +247,8 @@ TEST(StructPage, AUsedUniquePartIsKeptUntilNoPartUsesIt)
     EXPECT_EQ(CurrentSong().m_UniqueParts.size(), 3u);
     ASSERT_EQ(refused.Shown().size(), 1u);
     EXPECT_EQ(refused.Shown()[0],
-              (QStringList{"Duplicate Part C", "Duplicate Part B", "Duplicate Part A", "", "Delete Part C",
-                           "Delete Part B", "Delete Part A", "", "New Random Unique Part"}));
+              (QStringList{"Duplicate Part A", "Duplicate Part B", "Duplicate Part C", "", "Delete Part A",
+                           "Delete Part B", "Delete Part C", "", "New Random Unique Part"}));
 
     {
         MenuChoices toA({"Set to A"});
@@ -292,8 +318,8 @@ TEST(StructPage, PartsAreDuplicatedInPlaceAndDeletedAfterAYes)
     EXPECT_EQ(Column(w, 4), third);
     EXPECT_EQ(Find<QLineEdit>(StructOf(w), "totalPartsField")->text(), QStringLiteral("5"));
     EXPECT_EQ(duplicate.Shown()[0],
-              (QStringList{"Duplicate Part 4", "Duplicate Part 3", "Duplicate Part 2", "Duplicate Part 1", "",
-                           "Delete Part 4", "Delete Part 3", "Delete Part 2", "Delete Part 1"}));
+              (QStringList{"Duplicate Part 1", "Duplicate Part 2", "Duplicate Part 3", "Duplicate Part 4", "",
+                           "Delete Part 1", "Delete Part 2", "Delete Part 3", "Delete Part 4"}));
 
     auto boxes = std::make_shared<std::vector<Box>>();
     MenuChoices remove({"Delete Part 1"});
@@ -379,5 +405,49 @@ TEST(StructPage, ManyUniquePartsEachHaveTheirTabAndLetter)
     const QStringList& entries = shown.Shown()[0];
     EXPECT_EQ(entries.size(), kUniqueParts);
     EXPECT_EQ(QSet<QString>(entries.begin(), entries.end()).size(), kUniqueParts) << "every letter is distinct";
-    EXPECT_EQ(entries.back(), QStringLiteral("Set to A"));
+    EXPECT_EQ(entries.front(), QStringLiteral("Set to A"));
+    // Past Z the names run on with two letters, in the tabs as in the grid and its menu.
+    EXPECT_EQ(entries[25], QStringLiteral("Set to Z"));
+    EXPECT_EQ(entries[26], QStringLiteral("Set to AA"));
+    EXPECT_EQ(entries.back(), QStringLiteral("Set to DP"));
+    EXPECT_EQ(w->Tabs()->tabText(2 + 26), QStringLiteral("Part AA"));
+    EXPECT_EQ(w->Tabs()->tabText(2 + kUniqueParts - 1), QStringLiteral("Part DP"));
+    {
+        MenuChoices choose({"Set to AB"});
+        StructOf(w)->PartGrid()->Click(1, 1);
+    }
+    EXPECT_EQ(CurrentSong().m_Parts[0]->m_UniquePart, 27);
+    EXPECT_EQ(StructOf(w)->PartGrid()->CellText(1, 1), QStringLiteral("AB"));
+}
+
+// The arrangement script sets tempo factors as the song is regenerated: the grid
+// shows the factors the song plays with after an Update (it kept the old ones), and
+// after New and Load.
+TEST(StructPage, TheGridShowsTheTempoFactorsOfTheLastRegeneration)
+{
+    ExtraScript ritardando(Arrangement, "arrangement", "ritardando.as");
+    NewProject("three parts", 1, "duo", 2);
+    Window w = MakeMainWindow();
+    const int last = static_cast<int>(CurrentSong().m_Parts.size());
+    EXPECT_EQ(StructOf(w)->PartGrid()->CellText(2, last), QStringLiteral("1.00"));
+
+    // Another arrangement, then Update: the factor it set is shown at once.
+    auto* combo = Find<QComboBox>(PageOf<ArrangementPage>(w), "arrangementCombo");
+    combo->setCurrentIndex(combo->findText(QStringLiteral("ritardando")));
+    StructOf(w)->PartGrid()->horizontalScrollBar()->setValue(7);
+    ASSERT_TRUE(w->UpdateSong());
+    ASSERT_NEAR(CurrentSong().m_Parts[last - 1]->m_TempoFactor, 0.75, 1e-6);
+    EXPECT_EQ(StructOf(w)->PartGrid()->CellText(2, last), QStringLiteral("0.75"));
+    EXPECT_EQ(StructOf(w)->PartGrid()->CellText(2, 1), QStringLiteral("1.00"));
+
+    // Loaded and new projects show theirs.
+    const auto path = ProgramFolder() / "ritardando.ktr";
+    std::string error;
+    ASSERT_TRUE(App::Instance().CurrentProject()->Save(path.string(), error)) << error;
+    w->SetAskToSave(false);
+    ASSERT_TRUE(w->OpenProjectFile(QString::fromStdString(path.string()), false));
+    EXPECT_EQ(StructOf(w)->PartGrid()->CellText(2, last), QStringLiteral("0.75"));
+    new Project(Script(Structure, "three parts"), 1, Script(Arrangement, "ritardando"), 5, true);
+    w->RebuildPages();
+    EXPECT_EQ(StructOf(w)->PartGrid()->CellText(2, last), QStringLiteral("0.75"));
 }

@@ -43,6 +43,8 @@ App& TestApp()
         const auto& folder = ProgramFolder();
         std::filesystem::copy(FixtureScripts(), folder / "scripts", std::filesystem::copy_options::recursive);
         std::filesystem::create_directories(folder / "help");
+        for (const char* name : {"script_reference.html", "script_functions.html"})
+            std::ofstream(folder / "help" / name) << "<html></html>\n";
         SetProgramFolder(folder);
         Log::Instance().Reopen();
         App& instance = App::Instance();

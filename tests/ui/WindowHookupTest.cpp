@@ -13,9 +13,11 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -138,4 +140,21 @@ TEST(WindowHookups, PianoRollFollowsRegenerationAndProjectChanges)
     EXPECT_EQ(RollPitches(*roll), SongPitches());
     w->ReRandomizeAll();
     EXPECT_EQ(RollPitches(*roll), SongPitches());
+}
+
+TEST(WindowHookups, ThePianoRollsTransportPlaysAndStopsTheSong)
+{
+    NewProject("three parts", 1);
+    Window w = MakeMainWindow();
+    w->ShowPianoRoll();
+    PianoRollWindow* roll = w->PianoRoll();
+    ASSERT_NE(roll, nullptr);
+    roll->PlayButton()->click();
+    EXPECT_TRUE(App::Instance().IsPlaying());
+    EXPECT_EQ(Find<QPushButton>(w.window.get(), "playButton")->text(), QStringLiteral("Stop"));
+    ASSERT_TRUE(WaitFor([&] { return roll->PlayButton()->text() == QStringLiteral("Stop"); }));
+    roll->PlayButton()->click();
+    EXPECT_FALSE(App::Instance().IsPlaying());
+    ASSERT_TRUE(WaitFor([&] { return roll->PlayButton()->text() == QStringLiteral("Play"); }));
+    EXPECT_EQ(roll->PositionLabel()->text(), QStringLiteral("00:00:00"));
 }

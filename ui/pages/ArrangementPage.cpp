@@ -3,12 +3,12 @@
 #include "app/App.h"
 #include "base/FrontEnd.h"
 #include "base/Log.h"
-#include "base/Random.h"
+#include "base/UserRandom.h"
 #include "catalogue/ScriptCategory.h"
 #include "catalogue/ScriptEntry.h"
 #include "model/Part.h"
 #include "model/Song.h"
-#include "output/TempoCheck.h"
+#include "model/Timeline.h"
 #include "pipeline/Project.h"
 #include "ui/pages/DecimalField.h"
 #include "ui/pages/DialogUnits.h"
@@ -101,10 +101,12 @@ void ArrangementPage::LoadPage()
 std::string ArrangementPage::TempoRefusal(const Song& song, int32_t tempo)
 {
     char text[512];
-    if (tempo <= 0) {
+    // The project file holds the same tempos as playback and the MIDI file can time.
+    if (!(tempo >= kMinTempo && tempo <= kMaxTempo)) {
         std::snprintf(text, sizeof text,
-                      "Bad tempo specified: %d beats per minute can not be played. The tempo stays at %d.", tempo,
-                      song.m_Tempo);
+                      "Bad tempo specified: %d beats per minute can not be played; Kantrix plays tempos from 1 to "
+                      "60000000 beats per minute. The tempo stays at %d.",
+                      tempo, song.m_Tempo);
         return text;
     }
     for (size_t i = 0; i < song.m_Parts.size(); ++i) {
@@ -113,9 +115,9 @@ std::string ArrangementPage::TempoRefusal(const Song& song, int32_t tempo)
         if (bpm >= kMinTempo && bpm <= kMaxTempo)
             continue;
         std::snprintf(text, sizeof text,
-                      "Bad tempo specified: at %d beats per minute part %d (tempo factor %1.2f) would play at %.3f "
-                      "beats per minute; Kantrix plays tempos from 1 to 60000000 beats per minute. The tempo stays "
-                      "at %d.",
+                      "Bad tempo specified: at %d beats per minute part %d (tempo factor %.3g) would play at %.3f "
+                      "beats per minute; Kantrix plays tempos from 1 to 60000000 beats per minute (a part's tempo "
+                      "factor is set on the Struct page). The tempo stays at %d.",
                       tempo, static_cast<int>(i) + 1, factor, bpm, song.m_Tempo);
         return text;
     }
@@ -131,7 +133,9 @@ void ArrangementPage::StorePage()
 
     if (Song* song = project->m_Song) {
         const int32_t tempo = DecimalField::Read(m_Tempo->text(), kMaxFieldText);
-        const std::string refusal = TempoRefusal(*song, tempo);
+        // Only a new tempo is judged: the song's own tempo stands as it is, so a store
+        // never asks again about a value the user did not type.
+        const std::string refusal = tempo == song->m_Tempo ? std::string() : TempoRefusal(*song, tempo);
         if (!refusal.empty()) {
             Log::Write("%s", refusal.c_str());
             ShowMessage(nullptr, MB_OK | MB_ICONERROR, "Kantrix: Operation Aborted", "%s", refusal.c_str());
@@ -160,7 +164,7 @@ void ArrangementPage::StorePage()
         Host().MarkChanged();
 }
 
-void ArrangementPage::NewRandomSeed() { m_Seed->setText(QString::number(RandomDraw())); }
+void ArrangementPage::NewRandomSeed() { m_Seed->setText(QString::number(UserRandomDraw())); }
 
 void ArrangementPage::ReRollArrangement()
 {
@@ -169,9 +173,9 @@ void ArrangementPage::ReRollArrangement()
         return;
     // The tempo and algorithm edits go in first, as Update would store them.
     StorePage();
-    int32_t seed = RandomDraw();
+    int32_t seed = UserRandomDraw();
     while (seed == project->m_ArrangementSeed)
-        seed = RandomDraw();
+        seed = UserRandomDraw();
     project->m_ArrangementSeed = seed;
     m_Seed->setText(QString::number(seed));
     Host().MarkChanged();

@@ -3,8 +3,11 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 
-Grid::Grid(QWidget* parent) : QTableWidget(parent)
+#include <algorithm>
+
+Grid::Grid(QWidget* parent) : QTableView(parent), m_Model(new GridModel(this))
 {
+    setModel(m_Model);
     // One cell at a time carries the cursor; its row is not highlighted.
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -25,35 +28,21 @@ Grid::Grid(QWidget* parent) : QTableWidget(parent)
     // The last column keeps its width: no stretching to the right edge.
     horizontalHeader()->setStretchLastSection(false);
     verticalHeader()->setFixedWidth(m_HeaderColumnWidth);
+    verticalHeader()->setDefaultSectionSize(m_RowHeight);
     horizontalHeader()->setFixedHeight(m_HeaderRowHeight);
     ApplyCursorStyle();
 }
 
 void Grid::SetGridSize(int rows, int columns)
 {
-    setRowCount(rows < 0 ? 0 : rows);
-    setColumnCount(columns < 1 ? 1 : columns);
-    for (int r = 0; r < rowCount(); ++r) {
-        setRowHeight(r, m_RowHeight);
-        for (int c = 0; c < columnCount(); ++c) {
-            if (!item(r, c)) {
-                auto* cell = new QTableWidgetItem;
-                cell->setTextAlignment(Qt::AlignCenter);
-                cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-                setItem(r, c, cell);
-            }
-        }
-    }
-    for (int c = 0; c < columnCount(); ++c)
-        if (!horizontalHeaderItem(c))
-            setHorizontalHeaderItem(c, new QTableWidgetItem(QString()));
-    for (int r = 0; r < rowCount(); ++r)
-        if (!verticalHeaderItem(r))
-            setVerticalHeaderItem(r, new QTableWidgetItem(QString()));
+    m_Model->Resize(rows < 0 ? 0 : rows, columns < 1 ? 1 : columns);
+    verticalHeader()->setDefaultSectionSize(m_RowHeight);
 }
 
 void Grid::SetCursorColour(const QColor& colour)
 {
+    if (colour == m_CursorColour)
+        return;
     m_CursorColour = colour;
     ApplyCursorStyle();
 }
@@ -77,30 +66,23 @@ void Grid::SetCellText(int row, int column, const QString& text)
 {
     if (row == 0 && column == 0)
         return;  // the corner shows nothing
-    if (row == 0) {
-        if (QTableWidgetItem* header = horizontalHeaderItem(column - 1))
-            header->setText(text);
-        return;
-    }
-    if (column == 0) {
-        if (QTableWidgetItem* header = verticalHeaderItem(row - 1))
-            header->setText(text);
-        return;
-    }
-    if (QTableWidgetItem* cell = item(row - 1, column - 1)) {
-        cell->setText(text);
-        cell->setToolTip(text);
-    }
+    if (row == 0)
+        m_Model->SetColumnHeader(column - 1, text);
+    else if (column == 0)
+        m_Model->SetRowHeader(row - 1, text);
+    else
+        m_Model->SetText(row - 1, column - 1, text);
 }
 
 QString Grid::CellText(int row, int column) const
 {
     if (row == 0 && column == 0)
         return QString();
-    const QTableWidgetItem* cell = row == 0      ? horizontalHeaderItem(column - 1)
-                                   : column == 0 ? verticalHeaderItem(row - 1)
-                                                 : item(row - 1, column - 1);
-    return cell ? cell->text() : QString();
+    if (row == 0)
+        return m_Model->ColumnHeader(column - 1);
+    if (column == 0)
+        return m_Model->RowHeader(row - 1);
+    return m_Model->Text(row - 1, column - 1);
 }
 
 void Grid::SetColumnWidth(int column, int pixels)
@@ -108,15 +90,16 @@ void Grid::SetColumnWidth(int column, int pixels)
     if (column == 0) {
         m_HeaderColumnWidth = pixels;
         verticalHeader()->setFixedWidth(pixels);
-    } else if (column >= 1 && column <= columnCount())
+    } else if (column >= 1 && column <= DataColumns() && columnWidth(column - 1) != pixels) {
         setColumnWidth(column - 1, pixels);
+    }
 }
 
 int Grid::ColumnWidth(int column) const
 {
     if (column == 0)
         return m_HeaderColumnWidth;
-    return column >= 1 && column <= columnCount() ? columnWidth(column - 1) : 0;
+    return column >= 1 && column <= DataColumns() ? columnWidth(column - 1) : 0;
 }
 
 void Grid::SetHeaderRowHeight(int pixels)
@@ -129,34 +112,37 @@ void Grid::SetRowHeight(int pixels)
 {
     m_RowHeight = pixels;
     verticalHeader()->setDefaultSectionSize(pixels);
-    for (int r = 0; r < rowCount(); ++r)
-        setRowHeight(r, pixels);
+    for (int r = 0; r < DataRows(); ++r)
+        if (rowHeight(r) != pixels)
+            setRowHeight(r, pixels);
 }
 
 int Grid::RowHeight(int row) const
 {
     if (row == 0)
         return m_HeaderRowHeight;
-    return row >= 1 && row <= rowCount() ? rowHeight(row - 1) : 0;
+    return row >= 1 && row <= DataRows() ? rowHeight(row - 1) : 0;
 }
 
 void Grid::SetCursor(int row, int column)
 {
-    if (row >= 1 && row <= rowCount() && column >= 1 && column <= columnCount())
-        setCurrentCell(row - 1, column - 1);
+    if (row >= 1 && row <= DataRows() && column >= 1 && column <= DataColumns())
+        setCurrentIndex(m_Model->index(row - 1, column - 1));
 }
 
 void Grid::Click(int row, int column)
 {
-    if (row < 1 || row > rowCount() || column < 1 || column > columnCount())
+    if (row < 1 || row > DataRows() || column < 1 || column > DataColumns())
         return;
     SetCursor(row, column);
     emit Clicked(row, column);
 }
 
+QRect Grid::CellRect(int row, int column) const { return visualRect(m_Model->index(row - 1, column - 1)); }
+
 void Grid::mousePressEvent(QMouseEvent* event)
 {
-    QTableWidget::mousePressEvent(event);
+    QTableView::mousePressEvent(event);
     const QModelIndex index = indexAt(event->position().toPoint());
     m_PressedRow = event->button() == Qt::LeftButton && index.isValid() ? index.row() : -1;
     m_PressedColumn = index.isValid() ? index.column() : -1;
@@ -164,7 +150,7 @@ void Grid::mousePressEvent(QMouseEvent* event)
 
 void Grid::mouseReleaseEvent(QMouseEvent* event)
 {
-    QTableWidget::mouseReleaseEvent(event);
+    QTableView::mouseReleaseEvent(event);
     const QModelIndex index = indexAt(event->position().toPoint());
     // A click is a press and a release on the same cell; the menu it opens waits for
     // the user after the table has finished with the mouse.

@@ -4,18 +4,27 @@
 // column 0 address the headers (they stay in view while the data scrolls).
 // A left click on a data cell puts the cursor on it, framed in the cursor
 // colour, and then reports it with Clicked. UI thread.
-#include <QColor>
-#include <QTableWidget>
+//
+// A view over a model of its own: the texts are kept in plain arrays and
+// drawn only where they are on screen, so that a song of 10,000 parts costs
+// what the visible columns cost. (A widget item per cell made filling slow
+// and, once an accessibility client had walked the cells, made destroying
+// the grid take minutes in Qt's accessibility cache.) Text changes reach the
+// view as one change of the rectangle they cover (GridModel).
+#include "ui/pages/GridModel.h"
 
-class Grid : public QTableWidget {
+#include <QColor>
+#include <QTableView>
+
+class Grid : public QTableView {
     Q_OBJECT
 public:
     explicit Grid(QWidget* parent);
 
     // Data rows and columns besides the headers (at least 1 column).
     void SetGridSize(int rows, int columns);
-    int DataRows() const { return rowCount(); }
-    int DataColumns() const { return columnCount(); }
+    int DataRows() const { return m_Model->rowCount(); }
+    int DataColumns() const { return m_Model->columnCount(); }
     void SetCursorColour(const QColor& colour);
 
     // Text of a cell; row 0 and column 0 are the headers.
@@ -31,11 +40,15 @@ public:
     int RowHeight(int row) const;
 
     // The cursor cell, counted as the cell addresses are (1 and up; 0 when none).
-    int CursorRow() const { return currentRow() + 1; }
-    int CursorColumn() const { return currentColumn() + 1; }
+    int CursorRow() const { return currentIndex().isValid() ? currentIndex().row() + 1 : 0; }
+    int CursorColumn() const { return currentIndex().isValid() ? currentIndex().column() + 1 : 0; }
     void SetCursor(int row, int column);
     // What a left click on a data cell does, without a mouse: cursor, then Clicked.
     void Click(int row, int column);
+    // Where data cell (row, column), 1 and up, is drawn in the viewport.
+    QRect CellRect(int row, int column) const;
+
+    GridModel* Cells() const { return m_Model; }
 
 signals:
     // A left click on data cell (row, column), both 1 and up; the cursor stands on it.
@@ -48,6 +61,7 @@ protected:
 private:
     void ApplyCursorStyle();
 
+    GridModel* m_Model;
     QColor m_CursorColour{128, 64, 32};
     int m_HeaderColumnWidth = 60;
     int m_HeaderRowHeight = 20;

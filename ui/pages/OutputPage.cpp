@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QStyle>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -61,6 +62,19 @@ QString ResolveScript(const QString& subject)
     return QString();
 }
 
+// How a line names a script file: its path below the program folder where it lies
+// there ("scripts/melody/walk.as"), else the full path.
+QString ShownFileName(const QString& path)
+{
+    const QString folder = QString::fromStdString(ProgramFolder().string());
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    return path.startsWith(prefix) ? path.mid(prefix.size()) : path;
+}
+
+// The engine names the section it compiled, which is always "script": "script (283, 14)
+// : Error : ...". The line that closes a failed build names the file.
+const QString kSection = QStringLiteral("script (");
+
 }  // namespace
 
 OutputPage::OutputPage(PageHost& host, QWidget* parent) : Page(host, parent)
@@ -75,6 +89,9 @@ OutputPage::OutputPage(PageHost& host, QWidget* parent) : Page(host, parent)
     m_List->setGeometry(DialogUnits::Rect(7, 7, 320, 227));
     m_List->setSelectionMode(QAbstractItemView::SingleSelection);
     m_List->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Every line as high as its mark, so the marks of the failures keep their shape; the
+    // lines without one keep the same room, so all texts start in one column.
+    m_List->setIconSize(QSize(kIconSize, kIconSize));
     m_List->setUniformItemSizes(true);
     m_List->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     connect(m_List, &QListWidget::itemDoubleClicked, this,
@@ -86,6 +103,13 @@ void OutputPage::AppendMessage(MessageKind kind, const QString& line)
     auto* item = new QListWidgetItem(line);
     item->setData(kKindRole, static_cast<int>(kind));
     QStyle* style = QApplication::style();
+    item->setSizeHint(QSize(-1, std::max(kIconSize + 2, m_List->fontMetrics().height() + 4)));
+    static const QIcon kBlank = [] {
+        QPixmap blank(kIconSize, kIconSize);
+        blank.fill(Qt::transparent);
+        return QIcon(blank);
+    }();
+    item->setIcon(kBlank);
     switch (kind) {
     case MessageKind::BuildFailure:
         item->setIcon(style->standardIcon(QStyle::SP_MessageBoxCritical));
@@ -102,7 +126,30 @@ void OutputPage::AppendMessage(MessageKind kind, const QString& line)
     }
     item->setData(Qt::AccessibleTextRole, line);
     m_List->addItem(item);
+    if (kind == MessageKind::BuildFailure)
+        NameFailedFile();
     m_List->scrollToBottom();
+}
+
+void OutputPage::NameFailedFile()
+{
+    const int last = m_List->count() - 1;
+    const QString path = ResolveScript(NamedSubject(m_List->item(last)->text()));
+    if (path.isEmpty())
+        return;
+    // The compile messages of this build came just before the line that closes it.
+    const QString shown = ShownFileName(path);
+    for (int row = last - 1; row >= 0; --row) {
+        QListWidgetItem* item = m_List->item(row);
+        if (KindOf(item) != MessageKind::BuildFailure || !NamedSubject(item->text()).isEmpty())
+            break;
+        if (!item->text().startsWith(kSection))
+            continue;
+        const QString named = shown + item->text().mid(kSection.size() - 2);
+        item->setText(named);
+        item->setData(Qt::AccessibleTextRole, named);
+        item->setToolTip(QStringLiteral("%1\nDouble-click to open the script in the editor").arg(path));
+    }
 }
 
 void OutputPage::ClearMessages() { m_List->clear(); }

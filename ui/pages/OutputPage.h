@@ -4,7 +4,8 @@
 // line is marked by its kind: a build failure and a run fault carry an error
 // or warning icon and colour, a script's own line and the system's notes
 // their own. A double-click on a line of a failed build opens that script in
-// the outside editor. UI thread.
+// the outside editor. The engine's compile messages of a failed build name
+// the script's file (the engine only knows its section, "script"). UI thread.
 #include "base/FrontEnd.h"
 #include "ui/pages/Page.h"
 
@@ -18,6 +19,7 @@ class OutputPage : public Page {
 public:
     // The item data role that holds a line's MessageKind.
     static constexpr int kKindRole = Qt::UserRole + 1;
+    static constexpr int kIconSize = 16;
 
     OutputPage(PageHost& host, QWidget* parent);
 
@@ -33,5 +35,9 @@ public:
     void OpenLine(int row);
 
 private:
+    // After the line that closes a failed build: its compile messages name the script's
+    // file instead of the engine's section ("scripts/melody/walk.as (283, 14) : Error : ...").
+    void NameFailedFile();
+
     QListWidget* m_List;
 };

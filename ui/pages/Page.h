@@ -19,6 +19,9 @@ public:
     virtual void StorePage() {}
     // Load the fields from the project (the Part page: unique part g_CurrentPart).
     virtual void LoadPage() {}
+    // The song was just regenerated (its edits stored before): a page that shows values
+    // the scripts may change shows them again. Default: nothing shown of them.
+    virtual void SongRegenerated() {}
 
 protected:
     PageHost& Host() const { return m_Host; }

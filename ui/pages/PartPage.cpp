@@ -2,7 +2,7 @@
 
 #include "app/App.h"
 #include "base/Log.h"
-#include "base/Random.h"
+#include "base/UserRandom.h"
 #include "catalogue/ScriptCategory.h"
 #include "catalogue/ScriptEntry.h"
 #include "model/Song.h"
@@ -102,10 +102,12 @@ PartPage::PartPage(PageHost& host, QWidget* parent) : Page(host, parent)
         m_Info[static_cast<size_t>(k)] = info;
     }
 
+    // The seeds moved left to make room for their "R": the metrum field moves with them,
+    // so that it keeps a gap to the first row's "Seed:" as it had.
     MakePageLabel(this, QStringLiteral("Beats per bar:"), QStringLiteral("metrumLabel"),
-                  QStringLiteral("Beats per bar:"), DialogUnits::LineRect(100, 29, 47, 8, 16),
+                  QStringLiteral("Beats per bar:"), DialogUnits::LineRect(88, 29, 47, 8, 16),
                   Qt::AlignRight | Qt::AlignVCenter);
-    m_Metrum = MakeNumberField(this, DialogUnits::LineRect(151, 27, 42, 12));
+    m_Metrum = MakeNumberField(this, DialogUnits::LineRect(139, 27, 42, 12));
     SetNames(m_Metrum, "metrumEdit", QStringLiteral("Beats per bar:"));
 
     auto* algorithms = Named(new QPushButton(QStringLiteral("Randomize Algorithms"), this), "randomizeAlgorithmsButton",
@@ -116,6 +118,25 @@ PartPage::PartPage(PageHost& host, QWidget* parent) : Page(host, parent)
                         QStringLiteral("Randomize seeds"));
     seeds->setGeometry(DialogUnits::Rect(238, 217, 90, 17));
     connect(seeds, &QPushButton::clicked, this, &PartPage::RandomizeSeeds);
+
+    // The keyboard goes through the page as it reads: each row left to right (the first
+    // row's beats per bar between its algorithm and its seed), then the two buttons.
+    QWidget* previous = nullptr;
+    auto next = [&previous](QWidget* widget) {
+        if (previous)
+            setTabOrder(previous, widget);
+        previous = widget;
+    };
+    for (int k = 0; k < kRows; ++k) {
+        next(m_Scripts[static_cast<size_t>(k)]);
+        if (k == 0)
+            next(m_Metrum);
+        next(m_Seeds[static_cast<size_t>(k)]);
+        next(m_ReRoll[static_cast<size_t>(k)]);
+        next(m_Info[static_cast<size_t>(k)]);
+    }
+    next(algorithms);
+    next(seeds);
 
     LoadPage();
 }
@@ -187,7 +208,7 @@ void PartPage::StorePage()
 void PartPage::RandomizeSeeds()
 {
     for (QLineEdit* seed : m_Seeds)
-        seed->setText(QString::number(RandomDraw()));
+        seed->setText(QString::number(UserRandomDraw()));
 }
 
 void PartPage::RandomizeAlgorithms()
@@ -207,10 +228,10 @@ void PartPage::ReRollStage(int row)
         return;
     const int category = kStageRows[static_cast<size_t>(row)].m_Category;
     const int32_t old = part->StageSeed(category);
-    int32_t seed = RandomDraw();
+    int32_t seed = UserRandomDraw();
     // "New" means another: a draw of the same number would regenerate the same notes.
     while (seed == old)
-        seed = RandomDraw();
+        seed = UserRandomDraw();
     part->SetStageSeed(category, seed);
     m_Seeds[static_cast<size_t>(row)]->setText(QString::number(seed));
     Host().MarkChanged();

@@ -1,7 +1,7 @@
 #include "ui/pages/ScriptChoice.h"
 
 #include "app/App.h"
-#include "base/Random.h"
+#include "base/UserRandom.h"
 #include "catalogue/ScriptCatalogue.h"
 #include "ui/pages/PageColours.h"
 
@@ -75,5 +75,5 @@ ScriptEntry* ScriptChoice::Shown(const QComboBox* combo, int category)
 void ScriptChoice::SelectRandom(QComboBox* combo)
 {
     if (combo->count() > 0)
-        combo->setCurrentIndex(RandomDraw() % combo->count());
+        combo->setCurrentIndex(UserRandomDraw() % combo->count());
 }

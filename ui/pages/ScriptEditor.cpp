@@ -1,12 +1,10 @@
 #include "ui/pages/ScriptEditor.h"
 
-#include "base/Log.h"
+#include "ui/shared/DesktopFile.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QUrl>
 
 namespace {
 ScriptEditor::Opener& TestOpener()
@@ -27,8 +25,7 @@ void ScriptEditor::Open(const QString& given)
     const QString editor = QStandardPaths::findExecutable(QString::fromLatin1(kProgram));
     if (!editor.isEmpty() && QProcess::startDetached(editor, {path}))
         return;
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        Log::Write("No editor could open the script: %s", path.toUtf8().constData());
+    DesktopFile::Open(path);
 }
 
 void ScriptEditor::SetOpener(Opener opener) { TestOpener() = std::move(opener); }

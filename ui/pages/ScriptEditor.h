@@ -2,8 +2,8 @@
 // Opens a script file in the outside text editor: the fixed editor program
 // where it is installed, started with the file's path as its one argument
 // (an argument list, never a shell command line, so no name or path can
-// change what runs); otherwise the desktop's handler for the file. Nothing is
-// reported when neither can open it. UI thread.
+// change what runs); otherwise the desktop's handler for the file. When
+// neither can open it, a message box says so and where the file is. UI thread.
 #include <QString>
 
 #include <functional>

@@ -81,7 +81,11 @@ ScriptsPage::ScriptsPage(PageHost& host, QWidget* parent) : Page(host, parent)
     m_Tree->setExpandsOnDoubleClick(true);
     m_Tree->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    m_Description = Named(new QLabel(this), "scriptDescription", QStringLiteral("Description"));
+    // A label that shows content: its text is what a screen reader reads as its name (set
+    // with every text), its role is said by the description.
+    m_Description = new QLabel(this);
+    m_Description->setObjectName(QStringLiteral("scriptDescription"));
+    m_Description->setAccessibleDescription(QStringLiteral("Description of the selected script"));
     m_Description->setGeometry(DialogUnits::Rect(11, 157, 313, 52));
     m_Description->setWordWrap(true);
     m_Description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -136,7 +140,9 @@ void ScriptsPage::ShowCount(int category, int count)
 void ScriptsPage::ShowDescription()
 {
     const ScriptEntry* script = ScriptOf(m_Tree->currentItem());
-    m_Description->setText(script ? QString::fromStdString(script->m_Description) : QString());
+    const QString text = script ? QString::fromStdString(script->m_Description) : QString();
+    m_Description->setText(text);
+    m_Description->setAccessibleName(text);
 }
 
 void ScriptsPage::EditScript(const QTreeWidgetItem* item)
@@ -217,7 +223,7 @@ void ScriptsPage::DuplicateScript(QTreeWidgetItem* item)
     }
 
     App& app = App::Instance();
-    if (app.Scripts().LoadScript(app.Engine(), category, target)) {
+    if (app.LoadScript(category, target)) {
         ScriptEntry* added = app.Scripts().At(category, app.Scripts().Count(category) - 1);
         CategoryItem(category)->addChild(MakeScriptItem(added));
         ShowCount(category, app.Scripts().Count(category));

@@ -2,10 +2,13 @@
 
 #include "app/App.h"
 #include "base/FrontEnd.h"
+#include "base/Random.h"
 #include "base/Scale.h"
+#include "base/UserRandom.h"
 #include "catalogue/ScriptEntry.h"
 #include "model/Part.h"
 #include "model/Song.h"
+#include "model/Timeline.h"
 #include "pipeline/Project.h"
 #include "ui/pages/DialogUnits.h"
 #include "ui/pages/Grid.h"
@@ -28,6 +31,7 @@ namespace {
 
 const std::array<const char*, 12> kKeyNames{"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "H"};
 const std::array<const char*, 4> kHintNames{"No Melody", "Main Voice", "Alt. Voice", "Chorus"};
+const std::array<double, 3> kTempoChoices{0.5, 1.0, 2.0};
 const std::array<const char*, StructPage::kGridRows> kRowNames{"U. Part", "Tempo", "Mode", "Key", "Arr. Hint"};
 
 // The button text ends in U+02C7 (caron), as the classic page drew its drop-down mark.
@@ -140,6 +144,21 @@ void StructPage::LoadPage()
     FillGrid(*song);
 }
 
+void StructPage::SongRegenerated()
+{
+    const Song* song = CurrentSong();
+    if (!song)
+        return;
+    const int parts = static_cast<int>(song->m_Parts.size());
+    if (parts != m_Grid->DataColumns() || QString::number(song->m_UniqueParts.size()) != m_UniqueParts->text()) {
+        LoadPage();
+        return;
+    }
+    for (int i = 1; i <= parts; ++i)
+        for (int row = 1; row <= kGridRows; ++row)
+            m_Grid->SetCellText(row, i, CellText(*song->m_Parts[i - 1], row));
+}
+
 void StructPage::FillGrid(const Song& song)
 {
     const int parts = static_cast<int>(song.m_Parts.size());
@@ -170,27 +189,31 @@ void StructPage::EditCell(int row, int column)
     Part& part = *song->m_Parts[column - 1];
     const int uniqueParts = static_cast<int>(song->m_UniqueParts.size());
 
-    PopupMenu menu;
+    // Each menu lists its values top to bottom in their order and checks the current one.
+    PopupMenu menu(PopupMenu::Order::AsAdded);
     switch (row) {
     case 1:
         for (int u = 0; u < uniqueParts; ++u)
-            menu.AddEntry(QStringLiteral("Set to %1").arg(PartLetter(u)));
+            menu.AddEntry(QStringLiteral("Set to %1").arg(PartLetter(u)), u == part.m_UniquePart);
         break;
     case 2:
-        for (const char* entry : {"Add 0.1", "Sub 0.1", "Set to 2.0", "Set to 1.0", "Set to 0.5"})
-            menu.AddEntry(QString::fromLatin1(entry));
+        for (double value : kTempoChoices)
+            menu.AddEntry(QStringLiteral("Set to %1").arg(value, 0, 'f', 1), part.m_TempoFactor == value);
+        menu.AddEntry(QStringLiteral("Sub 0.1"));
+        menu.AddEntry(QStringLiteral("Add 0.1"));
         break;
     case 3:
         for (int s = 0; s < ScaleCount(); ++s)
-            menu.AddEntry(QString::fromUtf8(ScaleAt(s)->m_Name));
+            menu.AddEntry(QString::fromUtf8(ScaleAt(s)->m_Name), ScaleAt(s) == part.m_Scale);
         break;
     case 4:
-        for (const char* key : kKeyNames)
-            menu.AddEntry(QString::fromLatin1(key));
+        for (int k = 0; k < static_cast<int>(kKeyNames.size()); ++k)
+            menu.AddEntry(QString::fromLatin1(kKeyNames[static_cast<size_t>(k)]), k == part.m_Transpose);
         break;
     case 5:
         for (int h = 0; h < static_cast<int>(kHintNames.size()); ++h)
-            menu.AddEntry(QStringLiteral("%1 - %2").arg(h).arg(QString::fromLatin1(kHintNames[h])));
+            menu.AddEntry(QStringLiteral("%1 - %2").arg(h).arg(QString::fromLatin1(kHintNames[static_cast<size_t>(h)])),
+                          h == part.m_ArrHint);
         break;
     }
     const int choice = menu.Track(m_Grid);
@@ -207,18 +230,29 @@ void StructPage::EditCell(int row, int column)
             uniquePart = choice - 1;
         break;
     case 2:
-        switch (choice) {
-        case 1: factor += 0.1; break;
-        case 2: factor -= 0.1; break;
-        case 3: factor = 2.0; break;
-        case 4: factor = 1.0; break;
-        case 5: factor = 0.5; break;
-        default: break;
-        }
+        if (choice >= 1 && choice <= static_cast<int>(kTempoChoices.size()))
+            factor = kTempoChoices[static_cast<size_t>(choice - 1)];
+        else if (choice == static_cast<int>(kTempoChoices.size()) + 1)
+            factor -= 0.1;
+        else if (choice == static_cast<int>(kTempoChoices.size()) + 2)
+            factor += 0.1;
         if (!(factor >= kMinTempoFactor))  // NaN too
             factor = kMinTempoFactor;
         if (factor > kMaxTempoFactor)
             factor = kMaxTempoFactor;
+        if (factor != part.m_TempoFactor) {
+            // A part's tempo is the song's times its factor: one playback, the MIDI file
+            // and the project file cannot hold is refused here, where it is chosen.
+            const double bpm = song->m_Tempo * factor;
+            if (!(bpm >= kMinTempo && bpm <= kMaxTempo)) {
+                ShowMessage(nullptr, MB_OK | MB_ICONERROR, "Kantrix: Operation Aborted",
+                            "Bad tempo factor: at tempo factor %.2f part %d would play at %.3f beats per minute; "
+                            "Kantrix plays tempos from 1 to 60000000 beats per minute. The tempo factor stays at "
+                            "%.3g.",
+                            factor, column, bpm, part.m_TempoFactor);
+                factor = part.m_TempoFactor;
+            }
+        }
         break;
     case 3:
         if (choice >= 1 && choice <= ScaleCount())
@@ -271,20 +305,26 @@ void StructPage::ManageUniqueParts()
     if (!song)
         return;
     const int uniqueParts = static_cast<int>(song->m_UniqueParts.size());
-    PopupMenu menu;
-    menu.AddEntry(QStringLiteral("New Random Unique Part"));
+    // Top to bottom: duplicate A..., delete A..., a new random one.
+    PopupMenu menu(PopupMenu::Order::AsAdded);
+    for (int u = 0; u < uniqueParts; ++u)
+        menu.AddEntry(QStringLiteral("Duplicate Part %1").arg(PartLetter(u)));
     menu.AddSeparator();
     for (int u = 0; u < uniqueParts; ++u)
         menu.AddEntry(QStringLiteral("Delete Part %1").arg(PartLetter(u)));
     menu.AddSeparator();
-    for (int u = 0; u < uniqueParts; ++u)
-        menu.AddEntry(QStringLiteral("Duplicate Part %1").arg(PartLetter(u)));
+    menu.AddEntry(QStringLiteral("New Random Unique Part"));
     const int choice = menu.Track(m_ManageUniqueParts);
 
-    if (choice == 1) {
-        PerformStructureChange([](Song& s) { return s.AddUniquePart(); });
-    } else if (choice >= 2 && choice <= uniqueParts + 1) {
-        const int u = choice - 2;
+    if (choice == 2 * uniqueParts + 1) {
+        PerformStructureChange([](Song& s) {
+            // Its scripts and seeds are drawn through the shared generator, which the last
+            // regeneration left at the end of a stage's stream: a fresh start makes them new.
+            RandomSeed(UserRandomValue());
+            return s.AddUniquePart();
+        });
+    } else if (choice >= uniqueParts + 1 && choice <= 2 * uniqueParts) {
+        const int u = choice - uniqueParts - 1;
         if (song->IsUniquePartUsed(u)) {
             Refuse("You can not delete this part since it is used by the project");
             return;
@@ -292,8 +332,8 @@ void StructPage::ManageUniqueParts()
         if (!ConfirmDelete(MB_ICONQUESTION))
             return;
         PerformStructureChange([u](Song& s) { return s.RemoveUniquePart(u); });
-    } else if (choice >= uniqueParts + 2 && choice <= 2 * uniqueParts + 1) {
-        const int u = choice - uniqueParts - 2;
+    } else if (choice >= 1 && choice <= uniqueParts) {
+        const int u = choice - 1;
         PerformStructureChange([u](Song& s) { return s.DuplicateUniquePart(u); });
     }
 }
@@ -304,25 +344,26 @@ void StructPage::ManageParts()
     if (!song)
         return;
     const int parts = static_cast<int>(song->m_Parts.size());
-    PopupMenu menu;
-    for (int i = 1; i <= parts; ++i)
-        menu.AddEntry(QStringLiteral("Delete Part %1").arg(i));
-    menu.AddSeparator();
+    // Top to bottom: duplicate 1..., delete 1...
+    PopupMenu menu(PopupMenu::Order::AsAdded);
     for (int i = 1; i <= parts; ++i)
         menu.AddEntry(QStringLiteral("Duplicate Part %1").arg(i));
+    menu.AddSeparator();
+    for (int i = 1; i <= parts; ++i)
+        menu.AddEntry(QStringLiteral("Delete Part %1").arg(i));
     const int choice = menu.Track(m_ManageParts);
 
-    if (choice >= 1 && choice <= parts) {
+    if (choice >= parts + 1 && choice <= 2 * parts) {
         if (parts <= 1) {
             Refuse("You can not delete this part since there must be at least one part in the project");
             return;
         }
         if (!ConfirmDelete(0))
             return;
-        const int i = choice - 1;
-        PerformStructureChange([i](Song& s) { return s.RemovePart(i); });
-    } else if (choice >= parts + 1 && choice <= 2 * parts) {
         const int i = choice - parts - 1;
+        PerformStructureChange([i](Song& s) { return s.RemovePart(i); });
+    } else if (choice >= 1 && choice <= parts) {
+        const int i = choice - 1;
         PerformStructureChange([i](Song& s) { return s.DuplicatePart(i); });
     }
 }

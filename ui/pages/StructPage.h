@@ -2,7 +2,8 @@
 // The Struct page: where the song's structure came from (structure script
 // and seed), how many unique parts and parts it has, and the grid of parts in
 // song order with each part's unique part, tempo factor, mode, key and
-// arrangement hint. A click on a cell offers the values of that field in a
+// arrangement hint (shown again after every regeneration, since scripts set
+// some of them). A click on a cell offers the values of that field in a
 // popup menu; the two "Manage" buttons add, duplicate and delete unique parts
 // and parts, after which the pages are rebuilt and the song regenerated.
 //
@@ -30,6 +31,9 @@ public:
     StructPage(PageHost& host, QWidget* parent);
 
     void LoadPage() override;
+    // The arrangement script may have set tempo factors (and any script other fields of
+    // the parts): the grid shows the model again, keeping where it is scrolled to.
+    void SongRegenerated() override;
 
     Grid* PartGrid() const { return m_Grid; }
 

@@ -2,6 +2,7 @@
 
 #include "model/Part.h"
 #include "model/Song.h"
+#include "model/UniquePartName.h"
 
 #include <algorithm>
 #include <limits>
@@ -97,15 +98,4 @@ std::pair<std::size_t, std::size_t> PianoRollData::TimeWindow(int track, double 
     return {static_cast<std::size_t>(first), static_cast<std::size_t>(last)};
 }
 
-std::string PianoRollData::UniquePartLetter(int u)
-{
-    if (u < 0)
-        return "?";
-    std::string letters;
-    long long n = u;
-    do {
-        letters.insert(letters.begin(), static_cast<char>('A' + n % 26));
-        n = n / 26 - 1;
-    } while (n >= 0);
-    return letters;
-}
+std::string PianoRollData::UniquePartLetter(int u) { return UniquePartName(u); }

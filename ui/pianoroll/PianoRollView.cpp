@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <set>
 
 namespace {
@@ -19,6 +20,20 @@ constexpr double kTrailingBeats = 4.0;
 // The widest content the scroll bars (int pixels) are asked to carry.
 constexpr double kMaxContentPixels = 1.0e9;
 constexpr int kVelocityBands = 8;
+// Parts narrower than this (in pixels) get no line and no mark of their own.
+constexpr double kMinPartLineGap = 6.0;
+
+// The bar step of the ruler's numbers: 1, 2, 5, 10, 20, 50, ... bars, the first at which
+// labels `labelWidth` pixels wide do not touch at `barPixels` pixels a bar.
+long long BarStep(double barPixels, int labelWidth)
+{
+    static constexpr std::array<long long, 3> kNice{1, 2, 5};
+    for (long long decade = 1; decade < (1LL << 50); decade *= 10)
+        for (long long nice : kNice)
+            if (static_cast<double>(nice * decade) * barPixels >= labelWidth)
+                return nice * decade;
+    return 1LL << 50;
+}
 
 const QColor kBackground(250, 250, 250);
 const QColor kBlackKeyRow(236, 238, 242);
@@ -90,11 +105,9 @@ void PianoRollView::Refresh()
     // Content width limits the zoom: the scroll bars count in int pixels.
     SetPixelsPerBeat(m_PixelsPerBeat);
     UpdateScrollBars();
-    if (m_FirstLoad && m_Song && m_Data.NoteCount() > 0) {
-        m_FirstLoad = false;
-        ScrollToPitch((m_Data.MinPitch() + m_Data.MaxPitch()) / 2);
-        ScrollToBeat(m_Data.FirstBeat());
-    }
+    // The first song is fitted when the view has its size (a view not yet shown has none).
+    if (m_FitPending && m_Song && m_Data.NoteCount() > 0 && isVisible())
+        FitToNotes();
     emit TracksChanged();
     viewport()->update();
 }
@@ -127,11 +140,18 @@ int PianoRollView::NoteAreaWidth() const { return std::max(1, viewport()->width(
 
 int PianoRollView::NoteAreaHeight() const { return std::max(1, viewport()->height() - kRulerHeight); }
 
+double PianoRollView::LeastPixelsPerBeat() const
+{
+    const double span = m_Data.EndBeat() - m_Data.FirstBeat() + kTrailingBeats;
+    return std::min(kMinPixelsPerBeat, NoteAreaWidth() / std::max(1.0, span));
+}
+
 void PianoRollView::SetPixelsPerBeat(double pixels, int anchorX)
 {
     const double span = m_Data.EndBeat() - m_Data.FirstBeat() + kTrailingBeats;
+    const double least = LeastPixelsPerBeat();
     const double most = std::min(kMaxPixelsPerBeat, kMaxContentPixels / std::max(1.0, span));
-    pixels = std::clamp(pixels, kMinPixelsPerBeat, std::max(kMinPixelsPerBeat, most));
+    pixels = std::clamp(pixels, least, std::max(least, most));
     if (anchorX < kKeysWidth)
         anchorX = kKeysWidth + NoteAreaWidth() / 2;
     // The beat under the anchor stays under it.
@@ -171,6 +191,17 @@ void PianoRollView::ShowWholeSong()
     SetRowHeight(NoteAreaHeight() / std::max(1, rows));
     ScrollToBeat(m_Data.FirstBeat());
     ScrollToPitch((m_Data.MinPitch() + m_Data.MaxPitch() + 1) / 2);
+}
+
+void PianoRollView::FitToNotes()
+{
+    m_FitPending = false;
+    // A row of room above the highest note and below the lowest.
+    const int rows = m_Data.MaxPitch() - m_Data.MinPitch() + 1 + 2;
+    SetRowHeight(NoteAreaHeight() / std::max(1, rows));
+    ScrollToPitch((m_Data.MinPitch() + m_Data.MaxPitch() + 1) / 2);
+    ScrollToBeat(m_Data.FirstBeat());
+    viewport()->update();
 }
 
 void PianoRollView::UpdateScrollBars()
@@ -240,6 +271,7 @@ void PianoRollView::PollPlayPosition()
         return;
     const PlayPosition before = m_Position;
     m_Position = now;
+    emit PositionChanged(now);
     if (m_Follow && now.m_Playing) {
         const double x = BeatToX(now.m_Beats);
         if (x < kKeysWidth || x > viewport()->width() - 16) {
@@ -325,21 +357,32 @@ void PianoRollView::PaintGrid(QPainter& painter, const QSize& size, double from,
     const int top = kRulerHeight;
     const int height = size.height() - kRulerHeight;
     const bool beats = m_PixelsPerBeat >= 8.0;
+    // Zoomed far out, parts are narrower than their lines: a line only every few pixels,
+    // so the notes stay in sight between them.
+    double lastPartLine = -1.0e18;
     for (const auto& part : m_Data.Parts()) {
         if (part.EndBeat() < from || part.m_StartBeat > to)
             continue;
         const double barPixels = part.m_Metrum * m_PixelsPerBeat;
-        const int first = std::max(0, static_cast<int>(std::floor((from - part.m_StartBeat) / part.m_Metrum)));
-        const int last = std::min(part.m_Bars, static_cast<int>(std::ceil((to - part.m_StartBeat) / part.m_Metrum)));
-        for (int bar = first; bar < last; ++bar) {
-            const double start = part.m_StartBeat + double(bar) * part.m_Metrum;
-            if (beats)
-                for (int b = 1; b < part.m_Metrum; ++b)
-                    painter.fillRect(QRect(static_cast<int>(BeatToX(start + b)), top, 1, height), kBeatLine);
-            if (bar > 0 && barPixels >= 3.0)
-                painter.fillRect(QRect(static_cast<int>(BeatToX(start)), top, 1, height), kBarLine);
+        if (beats || barPixels >= 3.0) {
+            const int first = std::max(0, static_cast<int>(std::floor((from - part.m_StartBeat) / part.m_Metrum)));
+            const int last =
+                std::min(part.m_Bars, static_cast<int>(std::ceil((to - part.m_StartBeat) / part.m_Metrum)));
+            for (int bar = first; bar < last; ++bar) {
+                const double start = part.m_StartBeat + double(bar) * part.m_Metrum;
+                if (beats)
+                    for (int b = 1; b < part.m_Metrum; ++b)
+                        painter.fillRect(QRect(static_cast<int>(BeatToX(start + b)), top, 1, height), kBeatLine);
+                if (bar > 0 && barPixels >= 3.0)
+                    painter.fillRect(QRect(static_cast<int>(BeatToX(start)), top, 1, height), kBarLine);
+            }
         }
-        painter.fillRect(QRect(static_cast<int>(BeatToX(part.m_StartBeat)) - 1, top, 2, height), kPartLine);
+        // Parts narrower than a few pixels get no line of their own (it would cover their notes).
+        const double x = BeatToX(part.m_StartBeat);
+        if (BeatToX(part.EndBeat()) - x < kMinPartLineGap || x - lastPartLine < kMinPartLineGap)
+            continue;
+        lastPartLine = x;
+        painter.fillRect(QRect(static_cast<int>(x) - 1, top, 2, height), kPartLine);
     }
     if (!m_Data.Parts().empty() && m_Data.Parts().back().EndBeat() <= to)
         painter.fillRect(QRect(static_cast<int>(BeatToX(m_Data.Parts().back().EndBeat())) - 1, top, 2, height),
@@ -365,12 +408,23 @@ void PianoRollView::PaintNotes(QPainter& painter, double from, double to, int lo
         const QColor edge = base.darker(160);
         const auto& notes = m_Data.Tracks()[t].m_Notes;
         const auto [first, last] = m_Data.TimeWindow(t, from, to);
+        // Per pitch row, the last pixel column a one-pixel note of this track filled: a whole
+        // song zoomed out puts thousands of notes on each column, which are drawn once.
+        std::array<int, PianoRollData::kHighestPitch + 1> filled;
+        filled.fill(std::numeric_limits<int>::min());
         for (size_t i = first; i < last; ++i) {
             const PianoRollNote& n = notes[i];
             if (n.m_Pitch < low || n.m_Pitch > high || n.m_End <= from)
                 continue;
             const int x0 = static_cast<int>(std::floor(BeatToX(std::max(n.m_Start, from - 1.0))));
             const int x1 = static_cast<int>(std::floor(BeatToX(std::min(n.m_End, to + 1.0))));
+            int& column = filled[static_cast<size_t>(n.m_Pitch)];
+            if (x1 - x0 <= 1) {
+                ++drawn;
+                if (x0 <= column)
+                    continue;
+                column = x0;
+            }
             const int y = static_cast<int>(PitchToY(n.m_Pitch));
             const QRect r(x0, y, std::max(1, x1 - x0), m_RowHeight);
             const QColor& colour = fill[static_cast<size_t>(std::clamp(n.m_Velocity, 0, 127) * kVelocityBands / 128)];
@@ -380,7 +434,8 @@ void PianoRollView::PaintNotes(QPainter& painter, double from, double to, int lo
             } else {
                 painter.fillRect(r, colour);
             }
-            ++drawn;
+            if (x1 - x0 > 1)
+                ++drawn;
         }
     }
     m_LastPaintNotes = drawn;
@@ -408,6 +463,10 @@ void PianoRollView::PaintRuler(QPainter& painter, const QSize& size, double from
             painter.drawText(box.adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, tr("Lead-in"));
     }
     const auto& parts = m_Data.Parts();
+    QFont bold = font;
+    bold.setBold(true);
+    const QFontMetrics boldMetrics(bold);
+    double lastMark = -1.0e18;
     for (size_t p = 0; p < parts.size(); ++p) {
         const auto& part = parts[p];
         if (part.EndBeat() < from || part.m_StartBeat > to)
@@ -415,46 +474,63 @@ void PianoRollView::PaintRuler(QPainter& painter, const QSize& size, double from
         const int x0 = static_cast<int>(BeatToX(part.m_StartBeat));
         const int x1 = static_cast<int>(BeatToX(part.EndBeat()));
         const QRect box(x0, 0, std::max(1, x1 - x0), kPartRowHeight);
-        painter.fillRect(box, p % 2 ? QColor(196, 208, 228) : QColor(184, 200, 224));
-        painter.fillRect(QRect(x0, 0, 2, kRulerHeight), kPartLine);
+        // Parts narrower than their mark share one plain band.
+        const bool dense = x1 - x0 < kMinPartLineGap;
+        painter.fillRect(box, p % 2 && !dense ? QColor(196, 208, 228) : QColor(184, 200, 224));
+        if (dense)
+            continue;
+        if (x0 - lastMark >= kMinPartLineGap) {
+            lastMark = x0;
+            painter.fillRect(QRect(x0, 0, 2, kRulerHeight), kPartLine);
+        }
         const QString letter = QString::fromStdString(PianoRollData::UniquePartLetter(part.m_UniquePart));
         QString label = QStringLiteral("%1 \u00b7 %2").arg(letter).arg(p + 1);
-        if (metrics.horizontalAdvance(label) + 8 > box.width())
+        if (boldMetrics.horizontalAdvance(label) + 8 > box.width())
             label = letter;
         // The label stays in sight while its part is scrolled partly off the left.
         const int textX = std::max(x0, kKeysWidth) + 5;
-        QFont bold = font;
-        bold.setBold(true);
         painter.setFont(bold);
         painter.setPen(kRulerText);
-        if (metrics.horizontalAdvance(label) + 6 <= x1 - textX + 5)
+        if (boldMetrics.horizontalAdvance(label) + 6 <= x1 - textX + 5)
             painter.drawText(QRect(textX, 0, x1 - textX, kPartRowHeight), Qt::AlignVCenter | Qt::AlignLeft, label);
         painter.setFont(font);
     }
 
-    // The bar row: song bars numbered from 1, beats ticked when there is room.
+    // The bar row: song bars numbered from 1 at a step of 1, 2, 5, 10, ... bars at which
+    // the numbers (as wide as the song's last bar number) do not touch; beats ticked
+    // when there is room.
     const int barTop = kPartRowHeight;
     painter.fillRect(QRect(kKeysWidth, barTop, right - kKeysWidth, 1), kBarLine);
     painter.setPen(kRulerText);
-    const int labelWidth = metrics.horizontalAdvance(QStringLiteral("0000")) + 6;
+    const int labelWidth = BarLabelWidth();
+    m_LastBarLabels.clear();
+    int shortestBar = 0;
+    for (const auto& part : parts)
+        if (shortestBar == 0 || part.m_Metrum < shortestBar)
+            shortestBar = part.m_Metrum;
+    const long long step = BarStep(std::max(1, shortestBar) * m_PixelsPerBeat, labelWidth);
+    int lastLabelEnd = std::numeric_limits<int>::min();
     for (const auto& part : parts) {
         if (part.EndBeat() < from || part.m_StartBeat > to)
             continue;
-        const double barPixels = part.m_Metrum * m_PixelsPerBeat;
-        long long step = 1;
-        while (step * barPixels < labelWidth && step < (1LL << 40))
-            step *= 2;
         const int first = std::max(0, static_cast<int>(std::floor((from - part.m_StartBeat) / part.m_Metrum)));
         const int last = std::min(part.m_Bars, static_cast<int>(std::ceil((to - part.m_StartBeat) / part.m_Metrum)));
-        for (int bar = first; bar < last; ++bar) {
-            const double start = part.m_StartBeat + double(bar) * part.m_Metrum;
-            const int x = static_cast<int>(BeatToX(start));
-            const long long songBar = part.m_FirstSongBar + bar;
-            if (m_PixelsPerBeat >= 8.0)
+        if (m_PixelsPerBeat >= 8.0)
+            for (int bar = first; bar < last; ++bar) {
+                const double start = part.m_StartBeat + double(bar) * part.m_Metrum;
                 for (int b = 1; b < part.m_Metrum; ++b)
                     painter.fillRect(QRect(static_cast<int>(BeatToX(start + b)), kRulerHeight - 4, 1, 4), kBarLine);
-            if (songBar % step != 0)
+            }
+        // Straight to the first bar on the step.
+        const long long firstSongBar = part.m_FirstSongBar + first;
+        long long songBar = (firstSongBar + step - 1) / step * step;
+        for (; songBar < part.m_FirstSongBar + last; songBar += step) {
+            const double start = part.m_StartBeat + double(songBar - part.m_FirstSongBar) * part.m_Metrum;
+            const int x = static_cast<int>(BeatToX(start));
+            if (x < lastLabelEnd)
                 continue;
+            lastLabelEnd = x + labelWidth;
+            m_LastBarLabels.push_back({x, songBar + 1});
             painter.fillRect(QRect(x, barTop, 1, kRulerHeight - barTop), kPartLine);
             painter.drawText(QRect(x + 3, barTop, labelWidth, kRulerHeight - barTop), Qt::AlignVCenter | Qt::AlignLeft,
                              QString::number(songBar + 1));
@@ -462,6 +538,15 @@ void PianoRollView::PaintRuler(QPainter& painter, const QSize& size, double from
     }
     painter.fillRect(QRect(kKeysWidth, kRulerHeight - 1, right - kKeysWidth, 1), kBarLine);
     painter.restore();
+}
+
+int PianoRollView::BarLabelWidth() const
+{
+    QFont font = this->font();
+    font.setPixelSize(11);
+    const auto& parts = m_Data.Parts();
+    const long long songBars = parts.empty() ? 1 : parts.back().m_FirstSongBar + parts.back().m_Bars;
+    return QFontMetrics(font).horizontalAdvance(QString::number(songBars)) + 8;
 }
 
 void PianoRollView::PaintKeys(QPainter& painter, const QSize& size, int low, int high)
@@ -507,6 +592,8 @@ void PianoRollView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     UpdateScrollBars();
+    if (m_FitPending && m_Song && m_Data.NoteCount() > 0 && isVisible())
+        FitToNotes();
 }
 
 void PianoRollView::wheelEvent(QWheelEvent* event)
@@ -539,6 +626,8 @@ void PianoRollView::scrollContentsBy(int, int)
 void PianoRollView::showEvent(QShowEvent* event)
 {
     QAbstractScrollArea::showEvent(event);
+    if (m_FitPending && m_Song && m_Data.NoteCount() > 0)
+        FitToNotes();
     m_Timer.start();
     PollPlayPosition();
 }

@@ -67,8 +67,12 @@ public:
     void ZoomTimeOut() { SetPixelsPerBeat(m_PixelsPerBeat / 1.5); }
     void ZoomPitchIn() { SetRowHeight(m_RowHeight + 2); }
     void ZoomPitchOut() { SetRowHeight(m_RowHeight - 2); }
-    // The whole song across the width, its pitches down the height.
+    // The whole song across the width, its pitches down the height, at any length
+    // (the zoom goes below kMinPixelsPerBeat as far as the song needs).
     void ShowWholeSong();
+    // Every pitch of the song's notes down the height, from the song's start across:
+    // how a song is first shown (once the view has its size).
+    void FitToNotes();
 
     // Keep the playhead on screen while playing (pages along with it).
     void SetFollowPlayhead(bool follow) { m_Follow = follow; }
@@ -90,7 +94,18 @@ public:
     // The x of a beat in viewport coordinates.
     double BeatToX(double beat) const;
 
-    // The note rectangles the last paint drew.
+    // The bar numbers the last paint wrote in the ruler: where (x in the viewport) and
+    // which song bar (counted from 1).
+    struct BarLabel {
+        int m_X;
+        long long m_Bar;
+    };
+    const std::vector<BarLabel>& LastPaintBarLabels() const { return m_LastBarLabels; }
+    // The pixel width the ruler gives each bar number.
+    int BarLabelWidth() const;
+
+    // The notes the last paint showed (notes that fall on pixels already painted in
+    // their track's colour, as a long song zoomed out has them, are counted, not drawn again).
     int LastPaintNoteCount() const { return m_LastPaintNotes; }
     // Paints what the viewport shows into `painter` over `size` (the paint event
     // calls it; the redraw measurement paints into an image with it). With an
@@ -105,6 +120,8 @@ public slots:
 signals:
     // The tracks were copied anew (the legend rebuilds its entries).
     void TracksChanged();
+    // The play position read on the timer changed (the window's transport shows it).
+    void PositionChanged(const PlayPosition& position);
     // Zoom or scroll changed.
     void ViewChanged();
 
@@ -120,6 +137,8 @@ private:
     int NoteAreaWidth() const;
     int NoteAreaHeight() const;
     double PitchToY(int pitch) const;
+    // The least zoom: the whole song in the width, however long it is.
+    double LeastPixelsPerBeat() const;
     void UpdateScrollBars();
     void PaintGrid(QPainter& painter, const QSize& size, double from, double to, int low, int high);
     void PaintNotes(QPainter& painter, double from, double to, int low, int high);
@@ -136,6 +155,7 @@ private:
     double m_PixelsPerBeat = 24.0;
     int m_RowHeight = 8;
     bool m_Follow = true;
-    bool m_FirstLoad = true;
+    bool m_FitPending = true;  // the first song with notes is fitted once the view is shown
     int m_LastPaintNotes = 0;
+    std::vector<BarLabel> m_LastBarLabels;
 };

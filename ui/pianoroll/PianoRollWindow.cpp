@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -89,6 +90,28 @@ PianoRollWindow::PianoRollWindow(QWidget* parent) : QMainWindow(parent, Qt::Wind
     AddButton(bar, whole, "wholeSongButton");
     AddButton(bar, follow, "followPlayheadButton");
 
+    // The transport, as the main window's Playback group has it.
+    bar->addSeparator();
+    auto* play = new QAction(tr("Play"), this);
+    play->setToolTip(tr("Play the song, or stop it (Space)"));
+    connect(play, &QAction::triggered, this, &PianoRollWindow::PlayStopRequested);
+    m_Play = AddButton(bar, play, "pianoRollPlayButton");
+    m_Position = new QLabel(QStringLiteral("00:00:00"), bar);
+    m_Position->setObjectName(QStringLiteral("pianoRollPositionLabel"));
+    m_Position->setAccessibleName(m_Position->text());
+    m_Position->setAccessibleDescription(tr("Play position: part, bar and beat"));
+    m_Position->setToolTip(tr("Play position: part, bar and beat"));
+    m_Position->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    m_Position->setAlignment(Qt::AlignCenter);
+    m_Position->setMinimumWidth(m_Position->fontMetrics().horizontalAdvance(QStringLiteral("000:000:00")) + 12);
+    m_Position->setMargin(2);
+    bar->addWidget(m_Position);
+    // Space plays and stops wherever the focus is in this window, as in the main window.
+    auto* space = new QShortcut(QKeySequence(Qt::Key_Space), this);
+    space->setObjectName(QStringLiteral("pianoRollPlayShortcut"));
+    connect(space, &QShortcut::activated, this, &PianoRollWindow::PlayStopRequested);
+    connect(m_View, &PianoRollView::PositionChanged, this, &PianoRollWindow::ShowPosition);
+
     auto* dock = new QDockWidget(tr("Tracks"), this);
     dock->setObjectName(QStringLiteral("pianoRollLegendDock"));
     dock->setAccessibleName(tr("Tracks"));
@@ -120,6 +143,22 @@ void PianoRollWindow::ShowCurrentSong()
     const App* app = App::Existing();
     const Project* project = app ? app->CurrentProject() : nullptr;
     m_View->SetSong(project ? project->m_Song : nullptr);
+}
+
+void PianoRollWindow::ShowPosition(const PlayPosition& position)
+{
+    const QString text = position.m_Playing ? QString::asprintf("%02d:%02d:%02d", position.m_Part + 1,
+                                                                position.m_Bar + 1, position.m_Beat + 1)
+                                            : QStringLiteral("00:00:00");
+    if (m_Position->text() != text) {
+        m_Position->setText(text);
+        m_Position->setAccessibleName(text);
+    }
+    const QString play = position.m_Playing ? tr("Stop") : tr("Play");
+    if (m_Play->text() != play) {
+        m_Play->defaultAction()->setText(play);
+        m_Play->setAccessibleName(play);
+    }
 }
 
 QCheckBox* PianoRollWindow::TrackToggle(int track) const

@@ -1,18 +1,35 @@
 #include "ui/shared/FileDialog.h"
 
 #include "base/FrontEnd.h"
-#include "base/ProgramFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
 
 const FileDialog::Filter FileDialog::kProjectFilter = {"Kantrix Project File - KTR file", "*.ktr", "ktr"};
 const FileDialog::Filter FileDialog::kMidiFilter = {"MIDI File - .mid", "*.mid", "mid"};
 
-FileDialog::FileDialog(QWidget* owner)
-    : m_Owner(owner), m_InitialFolder(QString::fromStdString(ProgramFolder().string()))
+FileDialog::FileDialog(QWidget* owner) : m_Owner(owner) {}
+
+QString FileDialog::StartFolder()
 {
+    const QSettings settings(QStringLiteral("Kantrix"), QStringLiteral("Kantrix"));
+    const QString last = settings.value(QString::fromLatin1(kKey)).toString();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    if (!music.isEmpty() && QFileInfo(music).isDir())
+        return music;
+    return QDir::homePath();
+}
+
+void FileDialog::RememberFolder(const QString& folder)
+{
+    QSettings settings(QStringLiteral("Kantrix"), QStringLiteral("Kantrix"));
+    settings.setValue(QString::fromLatin1(kKey), folder);
 }
 
 QString FileDialog::NameFilter(const Filter& filter)
@@ -23,7 +40,7 @@ QString FileDialog::NameFilter(const Filter& filter)
 
 QString FileDialog::Ask(const QString& title, const QString& nameFilters, const QString& defaultSuffix, bool save)
 {
-    QFileDialog dialog(m_Owner, title, m_InitialFolder, nameFilters);
+    QFileDialog dialog(m_Owner, title, StartFolder(), nameFilters);
     dialog.setObjectName(save ? QStringLiteral("saveFileDialog") : QStringLiteral("openFileDialog"));
     dialog.setAccessibleName(title);
     dialog.setDefaultSuffix(defaultSuffix);
@@ -38,7 +55,9 @@ QString FileDialog::Ask(const QString& title, const QString& nameFilters, const 
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().first();
+    const QString chosen = dialog.selectedFiles().first();
+    RememberFolder(QFileInfo(chosen).absolutePath());
+    return chosen;
 }
 
 bool FileDialog::AskOpen(const QString& title, const Filter& filter)

@@ -1,8 +1,10 @@
 #pragma once
 // The open and save dialogs of the window, one instance per use site (the
 // main window keeps one for projects and one for MIDI export, the welcome
-// dialog its own). Each starts in the folder that was current when it was
-// made and remembers the last chosen path.
+// dialog its own). Each opens in the folder of the last file chosen in any
+// of them (remembered from run to run), else in the user's music folder, else
+// the home folder: never in the program folder, where the user's files do not
+// belong. Each remembers the last chosen path.
 #include <QString>
 
 class QWidget;
@@ -32,11 +34,15 @@ public:
 
     const QString& Path() const { return m_Path; }
 
+    // The folder the next dialog opens in, and the one remembered for it.
+    static QString StartFolder();
+    static void RememberFolder(const QString& folder);
+    static constexpr const char* kKey = "fileDialogs/lastFolder";
+
 private:
     QString Ask(const QString& title, const QString& nameFilters, const QString& defaultSuffix, bool save);
     static QString NameFilter(const Filter& filter);
 
     QWidget* m_Owner;
-    QString m_InitialFolder;
     QString m_Path;
 };

@@ -2,7 +2,7 @@
 
 #include "app/App.h"
 #include "base/FrontEnd.h"
-#include "base/Random.h"
+#include "base/UserRandom.h"
 #include "catalogue/ScriptCatalogue.h"
 #include "catalogue/ScriptCategory.h"
 #include "catalogue/ScriptEntry.h"
@@ -12,7 +12,6 @@
 #include "ui/shared/SvgPicture.h"
 #include "ui/shared/UiResources.h"
 #include "ui/shared/WidgetNames.h"
-#include "ui/startup/TickCount.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -106,10 +105,9 @@ NewProjectDialog::NewProjectDialog(QWidget* parent) : InertDialog(parent, Qt::Di
     create->setAutoDefault(false);
     create->setGeometry(185, 349, 116, 28);
 
-    // Two draws from a generator seeded from the tick count, structure first.
-    RandomSeed(TickCount());
-    m_StructureSeed->setText(QString::asprintf("%d", RandomDraw()));
-    m_ArrangementSeed->setText(QString::asprintf("%d", RandomDraw()));
+    // Two new random seeds, structure first.
+    m_StructureSeed->setText(QString::asprintf("%d", UserRandomDraw()));
+    m_ArrangementSeed->setText(QString::asprintf("%d", UserRandomDraw()));
 
     connect(m_Structure, &QComboBox::currentIndexChanged, this, &NewProjectDialog::ComputePreview);
     connect(m_Structure, &QComboBox::editTextChanged, this, &NewProjectDialog::ComputePreview);
@@ -214,11 +212,11 @@ void NewProjectDialog::ComputePreview()
 
 void NewProjectDialog::NewSeed(QLineEdit* field)
 {
-    RandomSeed(TickCount());
-    int seed = RandomDraw();
-    // Two clicks within one tick would draw the same number: each click gives a new seed.
+    // Not from the shared generator: the preview's regeneration reseeds that, and the
+    // next click would replay its stream. Each click gives another seed.
+    int seed = UserRandomDraw();
     while (QString::number(seed) == field->text())
-        seed = RandomDraw();
+        seed = UserRandomDraw();
     field->setText(QString::asprintf("%d", seed));
 }
 

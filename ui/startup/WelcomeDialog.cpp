@@ -1,7 +1,6 @@
 #include "ui/startup/WelcomeDialog.h"
 
 #include "app/App.h"
-#include "pipeline/Project.h"
 #include "ui/shared/LongTask.h"
 #include "ui/shared/SvgPicture.h"
 #include "ui/shared/UiResources.h"
@@ -66,7 +65,7 @@ void WelcomeDialog::LoadProject()
     const std::string path = m_FileDialog.Path().toStdString();
     Project* loaded = nullptr;
     std::string error;
-    LongTask::Run([&] { loaded = Project::Load(path, error); });
+    LongTask::Run([&] { loaded = App::Instance().LoadProject(path, error); });
     if (!loaded) {
         // Not a project file after all: say so and stay, so the user can choose again.
         ShowMessage(nullptr, MB_OK | MB_ICONERROR, "Error", "%s", error.c_str());

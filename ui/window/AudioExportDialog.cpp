@@ -1,7 +1,7 @@
 #include "ui/window/AudioExportDialog.h"
 
+#include "app/SongExport.h"
 #include "base/FrontEnd.h"
-#include "output/SongAudioExport.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -33,7 +33,7 @@ std::string ResultText(const QString& path, const AudioExportResult& result)
 
 }  // namespace
 
-bool AudioExportDialog::Export(QWidget* parent, const Song& song, const QString& path)
+bool AudioExportDialog::Export(QWidget* parent, SongExport& exports, const QString& path)
 {
     const QString file = QFileInfo(path).fileName();
     QProgressDialog progress(QCoreApplication::translate("AudioExportDialog", "Rendering audio to %1...").arg(file),
@@ -57,10 +57,15 @@ bool AudioExportDialog::Export(QWidget* parent, const Song& song, const QString&
         return !progress.wasCanceled();
     };
     AudioExportResult result;
-    const bool written = ExportSongAudio(song, path.toStdString(), options, &result);
+    std::string error;
+    const bool written = exports.Audio(path.toStdString(), options, &result, error);
     progress.close();
-    if (!written)
+    if (!written) {
+        // A failure the core has not said yet comes back in `error`.
+        if (!error.empty())
+            ShowMessage(nullptr, MB_OK | MB_ICONERROR, "Error", "%s", error.c_str());
         return false;
+    }
     ShowMessage(nullptr, MB_OK | MB_ICONINFORMATION, "Kantrix: Export", "%s", ResultText(path, result).c_str());
     return true;
 }

@@ -7,14 +7,14 @@
 #include <QString>
 
 class QWidget;
-class Song;
+class SongExport;
 
 class AudioExportDialog {
 public:
-    // Exports `song` to `path`; the progress dialog is modal over `parent`. True when
-    // the file was written (then a short message gives the loudness reached); false
-    // when it was cancelled (no message) or failed (the core has said why).
-    static bool Export(QWidget* parent, const Song& song, const QString& path);
+    // Exports the song of `exports` (App::ExportSong) to `path`; the progress dialog is
+    // modal over `parent`. True when the file was written (then a short message gives the
+    // loudness reached); false when it was cancelled (no message) or failed (said).
+    static bool Export(QWidget* parent, SongExport& exports, const QString& path);
     // The file-dialog filter of the formats offered.
     static QString FileFilter();
 };

@@ -2,7 +2,6 @@
 
 #include "app/App.h"
 #include "base/FrontEnd.h"
-#include "pipeline/Project.h"
 #include "ui/shared/LongTask.h"
 
 #include <QFileInfo>
@@ -34,7 +33,7 @@ bool CommandLineProject::Open(const QString& path)
     const std::string file = QFileInfo(path).absoluteFilePath().toStdString();
     Project* loaded = nullptr;
     std::string error;
-    LongTask::Run([&] { loaded = Project::Load(file, error); });
+    LongTask::Run([&] { loaded = App::Instance().LoadProject(file, error); });
     if (!loaded) {
         ShowMessage(nullptr, MB_OK | MB_ICONERROR, "Error", "%s", error.c_str());
         return false;

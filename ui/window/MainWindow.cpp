@@ -4,20 +4,22 @@
 #include "base/Log.h"
 #include "base/ProgramFolder.h"
 #include "base/Random.h"
+#include "base/UserRandom.h"
 #include "model/Song.h"
 #include "pipeline/Project.h"
 #include "ui/pages/ArrangementPage.h"
 #include "ui/pages/GeneralPage.h"
 #include "ui/pages/OutputPage.h"
+#include "ui/pages/PartLetter.h"
 #include "ui/pages/PartPage.h"
 #include "ui/pages/ScriptsPage.h"
 #include "ui/pages/StructPage.h"
 #include "ui/pianoroll/PianoRollWindow.h"
+#include "ui/shared/DesktopFile.h"
 #include "ui/shared/LongTask.h"
 #include "ui/shared/UiResources.h"
 #include "ui/shared/WidgetNames.h"
 #include "ui/startup/NewProjectDialog.h"
-#include "ui/startup/TickCount.h"
 #include "ui/window/AudioExportDialog.h"
 #include "ui/window/PlaybackMenu.h"
 #include "ui/window/PlaybackPanel.h"
@@ -28,7 +30,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -68,12 +69,17 @@ QPushButton* ToolButton(QWidget* parent, const char* name, const QString& text, 
 }  // namespace
 
 MainWindow::MainWindow(QtFrontEnd& frontEnd)
-    : QMainWindow(nullptr), m_FrontEnd(frontEnd), m_ProjectDialog(this), m_MidiDialog(this), m_AudioDialog(this)
+    : QMainWindow(nullptr),
+      m_FrontEnd(frontEnd),
+      m_ProjectDialog(this),
+      m_MidiDialog(this),
+      m_AudioDialog(this),
+      m_ScoreDialog(this)
 {
     LoadUiResources();
     setObjectName(QStringLiteral("mainWindow"));
     setWindowIcon(QIcon(QStringLiteral(":/icon.svg")));
-    m_OpenUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    m_OpenUrl = &DesktopFile::OpenWithDesktop;
 
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("mainPanel"));
@@ -155,6 +161,7 @@ void MainWindow::BuildMenus()
     add(file, "exportMidiAction", QStringLiteral("Export MIDI..."), &MainWindow::ExportMidi,
         QKeySequence(Qt::CTRL | Qt::Key_E));
     add(file, "exportAudioAction", QStringLiteral("Export audio..."), &MainWindow::ExportAudio);
+    add(file, "exportScoreAction", QStringLiteral("Export Score (MusicXML)..."), &MainWindow::ExportScore);
     file->addSeparator();
     add(file, "exitAction", QStringLiteral("Exit"), &MainWindow::Exit, QKeySequence(Qt::CTRL | Qt::Key_Q));
 
@@ -298,8 +305,7 @@ void MainWindow::BuildPages()
     m_Tabs->addTab(QStringLiteral("Struct"));
     m_TabPages.push_back(structure);
     for (int i = 0; i < m_PartTabs; ++i) {
-        // Letters run on past 'Z' as the characters that follow, as they always have.
-        m_Tabs->addTab(QString::asprintf("Part %c", static_cast<char>('A' + i)));
+        m_Tabs->addTab(QStringLiteral("Part ") + PartLetter(i));
         m_TabPages.push_back(m_PartPage);
     }
     m_Tabs->addTab(QStringLiteral("Arrangement"));
@@ -407,7 +413,12 @@ void MainWindow::PlaybackEnded()
     m_Playback->ResetPlayControls();
 }
 
-void MainWindow::SongRegenerated() { RefreshPianoRoll(); }
+void MainWindow::SongRegenerated()
+{
+    for (Page* page : m_Pages)
+        page->SongRegenerated();
+    RefreshPianoRoll();
+}
 
 void MainWindow::RefreshPianoRoll()
 {
@@ -420,6 +431,7 @@ void MainWindow::ShowPianoRoll()
     if (!m_PianoRoll) {
         m_PianoRoll = new PianoRollWindow(this);
         m_PianoRoll->setObjectName(QStringLiteral("pianoRollWindow"));
+        connect(m_PianoRoll, &PianoRollWindow::PlayStopRequested, this, &MainWindow::PlayOrStop);
     }
     m_PianoRoll->ShowCurrentSong();
     m_PianoRoll->show();
@@ -469,9 +481,10 @@ void MainWindow::ExportMidi()
     UpdateSong();
     if (!m_MidiDialog.AskSave(QStringLiteral("Export song to midi file"), FileDialog::kMidiFilter))
         return;
-    Project* project = App::Instance().CurrentProject();
-    if (project && project->m_Song)
-        project->m_Song->ExportMidi(m_MidiDialog.Path().toStdString());
+    // A failure the core has not said yet comes back in `error`.
+    std::string error;
+    if (!App::Instance().ExportMidi(m_MidiDialog.Path().toStdString(), error) && !error.empty())
+        ShowMessage(nullptr, MB_OK | MB_ICONERROR, "Error", "%s", error.c_str());
 }
 
 void MainWindow::ExportAudio()
@@ -483,19 +496,38 @@ void MainWindow::ExportAudio()
     if (!m_AudioDialog.AskSave(QStringLiteral("Export song to audio file"), AudioExportDialog::FileFilter(),
                                QStringLiteral("wav")))
         return;
-    Project* project = App::Instance().CurrentProject();
-    if (project && project->m_Song)
-        AudioExportDialog::Export(this, *project->m_Song, m_AudioDialog.Path());
+    if (!App::Instance().CurrentProject())
+        return;
+    SongExport exports = App::Instance().ExportSong();
+    AudioExportDialog::Export(this, exports, m_AudioDialog.Path());
+}
+
+void MainWindow::ExportScore()
+{
+    if (LongTask::IsRunning())
+        return;
+    UpdateSong();
+    // The extension chooses plain or compressed; a name typed without one is plain.
+    if (!m_ScoreDialog.AskSave(QStringLiteral("Export score to MusicXML file"),
+                               QStringLiteral("MusicXML score (*.musicxml *.xml);;Compressed MusicXML score (*.mxl)"),
+                               QStringLiteral("musicxml")))
+        return;
+    // A failure the core has not said yet (a name of another kind) comes back in `error`.
+    std::string error;
+    if (!App::Instance().ExportScore(m_ScoreDialog.Path().toStdString(), error) && !error.empty())
+        ShowMessage(nullptr, MB_OK | MB_ICONERROR, "Error", "%s", error.c_str());
 }
 
 void MainWindow::OpenProgramFile(const char* relative)
 {
-    // Nothing to say when no program can open it: the desktop decides.
     const auto path = ProgramFolder() / relative;
-    m_OpenUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
+    DesktopFile::Open(QString::fromStdString(path.string()), m_OpenUrl);
 }
 
-void MainWindow::ViewMessageLog() { OpenProgramFile("log.txt"); }
+void MainWindow::ViewMessageLog()
+{
+    DesktopFile::Open(QString::fromStdString(Log::Instance().Path().string()), m_OpenUrl);
+}
 
 void MainWindow::OpenScriptManual() { OpenProgramFile("help/script_reference.html"); }
 
@@ -511,7 +543,7 @@ void MainWindow::ReRandomizeAll()
     ScriptEntry* structure = old ? old->m_StructureScript : nullptr;
     ScriptEntry* arrangement = old ? old->m_ArrangementScript : nullptr;
     app.SetProject(nullptr);
-    RandomSeed(TickCount());
+    RandomSeed(UserRandomValue());
     const int structureSeed = RandomDraw();
     const int arrangementSeed = RandomDraw();
     LongTask::Run([=] { new Project(structure, structureSeed, arrangement, arrangementSeed, true); });
@@ -552,7 +584,7 @@ bool MainWindow::OpenProjectFile(const QString& file, bool ask)
     const std::string path = file.toStdString();
     Project* loaded = nullptr;
     std::string error;
-    LongTask::Run([&] { loaded = Project::Load(path, error); });
+    LongTask::Run([&] { loaded = app.LoadProject(path, error); });
     if (!loaded) {
         // The current project stays: the window always has one. A file that is gone
         // leaves the recent-projects list too.
@@ -590,13 +622,12 @@ bool MainWindow::SaveProjectAs()
 bool MainWindow::SaveTo(const QString& file)
 {
     App& app = App::Instance();
-    Project* project = app.CurrentProject();
-    if (!project)
+    if (!app.CurrentProject())
         return false;
-    StorePages();
+    // The pages store their fields first (through the front end), then the file is written.
     const std::string path = file.toStdString();
     std::string error;
-    if (!project->Save(path, error)) {
+    if (!app.SaveProject(path, error)) {
         ShowMessage(nullptr, MB_OK | MB_ICONERROR, "Error", "%s", error.c_str());
         return false;
     }

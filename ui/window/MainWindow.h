@@ -63,6 +63,8 @@ public:
     void PlayOrStop();
     void ExportMidi();
     void ExportAudio();
+    // The score as MusicXML (.musicxml, .xml or .mxl), after a song update.
+    void ExportScore();
     // View > Piano Roll: made on first use, then shown on the current song.
     void ShowPianoRoll();
     PianoRollWindow* PianoRoll() const { return m_PianoRoll; }
@@ -145,6 +147,7 @@ private:
     FileDialog m_ProjectDialog;
     FileDialog m_MidiDialog;
     FileDialog m_AudioDialog;
+    FileDialog m_ScoreDialog;
     PianoRollWindow* m_PianoRoll = nullptr;
     QMenu* m_RecentMenu = nullptr;
 };

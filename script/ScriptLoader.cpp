@@ -1,4 +1,4 @@
-// ScriptCatalogue: scanning category folders, loading one script file as a
+// ScriptLoader: scanning category folders, loading one script file as a
 // module of its own, and rebuilding the scripts whose files changed.
 //
 // What the message list is told, by kind: the compile messages of a module that
@@ -6,9 +6,10 @@
 // function are BuildFailure (the script is not usable); the registration line and
 // the update's own notes are Information; files and folders that cannot be read,
 // a description that did not run and a context that could not be made stay Engine.
-#include "catalogue/ScriptCatalogue.h"
+#include "script/ScriptLoader.h"
 
 #include "base/FrontEnd.h"
+#include "catalogue/ScriptCatalogue.h"
 #include "script/EngineMessage.h"
 #include "script/FirstValues.h"
 #include "script/ScriptBuild.h"
@@ -124,9 +125,13 @@ BuildOutcome BuildScript(asIScriptEngine* engine, asIScriptModule* module, int c
 int NextScriptModuleNumber() { return g_ModuleCounter; }
 void ResetScriptModuleCounter() { g_ModuleCounter = 0; }
 
-void ScriptCatalogue::ScanFolder(asIScriptEngine* engine, int category, const std::filesystem::path& folder,
-                                 const std::function<void(const std::string&)>& progress,
-                                 std::chrono::milliseconds pause)
+ScriptLoader::ScriptLoader(asIScriptEngine* engine, ScriptCatalogue& catalogue, const WindowHandle* ownerWindow)
+    : m_Engine(engine), m_Catalogue(catalogue), m_OwnerWindow(ownerWindow)
+{
+}
+
+void ScriptLoader::ScanFolder(int category, const std::filesystem::path& folder,
+                              const std::function<void(const std::string&)>& progress, std::chrono::milliseconds pause)
 {
     const std::string folderName = folder.filename().string();
     std::vector<std::string> files;
@@ -163,14 +168,15 @@ void ScriptCatalogue::ScanFolder(asIScriptEngine* engine, int category, const st
             std::snprintf(status, sizeof status, "Loading %s script: <%s> ...", folderName.c_str(), fileName.c_str());
             progress(status);
         }
-        LoadScript(engine, category, folder / fileName);
+        LoadScript(category, folder / fileName);
         if (pause.count() > 0)
             std::this_thread::sleep_for(pause);
     }
 }
 
-bool ScriptCatalogue::LoadScript(asIScriptEngine* engine, int category, const std::filesystem::path& file)
+bool ScriptLoader::LoadScript(int category, const std::filesystem::path& file)
 {
+    asIScriptEngine* engine = m_Engine;
     const std::string module = std::to_string(g_ModuleCounter++);
     const std::string fileName = file.filename().string();
     if (!engine || category < 0 || category >= kScriptCategoryCount) {
@@ -210,19 +216,21 @@ bool ScriptCatalogue::LoadScript(asIScriptEngine* engine, int category, const st
     const std::filesystem::path absolute = std::filesystem::absolute(file, error);
     entry->m_Path = (error ? file : absolute).lexically_normal().string();
     entry->m_LastWrite = lastWrite;
-    Append(category, std::move(entry));
+    m_Catalogue.Append(category, std::move(entry));
     return true;
 }
 
-bool ScriptCatalogue::UpdateScripts(asIScriptEngine* engine)
+bool ScriptLoader::UpdateScripts()
 {
+    asIScriptEngine* engine = m_Engine;
     if (FrontEnd* frontEnd = CurrentFrontEnd())
         frontEnd->ClearMessages();
     OnEngineMessage(MessageKind::Information, "Updating scripts...");
 
     bool failed = false;
     for (int category = 0; category < kScriptCategoryCount && engine; ++category) {
-        for (const auto& entry : m_Lists[category]) {
+        for (int index = 0; index < m_Catalogue.Count(category); ++index) {
+            ScriptEntry* entry = m_Catalogue.At(category, index);
             // A file whose time cannot be read (deleted, renamed) counts as unchanged:
             // the module built from it last time stays in use.
             int64_t time = 0;
