@@ -215,10 +215,90 @@ int ChordsProgram()
     return 17;           // drawbar organ
 }
 
+// ---- returns --------------------------------------------------------------
+// A section that comes back is played differently each time: the lead is
+// told which return of its section a part is ("return" on a render event
+// of its own for every part), and the accompaniment changes its figure.
+
+// The how-manyth time each part's section is heard, one byte per part: 0
+// the first time, 1 the first return ... (counted up to 250).
+string Returns(Song@ song)
+{
+    int parts = song.GetParts();
+    int uniques = song.GetUniqueParts();
+    string heard;
+    heard.resize(uint(uniques));
+    string returns;
+    returns.resize(uint(parts));
+    for (int i = 0; i < parts; i++) {
+        int u = song.GetPart(i).GetUniquePart();
+        int k = 0;
+        if (u >= 0 && u < uniques) {
+            k = heard[uint(u)];
+            if (k < 250)
+                heard[uint(u)] = k + 1;
+        }
+        returns[uint(i)] = k;
+    }
+    return returns;
+}
+
+int ReturnOf(const string &in returns, int i)
+{
+    return returns[uint(i)];
+}
+
+// Whether part i repeats the settings (hint, key, scale) of an earlier part
+// of its section: the ornamentation, which reads only those, then tells it
+// no better apart than the lead's phrasing does. The 64 parts before it are
+// looked at, so that a song of thousands of parts stays quick to arrange.
+bool Retold(Song@ song, const string &in returns, int i)
+{
+    if (ReturnOf(returns, i) == 0)
+        return false;   // the first hearing
+    Part@ part = song.GetPart(i);
+    for (int j = i - 1; j >= 0 && j >= i - 64; j--) {
+        Part@ other = song.GetPart(j);
+        if (other.GetUniquePart() == part.GetUniquePart() && other.GetArrHint() == part.GetArrHint()
+            && other.GetTranspose() == part.GetTranspose() && other.GetScale() == part.GetScale())
+            return true;
+    }
+    return false;
+}
+
+// The accompaniment's figure for a return: one of `count` figures, a
+// different one each time the section comes back.
+int Turn(int first, int k, int count)
+{
+    return (first + k) % count;
+}
+
+// Whether the section of part i is heard more than once: one byte per
+// unique part, set when one of its parts is a return.
+string Recurring(Song@ song, const string &in returns)
+{
+    int uniques = song.GetUniqueParts();
+    string recurring;
+    recurring.resize(uint(uniques));
+    for (int i = 0; i < song.GetParts(); i++) {
+        int u = song.GetPart(i).GetUniquePart();
+        if (u >= 0 && u < uniques && ReturnOf(returns, i) > 0)
+            recurring[uint(u)] = 1;
+    }
+    return recurring;
+}
+
+bool ComesBack(Song@ song, const string &in recurring, int i)
+{
+    int u = song.GetPart(i).GetUniquePart();
+    return u >= 0 && u < int(recurring.length()) && recurring[uint(u)] == 1;
+}
+
 void Arrange(Song@ song)
 {
     KeepLength(song);
     int parts = song.GetParts();
+    string returns = Returns(song);
     bool pad = HasHint(song, 2) || HasHint(song, 3);
     bool counter = HasHint(song, 3);
 
@@ -256,23 +336,30 @@ void Arrange(Song@ song)
     // every chorus follows the same places.
     string registers = LeadRegisters(song);
     if (lead >= 0) {
-        OverSong(song, "Lead Melody", lead, 1, 1.0);
-        song.SetParam("humanize", "0.3");
-        song.SetParam("legato", "0.88");
-        song.SetParam("registers", registers);
+        for (int i = 0; i < parts; i++) {
+            OverPart(song, i, "Lead Melody", lead, 1, 1.0);
+            song.SetParam("humanize", "0.3");
+            song.SetParam("legato", "0.88");
+            song.SetParam("registers", registers);
+            song.SetParam("return", "" + ReturnOf(returns, i));
+            if (Retold(song, returns, i))
+                song.SetParam("retold", "1");
+        }
     }
     for (int i = 0; i < parts; i++) {
         int hint = song.GetPart(i).GetArrHint();
         int m = Metrum(song, i);
+        int k = ReturnOf(returns, i);    // returns change the figures
+        int figure = Turn(verseFigure, k, 3);
         if (hint == 0) {
             OverPart(song, i, "Block Chords", chords, 0, 0.9);
             song.SetParam("rhythm", "hold");
             song.SetParam("voices", "4");
         } else if (hint == 1) {
-            if (verseFigure == 0) {
+            if (figure == 0) {
                 OverPart(song, i, "Block Chords", chords, 0, 1.0);
                 song.SetParam("rhythm", m == 3 ? "waltz" : "beats");
-            } else if (verseFigure == 1) {
+            } else if (figure == 1) {
                 OverPart(song, i, "Arpeggio", chords, 0, 1.0);
                 song.SetParam("pattern", m == 3 ? "123" : "1232");
                 song.SetParam("step", "0.5");
@@ -282,7 +369,7 @@ void Arrange(Song@ song)
             }
         } else if (hint == 2) {
             OverPart(song, i, "Arpeggio", chords, 0, 0.95);
-            song.SetParam("pattern", m == 3 ? "132" : "1323");
+            song.SetParam("pattern", k % 2 == 0 ? (m == 3 ? "132" : "1323") : (m == 3 ? "123" : "1234"));
             song.SetParam("ring", "1");
         } else {
             OverPart(song, i, "Block Chords", chords, 0, 1.0);
@@ -305,15 +392,16 @@ void Arrange(Song@ song)
         if (hint == 0 || hint == 2) {
             song.SetParam("style", "root");
         } else if (hint == 1) {
-            song.SetParam("style", verseBass == 0 ? "root" : (verseBass == 1 ? "rootfifth" : "pulse"));
+            int style = Turn(verseBass, k, 3);
+            song.SetParam("style", style == 0 ? "root" : (style == 1 ? "rootfifth" : "pulse"));
         } else {
-            song.SetParam("style", m == 3 ? "rootfifth" : chorusBass);
+            song.SetParam("style", m == 3 ? "rootfifth" : (k % 2 == 0 ? chorusBass : (chorusBass == "octave" ? "pulse" : "octave")));
         }
         EndingAt(song, i);
 
         if (counterTrack >= 0 && hint == 3) {
             OverPart(song, i, "Counter Melody", counterTrack, 1, 1.0);
-            song.SetParam("interval", interval);
+            song.SetParam("interval", k % 2 == 0 ? interval : (interval == "3" ? "6" : "3"));
             song.SetParam("hints", "3");
             song.SetParam("registers", registers);
             song.SetParam("lead", "" + leadProgram);

@@ -185,10 +185,91 @@ void OverSong(Song@ song, const string &in script, int track, int octave, double
     song.AddRenderEvent(script, Seed(), track, 0, song.GetBars(), octave, CreateTime(0, 0), velocity);
 }
 
+// ---- returns --------------------------------------------------------------
+// A section that comes back is played differently each time: the lead is
+// told which return of its section a part is ("return" on a render event
+// of its own for every part), and the accompaniment changes its figure.
+
+// The how-manyth time each part's section is heard, one byte per part: 0
+// the first time, 1 the first return ... (counted up to 250).
+string Returns(Song@ song)
+{
+    int parts = song.GetParts();
+    int uniques = song.GetUniqueParts();
+    string heard;
+    heard.resize(uint(uniques));
+    string returns;
+    returns.resize(uint(parts));
+    for (int i = 0; i < parts; i++) {
+        int u = song.GetPart(i).GetUniquePart();
+        int k = 0;
+        if (u >= 0 && u < uniques) {
+            k = heard[uint(u)];
+            if (k < 250)
+                heard[uint(u)] = k + 1;
+        }
+        returns[uint(i)] = k;
+    }
+    return returns;
+}
+
+int ReturnOf(const string &in returns, int i)
+{
+    return returns[uint(i)];
+}
+
+// Whether part i repeats the settings (hint, key, scale) of an earlier part
+// of its section: the ornamentation, which reads only those, then tells it
+// no better apart than the lead's phrasing does. The 64 parts before it are
+// looked at, so that a song of thousands of parts stays quick to arrange.
+bool Retold(Song@ song, const string &in returns, int i)
+{
+    if (ReturnOf(returns, i) == 0)
+        return false;   // the first hearing
+    Part@ part = song.GetPart(i);
+    for (int j = i - 1; j >= 0 && j >= i - 64; j--) {
+        Part@ other = song.GetPart(j);
+        if (other.GetUniquePart() == part.GetUniquePart() && other.GetArrHint() == part.GetArrHint()
+            && other.GetTranspose() == part.GetTranspose() && other.GetScale() == part.GetScale())
+            return true;
+    }
+    return false;
+}
+
+// The accompaniment's figure for a return: one of `count` figures, a
+// different one each time the section comes back.
+int Turn(int first, int k, int count)
+{
+    return (first + k) % count;
+}
+
+// Whether the section of part i is heard more than once: one byte per
+// unique part, set when one of its parts is a return.
+string Recurring(Song@ song, const string &in returns)
+{
+    int uniques = song.GetUniqueParts();
+    string recurring;
+    recurring.resize(uint(uniques));
+    for (int i = 0; i < song.GetParts(); i++) {
+        int u = song.GetPart(i).GetUniquePart();
+        if (u >= 0 && u < uniques && ReturnOf(returns, i) > 0)
+            recurring[uint(u)] = 1;
+    }
+    return recurring;
+}
+
+bool ComesBack(Song@ song, const string &in recurring, int i)
+{
+    int u = song.GetPart(i).GetUniquePart();
+    return u >= 0 && u < int(recurring.length()) && recurring[uint(u)] == 1;
+}
+
 void Arrange(Song@ song)
 {
     KeepLength(song);
     int parts = song.GetParts();
+    string returns = Returns(song);
+    string recurring = Recurring(song, returns);
     string swing = RndInt(0, 1) == 0 ? "0.7" : "1";
     int track = 0;
     int lead = -1;
@@ -204,23 +285,31 @@ void Arrange(Song@ song)
     int drums = track++;
 
     if (lead >= 0) {
-        OverSong(song, "Lead Melody", lead, 1, 1.12);
-        song.SetParam("swing", swing);
-        song.SetParam("legato", "0.85");
-        song.SetParam("humanize", "0.35");
-        song.SetParam("registers", LeadRegisters(song));
+        string registers = LeadRegisters(song);
+        for (int i = 0; i < parts; i++) {
+            OverPart(song, i, "Lead Melody", lead, 1, 1.12);
+            song.SetParam("swing", swing);
+            song.SetParam("legato", "0.85");
+            song.SetParam("humanize", "0.35");
+            song.SetParam("registers", registers);
+            song.SetParam("return", "" + ReturnOf(returns, i));
+            if (Retold(song, returns, i))
+                song.SetParam("retold", "1");
+        }
     }
     for (int i = 0; i < parts; i++) {
         OverPart(song, i, "Block Chords", comp, 0, 1.0);
         song.SetParam("rhythm", "comp");
         song.SetParam("voices", "4");
-        song.SetParam("center", "9");
+        song.SetParam("center", ReturnOf(returns, i) % 2 == 0 ? "9" : "12");   // a return voiced higher
         song.SetParam("swing", swing);
         song.SetParam("humanize", "0.3");
         EndingAt(song, i);
 
         OverPart(song, i, "Walking Bass", bass, -1, 1.0);
-        if (song.GetPart(i).GetArrHint() == 0)
+        // In two where there is no melody and the first time a section is
+        // heard that comes back: its return walks in four.
+        if (song.GetPart(i).GetArrHint() == 0 || (ReturnOf(returns, i) == 0 && ComesBack(song, recurring, i)))
             song.SetParam("feel", "two");
         song.SetParam("humanize", "0.3");
         EndingAt(song, i);

@@ -187,10 +187,90 @@ void OverSong(Song@ song, const string &in script, int track, int octave, double
     song.AddRenderEvent(script, Seed(), track, 0, song.GetBars(), octave, CreateTime(0, 0), velocity);
 }
 
+// ---- returns --------------------------------------------------------------
+// A section that comes back is played differently each time: the lead is
+// told which return of its section a part is ("return" on a render event
+// of its own for every part), and the accompaniment changes its figure.
+
+// The how-manyth time each part's section is heard, one byte per part: 0
+// the first time, 1 the first return ... (counted up to 250).
+string Returns(Song@ song)
+{
+    int parts = song.GetParts();
+    int uniques = song.GetUniqueParts();
+    string heard;
+    heard.resize(uint(uniques));
+    string returns;
+    returns.resize(uint(parts));
+    for (int i = 0; i < parts; i++) {
+        int u = song.GetPart(i).GetUniquePart();
+        int k = 0;
+        if (u >= 0 && u < uniques) {
+            k = heard[uint(u)];
+            if (k < 250)
+                heard[uint(u)] = k + 1;
+        }
+        returns[uint(i)] = k;
+    }
+    return returns;
+}
+
+int ReturnOf(const string &in returns, int i)
+{
+    return returns[uint(i)];
+}
+
+// Whether part i repeats the settings (hint, key, scale) of an earlier part
+// of its section: the ornamentation, which reads only those, then tells it
+// no better apart than the lead's phrasing does. The 64 parts before it are
+// looked at, so that a song of thousands of parts stays quick to arrange.
+bool Retold(Song@ song, const string &in returns, int i)
+{
+    if (ReturnOf(returns, i) == 0)
+        return false;   // the first hearing
+    Part@ part = song.GetPart(i);
+    for (int j = i - 1; j >= 0 && j >= i - 64; j--) {
+        Part@ other = song.GetPart(j);
+        if (other.GetUniquePart() == part.GetUniquePart() && other.GetArrHint() == part.GetArrHint()
+            && other.GetTranspose() == part.GetTranspose() && other.GetScale() == part.GetScale())
+            return true;
+    }
+    return false;
+}
+
+// The accompaniment's figure for a return: one of `count` figures, a
+// different one each time the section comes back.
+int Turn(int first, int k, int count)
+{
+    return (first + k) % count;
+}
+
+// Whether the section of part i is heard more than once: one byte per
+// unique part, set when one of its parts is a return.
+string Recurring(Song@ song, const string &in returns)
+{
+    int uniques = song.GetUniqueParts();
+    string recurring;
+    recurring.resize(uint(uniques));
+    for (int i = 0; i < song.GetParts(); i++) {
+        int u = song.GetPart(i).GetUniquePart();
+        if (u >= 0 && u < uniques && ReturnOf(returns, i) > 0)
+            recurring[uint(u)] = 1;
+    }
+    return recurring;
+}
+
+bool ComesBack(Song@ song, const string &in recurring, int i)
+{
+    int u = song.GetPart(i).GetUniquePart();
+    return u >= 0 && u < int(recurring.length()) && recurring[uint(u)] == 1;
+}
+
 void Arrange(Song@ song)
 {
     KeepLength(song);
     int parts = song.GetParts();
+    string returns = Returns(song);
     int track = 0;
     int lead = -1;
     // One piano against a band of four to six: its two channels sit near
@@ -203,28 +283,41 @@ void Arrange(Song@ song)
     int left = track++;
 
     if (lead >= 0) {
-        OverSong(song, "Lead Melody", lead, 1, 1.1);
-        song.SetParam("humanize", "0.4");
-        song.SetParam("legato", "0.96");
-        song.SetParam("registers", LeadRegisters(song));
+        string registers = LeadRegisters(song);
+        for (int i = 0; i < parts; i++) {
+            OverPart(song, i, "Lead Melody", lead, 1, 1.1);
+            song.SetParam("humanize", "0.4");
+            song.SetParam("legato", "0.96");
+            song.SetParam("registers", registers);
+            song.SetParam("return", "" + ReturnOf(returns, i));
+            if (Retold(song, returns, i))
+                song.SetParam("retold", "1");
+        }
     }
     bool slow = song.GetTempo() < 80;
     for (int i = 0; i < parts; i++) {
         int hint = song.GetPart(i).GetArrHint();
         int m = Metrum(song, i);
+        int k = ReturnOf(returns, i);    // returns change the left hand's figure
         if (hint == 0 || hint == 2) {
             OverPart(song, i, "Arpeggio", left, 0, hint == 0 ? 1.0 : 1.05);
             if (m == 3)
-                song.SetParam("pattern", "123432");
+                song.SetParam("pattern", k % 2 == 0 ? "123432" : "132432");
             else
-                song.SetParam("pattern", slow ? "12343212" : "1234");
+                song.SetParam("pattern", slow ? "12343212" : (k % 2 == 0 ? "1234" : "1324"));
             song.SetParam("step", slow && m != 3 ? "0.25" : "0.5");
             song.SetParam("ring", "1");
             song.SetParam("center", "2");
         } else if (hint == 1) {
-            if (m == 4) {
+            if (m == 4 && k % 2 == 0) {
                 OverPart(song, i, "Alberti Bass", left, 0, 1.15);
                 song.SetParam("center", "2");
+            } else if (m == 4) {
+                // A return of a main section: broken chords instead of the Alberti figure.
+                OverPart(song, i, "Arpeggio", left, 0, 1.15);
+                song.SetParam("pattern", "15353535");
+                song.SetParam("step", "0.5");
+                song.SetParam("center", "3");
             } else {
                 OverPart(song, i, "Arpeggio", left, 0, 1.15);
                 song.SetParam("pattern", "153535");
@@ -233,7 +326,7 @@ void Arrange(Song@ song)
             }
         } else {
             OverPart(song, i, "Block Chords", left, 0, 1.1);
-            song.SetParam("rhythm", "beats");
+            song.SetParam("rhythm", k % 2 == 0 ? "beats" : (m == 3 ? "waltz" : "offbeat"));
             song.SetParam("voices", "4");
             song.SetParam("center", "4");
         }

@@ -86,52 +86,117 @@ int Varied(int pitch, int index)
     return pitch;
 }
 
+// The degree the contour asks for at x, moved by the phrase's own offset:
+// each phrase of a seed lies a little higher or lower than the next seed's.
+int g_Offset = 0;
+
+int Target(double x)
+{
+    return int(Contour(x) + 0.5) + g_Offset;
+}
+
 // The tonic of the cadence: below or above, whichever the line is nearer.
 int TonicGoal(int prev)
 {
     return prev >= 5 ? 8 : 1;
 }
 
-// Skeleton pitch of on-beat event i at phrase position x (0..1). Now and
-// then a downbeat leaps a fourth or fifth towards the contour; the next
-// note then steps back against the leap, as singers expect.
+// The strong beats: the downbeat, and the third beat in 4/4.
+bool Strong(double pos)
+{
+    return pos == 0 || (g_Metrum == 4 && pos == 2);
+}
+
+// Where the line falls by a third from one beat to the next and the beat
+// between is a weak one, it may pass through the step between, as real
+// tunes do: the weak beat takes the passing note and the next beat, then
+// set in g_Passing, the chord tone below it.
+int g_Passing = -1000;
+int g_PassedIn = -1000;   // the bar of the last such passing note: one in two bars at most
+
+bool PassesOnWeakBeat(UniquePart@ part, int i, int end, int last, int penultimate, double x)
+{
+    Time t = part.GetEventStart(i);
+    if (Strong(t.m_Pos) || i + 1 >= end || i + 1 == last || i + 1 == penultimate)
+        return false;
+    Time n = part.GetEventStart(i + 1);
+    double gap = (n.m_Bar * g_Metrum + n.m_Pos) - (t.m_Bar * g_Metrum + t.m_Pos);
+    // In 3/4 two beats of three are weak: pass less often there.
+    if (gap != 1 || !OnBeat(n.m_Pos) || Target(x) > g_Prev + 1 || RndInt(0, 9) >= (g_Metrum == 4 ? 4 : 2) || t.m_Bar - g_PassedIn < 2)
+        return false;
+    int below = g_Prev - 2;
+    if (below < LOW || part.AlignPitchToHarm(i + 1, below) != below)
+        return false;
+    g_Passing = below;
+    g_PassedIn = t.m_Bar;
+    return true;
+}
+
+// The first tone of the chord in force at event i that lies `from` + d
+// degrees for d running from `first` to `last` (either way), or -1000 when
+// none of them is a chord tone.
+int ToneWithin(UniquePart@ part, int i, int from, int first, int last)
+{
+    int step = first <= last ? 1 : -1;
+    for (int d = first; d != last + step; d += step) {
+        int p = from + d;
+        if (p >= LOW - 1 && p <= HIGH && part.AlignPitchToHarm(i, p) == p)
+            return p;
+    }
+    return -1000;
+}
+
+// Skeleton pitch of on-beat event i at phrase position x (0..1). The line
+// follows the contour the way sung melodies do: it rises by leap (a fourth
+// or a fifth) and falls back by step, filling the gap a leap left, so that
+// most steps go down and most leaps go up.
 int SkeletonPitch(UniquePart@ part, int i, double x, int cadence, bool last, bool penultimate, int goal)
 {
-    bool downbeat = part.GetEventStart(i).m_Pos == 0;
-    int cand;
+    int p = -1000;
+    int target = Target(x);
     if (last) {
+        int cand;
         if (cadence == HALF)
             cand = g_Prev;
         else if (cadence == AUTHENTIC && RndInt(0, 3) == 0)
             cand = goal == 8 ? 10 : 3;      // now and then an imperfect close on the third
         else
             cand = goal;
+        p = Fit(part.AlignPitchToHarm(i, cand), g_Prev);
     } else if (penultimate && cadence != HALF) {
-        cand = g_Prev >= goal ? goal + 1 : goal - 1;
-    } else {
-        int target = int(Contour(x) + 0.5);
-        int step = Clamp(target - g_Prev, -2, 2);
-        if (RndInt(0, 4) == 0)
-            step += RndInt(-1, 1);
-        if (step == 0 && RndInt(0, 2) > 0)
-            step = RndInt(0, 1) == 0 ? -1 : 1;
-        if (g_Recover != 0) {
-            step = g_Recover;
-            g_Recover = 0;
-        } else if (downbeat && RndInt(0, 7) == 0) {
-            int direction = target >= g_Prev ? 1 : -1;
-            if (g_Prev + 4 * direction > HIGH || g_Prev + 4 * direction < LOW)
-                direction = -direction;
-            step = direction * RndInt(3, 4);
-            g_Recover = -direction;
+        p = Fit(part.AlignPitchToHarm(i, g_Prev >= goal ? goal + 1 : goal - 1), g_Prev);
+    } else if (x == 0 && RndInt(0, 1) == 0) {
+        // A phrase may begin on any tone of its chord near the contour.
+        p = Fit(part.AlignPitchToHarm(i, target + RndInt(-2, 2)), g_Prev);
+    } else if (g_Recover != 0) {
+        // After a leap: back down by step.
+        p = ToneWithin(part, i, g_Prev, -1, -2);
+        g_Recover = 0;
+    } else if (target >= g_Prev + 2 && g_Prev + 3 <= HIGH) {
+        // Rising towards the contour: by a third, or now and then by a leap
+        // that the next beats fill by step.
+        if (RndInt(0, 9) < 2) {
+            bool fifth = RndInt(0, 2) == 0;
+            p = ToneWithin(part, i, g_Prev, fifth ? 4 : 3, fifth ? 3 : 4);
+            if (p != -1000)
+                g_Recover = -1;
         }
-        cand = g_Prev + step;
+        if (p == -1000)
+            p = ToneWithin(part, i, g_Prev, 2, 1);
+    } else if (target < g_Prev || RndInt(0, 2) > 0) {
+        // Falling, or holding the level: down by step (a third where the chord leaves no step).
+        p = ToneWithin(part, i, g_Prev, -1, -2);
     }
-    int p = Fit(part.AlignPitchToHarm(i, cand), g_Prev);
+    if (p == -1000) {
+        int step = Clamp(target - g_Prev, -2, 2);
+        if (step == 0 && RndInt(0, 2) > 0)
+            step = -1;
+        p = Fit(part.AlignPitchToHarm(i, g_Prev + step), g_Prev);
+    }
     // A third beat in a row on one pitch stalls the line: move to the next
     // chord tone towards the contour (the cadence notes keep their goal).
     if (!last && !(penultimate && cadence != HALF) && p == g_Prev && g_Prev == g_Prev2) {
-        int away = int(Contour(x) + 0.5) >= p ? 2 : -2;
+        int away = target >= p ? 2 : -2;
         if (p + away > HIGH || p + away < LOW)
             away = -away;
         int moved = Fit(part.AlignPitchToHarm(i, p + away), p);
@@ -143,7 +208,32 @@ int SkeletonPitch(UniquePart@ part, int i, double x, int cadence, bool last, boo
     return p;
 }
 
-// Fills the notes between beats in [first, end) stepwise between the skeleton notes.
+// The note between two beats, from the note before it to the beat after:
+// a passing note where the line falls by a third, an anticipation where it
+// falls by step, a neighbour where it repeats; where it rises, a tone a step
+// above the goal, so that the line leaps up and falls into the beat.
+int Between(int before, int next)
+{
+    int d = next - before;
+    if (d == 0)
+        return before + ((before >= HIGH - 1 || RndInt(0, 1) == 0) ? -1 : 1);   // neighbour
+    if (d == -1)
+        return next;                                                           // anticipation
+    if (d == -2)
+        return before - 1;                                                     // passing
+    if (d < -2)
+        return next + 1;                                                       // a step above the goal
+    int r = RndInt(0, 9);
+    if (d == 1)
+        return r < 6 ? next : next + 1;                                        // anticipation, or from above
+    if (d == 2 && r < 4)
+        return before + 1;                                                     // passing
+    if (r < 7 || next + 1 > HIGH + 1)
+        return next;                                                           // anticipation
+    return next + 1;                                                           // from above into the beat
+}
+
+// Fills the notes between beats in [first, end) between the skeleton notes.
 void FillBetween(UniquePart@ part, int first, int end, bool keepCopied, int source)
 {
     for (int i = first; i < end; i++) {
@@ -169,16 +259,7 @@ void FillBetween(UniquePart@ part, int first, int end, bool keepCopied, int sour
                 continue;
             }
         }
-        int p;
-        if (next < 0) {
-            p = before + (RndInt(0, 1) == 0 ? -1 : 1);
-        } else if (next == before) {
-            p = before + ((before >= HIGH - 1 || RndInt(0, 1) == 0) ? -1 : 1);   // neighbour
-        } else if (Abs(next - before) == 1) {
-            p = RndInt(0, 1) == 0 ? next : before - (next - before);              // anticipation or escape
-        } else {
-            p = before + (next > before ? 1 : -1);                                // passing
-        }
+        int p = next < 0 ? before - 1 : Between(before, next);
         part.SetEventPitch(i, Clamp(p, LOW - 1, HIGH + 1));
     }
 }
@@ -221,6 +302,8 @@ void MelodyPhrase(UniquePart@ part, int first, int count, int cadence, double st
     int last = end - 1;
     int penultimate = LastOnBeat(part, first, end, 1);
     int goal = TonicGoal(g_Prev);
+    g_Offset = RndInt(-1, 1);
+    g_PassedIn = -1000;
     for (int i = first; i < end; i++) {
         Time t = part.GetEventStart(i);
         if (!OnBeat(t.m_Pos))
@@ -232,15 +315,28 @@ void MelodyPhrase(UniquePart@ part, int first, int count, int cadence, double st
         if (source >= 0 && i != last && i != penultimate) {
             // The motif returns: the same degree, moved to a chord tone when the chord changed.
             p = Fit(part.AlignPitchToHarm(i, Varied(part.GetEventPitch(source + i - first), i - first)), g_Prev);
+            // A passing note on a weak beat of the motif stays one.
+            int copied = Varied(part.GetEventPitch(source + i - first), i - first);
+            int from = source + i - first;
+            if (!Strong(t.m_Pos) && part.AlignPitchToHarm(from, part.GetEventPitch(from)) != part.GetEventPitch(from)
+                && Abs(copied - g_Prev) == 1)
+                p = copied;
+        } else if (g_Passing != -1000 && i != last && i != penultimate) {
+            p = g_Passing;
+        } else if (i != last && i != penultimate && PassesOnWeakBeat(part, i, end, last, penultimate, x)) {
+            p = g_Prev - 1;
         } else {
             if (i == penultimate)
                 goal = TonicGoal(g_Prev);
             p = SkeletonPitch(part, i, x, cadence, i == last, i == penultimate, goal);
         }
+        if (p != g_Prev - 1 || g_Passing == -1000)
+            g_Passing = -1000;
         part.SetEventPitch(i, p);
         g_Prev2 = g_Prev;
         g_Prev = p;
     }
+    g_Passing = -1000;
     FillBetween(part, first, end, true, source);
     // A phrase that ends off the beat still closes on a chord tone.
     if (!OnBeat(part.GetEventStart(last).m_Pos))
@@ -250,7 +346,7 @@ void MelodyPhrase(UniquePart@ part, int first, int count, int cadence, double st
 void CreateMelody(UniquePart@ part)
 {
     g_Metrum = part.GetMetrum();
-    g_Prev = RndInt(3, 6);
+    g_Prev = RndInt(2, 7);
     g_Prev2 = -100;
     g_Recover = 0;
     g_Shape = RndFloat(0, 1);

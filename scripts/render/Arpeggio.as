@@ -228,11 +228,14 @@ bool EndedBefore(double start, double beat)
 
 // ---- outer voices ---------------------------------------------------------
 // Where this figure carries the bass (its lowest notes), the bass and the tune (the part's melody events, where the tune is played)
-// should not move in parallel fifths or octaves from one common attack to
-// the next, nor rub a semitone against each other.
+// should not move the same way into a fifth or an octave, parallel or
+// direct: where the tune strikes a note as the bass moves, the bass takes
+// another tone, moves against the tune or holds. Nor should the two rub a
+// semitone against each other.
 
-int g_PrevLead = -1000;  // the tune's semitone at the last common attack
-int g_PrevBass = -1000;  // the bass there, as a MIDI note and as a semitone
+int g_BassBefore = -1000;  // the bass's last note, as a MIDI note
+int g_PrevLead = -1000;    // the tune's semitone at the last common attack
+int g_PrevBass = -1000;    // the bass there, as a MIDI note and as a semitone
 int g_PrevBassPitch = 0;
 
 int PitchClass(int v)
@@ -299,23 +302,53 @@ bool RubsTune(RenderPart@ part, int pitch, double from, double to)
     return g_WindowClasses[uint(PitchClass(pitch + 1))] == 49 || g_WindowClasses[uint(PitchClass(pitch - 1))] == 49;
 }
 
-// Whether a bass tone at a beat would repeat the fifth or octave of the last
-// common attack with both voices moving.
+// The tune's semitone sounding just before a beat: that of the latest
+// event starting before it, or -1000.
+int TuneBefore(RenderPart@ part, double beat)
+{
+    if (g_TuneInOrder) {
+        int i = FirstStartFrom(part, beat - 0.05);
+        return i > 0 ? part.GetEventPitch(i - 1) : -1000;
+    }
+    int answer = -1000;
+    double latest = -1e9;
+    int events = part.GetEvents();
+    for (int i = 0; i < events; i++) {
+        double start = Beats(part.GetEventStart(i));
+        if (start < beat - 0.05 && start > latest) {
+            latest = start;
+            answer = part.GetEventPitch(i);
+        }
+    }
+    return answer;
+}
+
+// Whether a bass tone at a beat would move the same way as the tune into a
+// fifth or an octave with it (the tune striking a note there, both voices
+// moving), or would repeat the fifth or octave of the last common attack
+// with both voices moving.
 bool Parallel(RenderPart@ part, int pitch, double beat)
 {
     int tune = TuneStartingAt(part, beat);
-    if (tune == -1000 || g_PrevLead == -1000)
+    if (tune == -1000 || g_BassBefore == -1000)
         return false;
     int interval = PitchClass(tune - pitch);
     if (interval != 0 && interval != 7)
         return false;
-    return tune != g_PrevLead && part.ComputePitch(pitch) != g_PrevBass &&
-           interval == PitchClass(g_PrevLead - g_PrevBassPitch);
+    int midi = part.ComputePitch(pitch);
+    if (g_PrevLead != -1000 && tune != g_PrevLead && midi != g_PrevBass &&
+        interval == PitchClass(g_PrevLead - g_PrevBassPitch))
+        return true;
+    int before = TuneBefore(part, beat);
+    if (before == -1000 || before == tune || midi == g_BassBefore)
+        return false;
+    return (tune > before) == (midi > g_BassBefore);
 }
 
 // Remembers a bass attack for the next comparison.
 void Sounded(RenderPart@ part, int pitch, double beat)
 {
+    g_BassBefore = part.ComputePitch(pitch);
     int tune = TuneStartingAt(part, beat);
     if (tune == -1000)
         return;
@@ -336,6 +369,13 @@ int BassInversion(RenderPart@ part, int h, int low, double from)
         if (!Parallel(part, bass, from) && !RubsTune(part, bass, from, from + 0.5))
             return candidate;
     }
+    // None is free of both: a semitone against the tune is heard less than
+    // a fifth or an octave moving with it.
+    for (int k = 0; k < 3; k++) {
+        int candidate = k == 0 ? low : (k == 1 ? low + 1 : low - 1);
+        if (!Parallel(part, Fit(part, part.GetHarmonicEventPitch(h, candidate)), from))
+            return candidate;
+    }
     return low;
 }
 
@@ -343,6 +383,7 @@ void Render(RenderPart@ part)
 {
     g_PrevLead = -1000;
     g_PrevBass = -1000;
+    g_BassBefore = -1000;
     ReadRange(part);
     g_Metrum = part.GetUniquePart().GetMetrum();
     ReadTune(part);

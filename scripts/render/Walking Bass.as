@@ -25,6 +25,7 @@ string GetDescription()
 
 int g_Metrum = 4;
 int g_Last = 40;
+int g_LastPitch = 0;   // the last note as a semitone
 double g_Humanize = 0.3;
 
 double Beats(Time t)
@@ -102,6 +103,7 @@ void Note(RenderPart@ part, double from, double to, int pitch, int velocity)
     double delay = RndFloat(0, g_Humanize * 0.02);
     part.AddNote(At(from + delay), At(to), pitch, v);
     g_Last = part.ComputePitch(pitch);
+    g_LastPitch = pitch;
     Sounded(part, pitch, from);
 }
 
@@ -194,11 +196,14 @@ bool EndedBefore(double start, double beat)
 
 // ---- outer voices ---------------------------------------------------------
 // The bass and the tune (the part's melody events, where the tune is played)
-// should not move in parallel fifths or octaves from one common attack to
-// the next, nor rub a semitone against each other.
+// should not move the same way into a fifth or an octave, parallel or
+// direct: where the tune strikes a note as the bass moves, the bass takes
+// another tone, moves against the tune or holds. Nor should the two rub a
+// semitone against each other.
 
-int g_PrevLead = -1000;  // the tune's semitone at the last common attack
-int g_PrevBass = -1000;  // the bass there, as a MIDI note and as a semitone
+int g_BassBefore = -1000;  // the bass's last note, as a MIDI note
+int g_PrevLead = -1000;    // the tune's semitone at the last common attack
+int g_PrevBass = -1000;    // the bass there, as a MIDI note and as a semitone
 int g_PrevBassPitch = 0;
 
 int PitchClass(int v)
@@ -265,23 +270,53 @@ bool RubsTune(RenderPart@ part, int pitch, double from, double to)
     return g_WindowClasses[uint(PitchClass(pitch + 1))] == 49 || g_WindowClasses[uint(PitchClass(pitch - 1))] == 49;
 }
 
-// Whether a bass tone at a beat would repeat the fifth or octave of the last
-// common attack with both voices moving.
+// The tune's semitone sounding just before a beat: that of the latest
+// event starting before it, or -1000.
+int TuneBefore(RenderPart@ part, double beat)
+{
+    if (g_TuneInOrder) {
+        int i = FirstStartFrom(part, beat - 0.05);
+        return i > 0 ? part.GetEventPitch(i - 1) : -1000;
+    }
+    int answer = -1000;
+    double latest = -1e9;
+    int events = part.GetEvents();
+    for (int i = 0; i < events; i++) {
+        double start = Beats(part.GetEventStart(i));
+        if (start < beat - 0.05 && start > latest) {
+            latest = start;
+            answer = part.GetEventPitch(i);
+        }
+    }
+    return answer;
+}
+
+// Whether a bass tone at a beat would move the same way as the tune into a
+// fifth or an octave with it (the tune striking a note there, both voices
+// moving), or would repeat the fifth or octave of the last common attack
+// with both voices moving.
 bool Parallel(RenderPart@ part, int pitch, double beat)
 {
     int tune = TuneStartingAt(part, beat);
-    if (tune == -1000 || g_PrevLead == -1000)
+    if (tune == -1000 || g_BassBefore == -1000)
         return false;
     int interval = PitchClass(tune - pitch);
     if (interval != 0 && interval != 7)
         return false;
-    return tune != g_PrevLead && part.ComputePitch(pitch) != g_PrevBass &&
-           interval == PitchClass(g_PrevLead - g_PrevBassPitch);
+    int midi = part.ComputePitch(pitch);
+    if (g_PrevLead != -1000 && tune != g_PrevLead && midi != g_PrevBass &&
+        interval == PitchClass(g_PrevLead - g_PrevBassPitch))
+        return true;
+    int before = TuneBefore(part, beat);
+    if (before == -1000 || before == tune || midi == g_BassBefore)
+        return false;
+    return (tune > before) == (midi > g_BassBefore);
 }
 
 // Remembers a bass attack for the next comparison.
 void Sounded(RenderPart@ part, int pitch, double beat)
 {
+    g_BassBefore = part.ComputePitch(pitch);
     int tune = TuneStartingAt(part, beat);
     if (tune == -1000)
         return;
@@ -333,6 +368,7 @@ void Render(RenderPart@ part)
     g_Last = 40;
     g_PrevLead = -1000;
     g_PrevBass = -1000;
+    g_BassBefore = -1000;
     ReadRange(part);
     string feel = part.GetParam("feel");
     bool two = feel == "two" || (feel.length() == 0 && part.GetTempo() > 190);
@@ -361,12 +397,23 @@ void Render(RenderPart@ part)
             int fifth = part.GetHarmonicEventPitch(h, 2);
             while (fifth > root + 7) fifth -= 12;
             while (fifth < root - 5) fifth += 12;
+            int third = Place(part, part.GetHarmonicEventPitch(h, 1), part.ComputePitch(root));
             int n = 0;
             for (double b = from; b < to - 0.01; b += 2) {
                 double end = b + 2 > to ? to : b + 2;
+                // Root and fifth in turn; where the one due moves with the
+                // tune into a fifth or an octave, the other, the third, or
+                // the note held on.
                 int pitch = n % 2 == 0 ? root : fifth;
-                if (pitch == fifth && !Suits(part, h, fifth, b, false))
-                    pitch = root;
+                int other = n % 2 == 0 ? fifth : root;
+                if (!Suits(part, h, pitch, b, false)) {
+                    if (Suits(part, h, other, b, false))
+                        pitch = other;
+                    else if (Suits(part, h, third, b, false))
+                        pitch = third;
+                    else if (g_BassBefore != -1000 && !Parallel(part, g_LastPitch, b))
+                        pitch = g_LastPitch;
+                }
                 Note(part, b, end - 0.1, pitch, velocity);
                 n++;
             }

@@ -1,11 +1,16 @@
 // Dotted rhythm: long-short pairs, as in marches and siciliane.
 //
 // Cells are one-digit codes, each filling one or more beats:
-//   0 quarter rest            1 quarter               2 two eighths
-//   3 dotted eighth + 16th    4 eighth rest + eighth  5 half
-//   6 dotted quarter + eighth 7 eighth, quarter, eighth (syncope)
-//   8 four sixteenths         9 dotted half
-// A cell string lists codes as often as they should be drawn.
+//   1 quarter                 2 two eighths           3 dotted eighth + 16th
+//   4 the note before tied over by an eighth, then an eighth (a syncope)
+//   5 half                    6 dotted quarter + eighth
+//   7 eighth, quarter, eighth (syncope)               8 four sixteenths
+//   9 dotted half
+// A cell string lists codes as often as they should be drawn. A phrase
+// keeps to one main note value, the one its cells list most, with its
+// dotted and halved neighbours; it has no rests inside: the tune breathes
+// at the phrase's end, in the beat that the next phrase may fill with a
+// pick-up.
 
 // Written as a quotient: the engine reads the literal 0.75 one unit in the
 // last place too high, which would put the sixteenth a hair off its grid.
@@ -18,13 +23,13 @@ const bool kIndependentRuns = true;
 
 string GetDescription()
 {
-    return "Dotted rhythms (dotted quarter and eighth, dotted eighth and sixteenth), a dotted pick-up at sentence starts and long notes at phrase and part ends; reads the metrum, the sentence and part flags and the tempo.";
+    return "Quarters with dotted figures (dotted quarter and eighth) as the main motion, a dotted pick-up at sentence starts and long notes at phrase and part ends, no rests inside a phrase; reads the metrum, the sentence and part flags and the tempo.";
 }
 
 // Cells drawn for ordinary beats, for the first beat of a phrase, and for
 // the bar before the end of a part, where the motion broadens.
-string g_Cells = "66663331125";
-string g_FirstCells = "6631";
+string g_Cells = "11111111111111116663";
+string g_FirstCells = "6111";
 string g_BroadCells = "55519";
 
 int CellBeats(int cell)
@@ -41,9 +46,10 @@ int CellBeats(int cell)
 int Adapt(int cell, int tempo)
 {
     if (tempo >= 150) {
+        // Sixteenths go; a syncope keeps its off-beat note as a dotted figure.
         if (cell == 8) return 2;
-        if (cell == 3 || cell == 4) return 1;
-        if (cell == 7) return 5;
+        if (cell == 3) return 2;
+        if (cell == 7) return 6;
     } else if (tempo >= 120) {
         if (cell == 8) return 2;
     }
@@ -69,10 +75,27 @@ Time At(int metrum, double beat)
     return CreateTime(bar, beat - bar * metrum);
 }
 
+// The last note is held back until the next one is known, so that a tie
+// (cell 4) can lengthen it.
+bool g_Pending = false;
+double g_From = 0;
+double g_To = 0;
+
+void Flush(UniquePhrase@ phrase)
+{
+    if (!g_Pending)
+        return;
+    int m = phrase.GetMetrum();
+    phrase.AddEvent(At(m, g_From), At(m, g_To));
+    g_Pending = false;
+}
+
 void Span(UniquePhrase@ phrase, double from, double to)
 {
-    int m = phrase.GetMetrum();
-    phrase.AddEvent(At(m, from), At(m, to));
+    Flush(phrase);
+    g_Pending = true;
+    g_From = from;
+    g_To = to;
 }
 
 void PlayCell(UniquePhrase@ phrase, int cell, double at)
@@ -86,7 +109,13 @@ void PlayCell(UniquePhrase@ phrase, int cell, double at)
         Span(phrase, at, at + DOTTED_EIGHTH);
         Span(phrase, at + DOTTED_EIGHTH, at + 1);
     } else if (cell == 4) {
-        Span(phrase, at + 0.5, at + 1);
+        // Tied over from the note before when it ends here; a quarter otherwise.
+        if (g_Pending && g_To == at) {
+            g_To = at + 0.5;
+            Span(phrase, at + 0.5, at + 1);
+        } else {
+            Span(phrase, at, at + 1);
+        }
     } else if (cell == 5) {
         Span(phrase, at, at + 2);
     } else if (cell == 6) {
@@ -142,6 +171,9 @@ void Pickup(UniquePhrase@ phrase, int tempo)
         Span(phrase, -1, -0.25);
         Span(phrase, -0.25, 0);
     } else if (RndInt(0, 1) == 0) {
+        Span(phrase, -1, -0.5);
+        Span(phrase, -0.5, 0);
+    } else {
         Span(phrase, -1, 0);
     }
 }
@@ -151,15 +183,19 @@ void GenerateRhythm(UniquePhrase@ phrase)
     int m = phrase.GetMetrum();
     int bars = phrase.GetBars();
     int tempo = GetSongTempo();
+    g_Pending = false;
     if (bars < 1)
         return;
 
     if (phrase.StartsSentence())
         Pickup(phrase, tempo);
+    else if (RndInt(0, 1) == 0)
+        Span(phrase, -1, 0);    // a phrase inside a sentence may take up the beat before it
 
     if (bars == 1) {
         // One bar: its last beat belongs to the next phrase's pick-up.
         PlayPattern(phrase, MakePattern(m - 1, true, tempo), 0);
+        Flush(phrase);
         return;
     }
 
@@ -177,11 +213,21 @@ void GenerateRhythm(UniquePhrase@ phrase)
 
     // The last bar: a long note on its downbeat, held up to the last beat.
     // (A phrase that ends its part also ends its sentence.)
+    // Inside a sentence the close is lighter: in 4/4 a half and a quarter
+    // (or a quarter and a half), in 3/4 a dotted quarter and an eighth.
     double last = (bars - 1) * m;
-    if (!phrase.EndsSentence() && m >= 4 && RndInt(0, 1) == 0) {
+    int close = phrase.EndsSentence() ? 0 : RndInt(0, 3);
+    if (m >= 4 && close == 1) {
         Span(phrase, last, last + 2);
         Span(phrase, last + 2, last + 3);
+    } else if (m >= 4 && close == 2) {
+        Span(phrase, last, last + 1);
+        Span(phrase, last + 1, last + 3);
+    } else if (m == 3 && close == 1) {
+        Span(phrase, last, last + 1.5);
+        Span(phrase, last + 1.5, last + 2);
     } else {
         Span(phrase, last, last + m - 1);
     }
+    Flush(phrase);
 }

@@ -4,8 +4,9 @@
 
 string GetDescription()
 {
-    return "A pop song: intro, verses, choruses with the chorus hint, a bridge in a related key and an outro "
-           "that is a little slower; mostly 4/4, sometimes 3/4, in a random major or minor key. Reads no parameters.";
+    return "A pop song: intro, verses (every second one with the alternative voice), choruses with the chorus "
+           "hint, a bridge in a related key and an outro that is a little slower; mostly 4/4, sometimes 3/4, in a "
+           "random major or minor key. Reads no parameters.";
 }
 
 int Key(int key, int semitones)
@@ -21,6 +22,16 @@ void SetPart(Song@ song, int index, int unique, int key, const string &in scale,
     part.SetScale(scale);
     part.SetArrHint(hint);
     part.SetTempoMod(tempo);
+}
+
+// A section that comes back is ornamented by a script that varies it by what
+// each part says: one that drew the plain copy takes another.
+void VariedReturns(UniquePart@ unique)
+{
+    if (unique.GetScriptOrnamentation() != "Plain Copy")
+        return;
+    int pick = RndInt(0, 2);
+    unique.SetScriptOrnamentation(pick == 0 ? "Hint Variations" : (pick == 1 ? "Passing Notes" : "Mordents"));
 }
 
 void GenerateStructure(Song@ song)
@@ -78,14 +89,16 @@ void GenerateStructure(Song@ song)
     int count = int(form.length());
     song.SetParts(count);
     bool lifted = false;
+    int verses = 0;
     for (int i = 0; i < count; i++) {
         int letter = form[uint(i)];
         double tempo = (i == count - 1) ? 0.93 : 1.0;
         int lift = lifted ? 2 : 0;
         if (letter == 73) {            // I: intro, no melody
             SetPart(song, i, 0, home, homeScale, 0, tempo);
-        } else if (letter == 86) {     // V: verse
-            SetPart(song, i, 1, home, homeScale, 1, tempo);
+        } else if (letter == 86) {     // V: verse; the second is sung by the alternative voice
+            SetPart(song, i, 1, home, homeScale, verses % 2 == 1 ? 2 : 1, tempo);
+            verses++;
         } else if (letter == 67) {     // C: chorus
             SetPart(song, i, 2, chorusKey, chorusScale, 3, tempo);
         } else if (letter == 76) {     // L: lifted chorus; the outro stays up there
@@ -99,4 +112,6 @@ void GenerateStructure(Song@ song)
             SetPart(song, i, 0, Key(chorusKey, lift), chorusScale, 2, tempo);
         }
     }
+    for (int u = 0; u < 3; u++)
+        VariedReturns(song.GetUniquePart(u));   // intro and outro, verse, chorus
 }

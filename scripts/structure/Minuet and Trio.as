@@ -5,7 +5,7 @@
 string GetDescription()
 {
     return "A minuet and trio in 3/4: minuet twice, trio twice in the subdominant, dominant or relative minor, "
-           "then the minuet again, slightly slower. Reads no parameters.";
+           "then the minuet again, fuller and slightly slower. Reads no parameters.";
 }
 
 void SetPart(Song@ song, int index, int unique, int key, const string &in scale, int hint, double tempo)
@@ -16,6 +16,16 @@ void SetPart(Song@ song, int index, int unique, int key, const string &in scale,
     part.SetScale(scale);
     part.SetArrHint(hint);
     part.SetTempoMod(tempo);
+}
+
+// A section that comes back is ornamented by a script that varies it by what
+// each part says: one that drew the plain copy takes another.
+void VariedReturns(UniquePart@ unique)
+{
+    if (unique.GetScriptOrnamentation() != "Plain Copy")
+        return;
+    int pick = RndInt(0, 2);
+    unique.SetScriptOrnamentation(pick == 0 ? "Hint Variations" : (pick == 1 ? "Passing Notes" : "Mordents"));
 }
 
 void GenerateStructure(Song@ song)
@@ -54,5 +64,8 @@ void GenerateStructure(Song@ song)
     SetPart(song, i++, 1, trioKey, trioScale, 2, 0.97);
     if (repeatTrio)
         SetPart(song, i++, 1, trioKey, trioScale, 1, 0.97);
-    SetPart(song, i++, 0, home, homeScale, 1, 0.94);
+    // The da capo comes back fuller than the minuet's first two hearings.
+    SetPart(song, i++, 0, home, homeScale, 3, 0.94);
+    VariedReturns(song.GetUniquePart(0));
+    VariedReturns(song.GetUniquePart(1));
 }

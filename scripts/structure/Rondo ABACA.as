@@ -4,8 +4,9 @@
 
 string GetDescription()
 {
-    return "A rondo ABACA (sometimes ABACABA): the refrain in the home key, episodes in the dominant and in a "
-           "minor or subdominant key; 4/4 or 3/4, the last refrain with the chorus hint and slower. Reads no parameters.";
+    return "A rondo ABACA (sometimes ABACABA): the refrain in the home key, returning with another voice each "
+           "time, episodes in the dominant (the second B in the home key) and in a minor or subdominant key; 4/4 or "
+           "3/4, the last refrain with the chorus hint and slower. Reads no parameters.";
 }
 
 void SetPart(Song@ song, int index, int unique, int key, const string &in scale, int hint, double tempo)
@@ -16,6 +17,16 @@ void SetPart(Song@ song, int index, int unique, int key, const string &in scale,
     part.SetScale(scale);
     part.SetArrHint(hint);
     part.SetTempoMod(tempo);
+}
+
+// A section that comes back is ornamented by a script that varies it by what
+// each part says: one that drew the plain copy takes another.
+void VariedReturns(UniquePart@ unique)
+{
+    if (unique.GetScriptOrnamentation() != "Plain Copy")
+        return;
+    int pick = RndInt(0, 2);
+    unique.SetScriptOrnamentation(pick == 0 ? "Hint Variations" : (pick == 1 ? "Passing Notes" : "Mordents"));
 }
 
 void GenerateStructure(Song@ song)
@@ -52,14 +63,27 @@ void GenerateStructure(Song@ song)
     string form = seven ? "ABACABA" : "ABACA";
     int count = int(form.length());
     song.SetParts(count);
+    // Each return gets something of its own: the refrain comes back with the
+    // alternative voice, then the main one, and closes with the chorus hint;
+    // the second B episode comes in the home key, as in a sonata rondo.
+    int refrains = 0;
+    int episodes = 0;
     for (int i = 0; i < count; i++) {
         int letter = form[uint(i)];
         bool last = i == count - 1;
-        if (letter == 65)
-            SetPart(song, i, 0, home, homeScale, last ? 3 : 1, last ? 0.92 : 1.0);
-        else if (letter == 66)
-            SetPart(song, i, 1, bKey, bScale, 2, 1.0);
-        else
+        if (letter == 65) {
+            SetPart(song, i, 0, home, homeScale, last ? 3 : (refrains % 2 == 0 ? 1 : 2), last ? 0.92 : 1.0);
+            refrains++;
+        } else if (letter == 66) {
+            if (episodes++ == 0)
+                SetPart(song, i, 1, bKey, bScale, 2, 1.0);
+            else
+                SetPart(song, i, 1, home, homeScale, 1, 1.0);
+        } else {
             SetPart(song, i, 2, cKey, cScale, 1, 0.96);
+        }
     }
+    VariedReturns(song.GetUniquePart(0));
+    if (seven)
+        VariedReturns(song.GetUniquePart(1));
 }

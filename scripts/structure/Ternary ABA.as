@@ -19,6 +19,16 @@ void SetPart(Song@ song, int index, int unique, int key, const string &in scale,
     part.SetTempoMod(tempo);
 }
 
+// A section that comes back is ornamented by a script that varies it by what
+// each part says: one that drew the plain copy takes another.
+void VariedReturns(UniquePart@ unique)
+{
+    if (unique.GetScriptOrnamentation() != "Plain Copy")
+        return;
+    int pick = RndInt(0, 2);
+    unique.SetScriptOrnamentation(pick == 0 ? "Hint Variations" : (pick == 1 ? "Passing Notes" : "Mordents"));
+}
+
 void GenerateStructure(Song@ song)
 {
     bool coda = RndInt(0, 1) == 0;
@@ -59,4 +69,5 @@ void GenerateStructure(Song@ song)
     } else {
         SetPart(song, 3, 0, home, homeScale, 3, 0.93);
     }
+    VariedReturns(song.GetUniquePart(0));
 }

@@ -87,35 +87,42 @@ void EnsembleFacts::MeasureRanges(const Song& song, const std::vector<PlacedNote
     }
 }
 
-void EnsembleFacts::MeasureOuterVoices(const Song& song, const std::vector<PlacedNote>& tonal)
+std::vector<const PlacedNote*> BassLine(const Song& song, const std::vector<PlacedNote>& tonal)
 {
-    std::vector<const PlacedNote*> lead, bass;
+    std::vector<const PlacedNote*> bass;
     bool bassTrack = false;
     for (const Track& t : song.m_Tracks)
         bassTrack = bassTrack || StartsWith(t.m_Name, "Bass");
     for (const PlacedNote& n : tonal) {
         const std::string& name = song.m_Tracks[n.track].m_Name;
-        if (name == "Lead")
-            lead.push_back(&n);
-        else if (bassTrack ? StartsWith(name, "Bass") : !IsCounter(name))
+        if (name != "Lead" && (bassTrack ? StartsWith(name, "Bass") : !IsCounter(name)))
             bass.push_back(&n);
     }
-    if (!bassTrack) {
-        // The lowest accompaniment note struck at a moment, when nothing lower
-        // sounds then or was struck during the beat before: the ear keeps the
-        // low note of a broken chord as the bass (C of C-G-E-G).
-        std::vector<const PlacedNote*> lowest;
-        for (const PlacedNote* n : bass) {
-            bool under = true;
-            for (const PlacedNote* o : bass)
-                if (o != n && o->pitch < n->pitch && o->start <= n->start + kTogether &&
-                    (n->start < o->end || o->start >= n->start - 1 - kTogether))
-                    under = false;
-            if (under && (lowest.empty() || n->start - lowest.back()->start > kTogether))
-                lowest.push_back(n);
-        }
-        bass = lowest;
+    if (bassTrack)
+        return bass;
+    // The lowest accompaniment note struck at a moment, when nothing lower
+    // sounds then or was struck during the beat before: the ear keeps the
+    // low note of a broken chord as the bass (C of C-G-E-G).
+    std::vector<const PlacedNote*> lowest;
+    for (const PlacedNote* n : bass) {
+        bool under = true;
+        for (const PlacedNote* o : bass)
+            if (o != n && o->pitch < n->pitch && o->start <= n->start + kTogether &&
+                (n->start < o->end || o->start >= n->start - 1 - kTogether))
+                under = false;
+        if (under && (lowest.empty() || n->start - lowest.back()->start > kTogether))
+            lowest.push_back(n);
     }
+    return lowest;
+}
+
+void EnsembleFacts::MeasureOuterVoices(const Song& song, const std::vector<PlacedNote>& tonal)
+{
+    std::vector<const PlacedNote*> lead;
+    for (const PlacedNote& n : tonal)
+        if (song.m_Tracks[n.track].m_Name == "Lead")
+            lead.push_back(&n);
+    const std::vector<const PlacedNote*> bass = BassLine(song, tonal);
     int previousLead = -1, previousBass = -1;
     size_t b = 0;
     for (const PlacedNote* l : lead) {

@@ -17,6 +17,12 @@
 
 class Song;
 
+// The notes the ear takes as the song's bass, in time order: those of the
+// tracks whose names start with "Bass", or, in a song without one, the
+// lowest accompaniment note struck at each moment (as described above).
+// `tonal` holds the song's tonal notes sorted by start.
+std::vector<const PlacedNote*> BassLine(const Song& song, const std::vector<PlacedNote>& tonal);
+
 class EnsembleFacts {
 public:
     EnsembleFacts(const Song& song, const SongFacts& facts);
